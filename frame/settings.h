@@ -1,0 +1,38 @@
+// The plug-in's settings, read from .\SL323.ini at start-up and written back
+// when the operator confirms the settings dialog.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* kSettingsFile = "./SL323.ini";
+inline constexpr const char* kLocalDbPasswordVariable = "HUX_LOCALDB_PASSWORD";
+
+struct SettingsValues {
+    bool testData = false;   // [TESTDATA] SAVEDATA
+    bool errorData = false;  // [ERRORDATA] SAVEDATA
+    std::string sourceName;  // [DATABASE] SOURCENAME
+    std::string preName;     // [DATABASE] PRENAME
+    std::string user;        // [DATABASE] USER
+    std::string password;    // [DATABASE] PASSWORD
+    int type = 0;            // [DATABASE] TYPE
+};
+
+// Process-wide settings. Worker threads read them while the settings edit
+// replaces them: every getter gives a consistent copy.
+SettingsValues CurrentSettings();
+void ReplaceSettings(const SettingsValues& values);
+bool TestDataFlag();
+bool ErrorDataFlag();
+int DatabaseType();
+std::string OwnerPrefix();
+
+// Reads the seven values from the file into the process-wide settings.
+void ReadSettings(const std::string& file = kSettingsFile);
+// Writes the seven values to the file (created with mode 0600).
+void WriteSettings(const std::string& file = kSettingsFile);
+// Back to the values before any read: flags false, texts empty, type 0.
+void ResetSettings();
+
+// The password of the host database and the local station databases, from
+// the deployment (HUX_LOCALDB_PASSWORD; empty when unset). Never logged.
+std::string LocalDbPassword();

@@ -1,0 +1,28 @@
+// A worker thread of the plug-in with its manual-reset stop event and the
+// bounded stop that HUXLibExit uses.
+#pragma once
+
+#include <cstdint>
+
+#include "host/sync.h"
+#include "host/worker_thread.h"
+
+inline constexpr uint32_t kDefaultStopBoundMs = 5000;
+
+class CStoppableThread : public CWorkerThread {
+public:
+    CEvent& StopEvent() { return m_stopEvent; }
+
+    // Signals the stop event and waits at most `boundMs` for the thread to
+    // end. Past the bound the thread's blocking work is cancelled and the
+    // wait goes on until it has ended, so that no plug-in code runs after
+    // this returns. True when it ended within the bound.
+    bool StopWorkerThread(uint32_t boundMs = kDefaultStopBoundMs);
+
+protected:
+    // Cancels the external statement in flight; threads with other blocking
+    // work add theirs.
+    void AbortBlockingWork() override;
+
+    CEvent m_stopEvent{CEvent::Reset::manual};
+};

@@ -1,0 +1,59 @@
+// Events, waits and the recursive lock of the host's class library.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+enum class WaitResult { signalled, timeout, failed };
+
+inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+// A manual-reset event stays signalled until Reset; an auto-reset event
+// releases one waiter and resets itself.
+class CEvent {
+public:
+    enum class Reset { manual, automatic };
+
+    explicit CEvent(Reset mode = Reset::manual, bool initiallySignalled = false);
+    CEvent(const CEvent&) = delete;
+    CEvent& operator=(const CEvent&) = delete;
+
+    void Set();
+    void ResetEvent();
+    bool IsManualReset() const { return m_mode == Reset::manual; }
+
+    // Waits at most `milliseconds` (kInfinite: no limit).
+    WaitResult Wait(uint32_t milliseconds);
+
+private:
+    friend int WaitForAnyEvent(const std::vector<CEvent*>& events, uint32_t milliseconds);
+    bool TryConsume();
+
+    const Reset m_mode;
+    bool m_signalled;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // Waiters on several events are woken through every event they watch.
+    std::vector<std::condition_variable_any*> m_multiWaiters;
+};
+
+// Waits until any of the events is signalled; gives its index (the lowest
+// one when several are signalled at once), -1 on time-out and -2 when the
+// list is empty.
+int WaitForAnyEvent(const std::vector<CEvent*>& events, uint32_t milliseconds);
+
+// The re-entrant lock of the class library.
+class CRecursiveLock {
+public:
+    void Lock() { m_mutex.lock(); }
+    void Unlock() { m_mutex.unlock(); }
+    void lock() { m_mutex.lock(); }
+    void unlock() { m_mutex.unlock(); }
+    bool try_lock() { return m_mutex.try_lock(); }
+
+private:
+    std::recursive_mutex m_mutex;
+};

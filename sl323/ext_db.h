@@ -1,0 +1,36 @@
+// The one connection to the external SL 323 database and the operations
+// through which every other part talks to it. Every use of the connection
+// holds the plug-in lock.
+#pragma once
+
+#include <sql.h>
+
+#include <string>
+
+#include "host/datetime.h"
+
+bool OpenExtDB();
+void CloseExtDB();
+// A new statement on the connection, connecting first when unconnected; null
+// when the database cannot be reached. Call with the plug-in lock held.
+SQLHSTMT GetExtDBStatement();
+// The connection handle (for freeing statements and diagnostics); call with
+// the plug-in lock held.
+SQLHDBC ExtDBConnection();
+
+// Runs one statement; a failure is logged and closes the connection.
+void ExecExtDBSQL(const std::string& text);
+bool ExtDBStationExists(const std::string& stationCode);
+// The table is a bare SL 323 table name; the owner prefix is added here.
+bool ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, const std::string& table);
+
+// Logs a failed statement as "SL323 Error SQL: " with its text and a line
+// feed, then its diagnostics; frees it and closes the connection.
+void ReportFailedExtStatement(const std::string& text, SQLHSTMT statement);
+
+// Cancels the statement in flight on the external connection, if any (used
+// when a worker thread's stop bound has passed).
+void CancelExtDBStatementInFlight();
+
+// Seconds during which no new connect is tried after a failed one.
+inline constexpr int kReconnectPauseSeconds = 5;

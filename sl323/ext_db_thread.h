@@ -1,0 +1,40 @@
+// The real-time export thread: SaveRTDB deep-copies each batch into its
+// queue; the thread drains the queue about once a second into the dispatcher.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "frame/stoppable_thread.h"
+#include "host/datetime.h"
+#include "host/owned_sample_batch.h"
+
+inline constexpr uint32_t kExtDBPassIntervalMs = 1000;
+inline constexpr uint32_t kExtDBStopBoundMs = 10000;
+
+class CExtDBThread : public CStoppableThread {
+public:
+    CExtDBThread();
+
+    // Called by SaveRTDB on the host's thread: copies the batch and every
+    // record under the queue lock and returns.
+    void QueueBatch(const HuxSampleBatch& batch);
+    // Signals the stop and waits at most 10000 ms (then cancels and waits).
+    void StopExtDBThread();
+
+    size_t QueuedBatchCount() const;
+    const CDateTime& StartTime() const { return m_startTime; }
+
+protected:
+    int Run() override;
+
+private:
+    // Takes the whole queue and dispatches it; returns the number of batches.
+    size_t DrainQueue();
+    void CloseWhenDue();
+
+    mutable std::mutex m_queueLock;
+    std::vector<std::unique_ptr<OwnedSampleBatch>> m_queue;
+    const CDateTime m_startTime;
+};
