@@ -6,7 +6,7 @@
 #include "host/sync.h"
 
 // The current directory when the library was loaded; SLData lives there.
-const std::string& WorkingDirectory();
+std::string WorkingDirectory();
 // Records the working directory and creates its SLData folder when no entry
 // of that name exists (done at load; tests call it again after a chdir).
 void RecordWorkingDirectory();

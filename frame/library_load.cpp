@@ -1,0 +1,15 @@
+// Load and unload handling of the plug-in module: the static initialiser
+// runs when the host loads the library, in the host's current directory.
+#include "frame/dialog_brush.h"
+#include "frame/plugin_state.h"
+
+namespace {
+struct LibraryLoad {
+    LibraryLoad()
+    {
+        RecordWorkingDirectory();
+        DialogBrush();
+    }
+};
+const LibraryLoad g_libraryLoad;
+}  // namespace

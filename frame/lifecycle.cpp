@@ -1,0 +1,103 @@
+#include "frame/lifecycle.h"
+
+#include <memory>
+#include <shared_mutex>
+
+#include "frame/plugin_state.h"
+#include "frame/station_registry.h"
+#include "host/huxbase.h"
+#include "localcache/purge_thread.h"
+#include "mapping/mapping_store.h"
+#include "sl323/ext_db.h"
+#include "sl323/ext_db_thread.h"
+#include "sl323/hourly_rain_thread.h"
+
+namespace {
+
+// The four worker threads, in start order. The local-data export thread
+// arrives with the re-export; its slot stays empty until then.
+struct WorkerSlots {
+    std::unique_ptr<CExtDBThread> realtime;
+    std::unique_ptr<CSLRainProcThread> hourlyRain;
+    std::unique_ptr<CStoppableThread> localExport;
+    std::unique_ptr<CDeleteMyDeadData> purge;
+};
+
+WorkerSlots g_slots;
+// SaveRTDB reads the real-time slot on host threads while shut-down clears it.
+std::shared_mutex g_slotsMutex;
+
+// Created suspended, given the host's main window, stored, then resumed: the
+// object is in its slot before its thread runs.
+template <class Thread>
+void StartWorker(std::unique_ptr<Thread>& slot)
+{
+    auto thread = std::make_unique<Thread>();
+    thread->CreateThread();
+    thread->SetMainWindow(GetHostMainWindow());
+    {
+        std::unique_lock lock(g_slotsMutex);
+        slot = std::move(thread);
+    }
+    slot->ResumeThread();
+}
+
+template <class Thread, class Stop>
+void StopWorker(std::unique_ptr<Thread>& slot, Stop stop)
+{
+    if (!slot) return;
+    stop(*slot);
+    std::unique_lock lock(g_slotsMutex);
+    slot.reset();
+}
+
+}  // namespace
+
+void StartPlugin()
+{
+    RegisterTypes();
+    PluginLock();
+    ReadSettings();
+    EnsureMappingTable();
+    LoadStationCodeMap();
+    BuildStationDatabaseMap();
+    StartWorker(g_slots.realtime);
+    StartWorker(g_slots.hourlyRain);
+    StartWorker(g_slots.purge);
+}
+
+void StopPlugin()
+{
+    StopWorker(g_slots.purge, [](CDeleteMyDeadData& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
+    StopWorker(g_slots.localExport, [](CStoppableThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
+    StopWorker(g_slots.hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
+    StopWorker(g_slots.realtime, [](CExtDBThread& t) { t.StopExtDBThread(); });
+    ReleaseRegistry();
+}
+
+void QueueRealtimeBatch(const HuxSampleBatch& batch)
+{
+    std::shared_lock lock(g_slotsMutex);
+    if (g_slots.realtime) g_slots.realtime->QueueBatch(batch);
+}
+
+bool RealtimeThreadRunning()
+{
+    std::shared_lock lock(g_slotsMutex);
+    return g_slots.realtime != nullptr;
+}
+
+void ApplyConfirmedSettings(const SettingsValues& values)
+{
+    ReplaceSettings(values);
+    WriteSettings();
+    std::lock_guard lock(PluginLock());
+    CloseExtDB();
+}
+
+WorkerSlotState CurrentWorkerSlots()
+{
+    std::shared_lock lock(g_slotsMutex);
+    return {g_slots.realtime != nullptr, g_slots.hourlyRain != nullptr, g_slots.localExport != nullptr,
+            g_slots.purge != nullptr};
+}

@@ -1,0 +1,29 @@
+// Start-up and shut-down of the plug-in, and the worker-thread slots.
+#pragma once
+
+#include "frame/settings.h"
+#include "host/sample_batch.h"
+
+// The start-up sequence of HUXLibInit; no step reports a failure.
+void StartPlugin();
+// The shut-down sequence of HUXLibExit: threads stopped in reverse start
+// order, then the registry released.
+void StopPlugin();
+
+// Hands the batch to the real-time thread when it exists.
+void QueueRealtimeBatch(const HuxSampleBatch& batch);
+bool RealtimeThreadRunning();
+
+// After the settings dialog is confirmed: the new values take effect, are
+// written to the settings file, and the external connection is closed so
+// that the next statement connects with them.
+void ApplyConfirmedSettings(const SettingsValues& values);
+
+// Which worker slots are filled (tests and the host's diagnostics).
+struct WorkerSlotState {
+    bool realtime = false;
+    bool hourlyRain = false;
+    bool localExport = false;
+    bool purge = false;
+};
+WorkerSlotState CurrentWorkerSlots();

@@ -1,0 +1,42 @@
+// The six entry points that the host resolves by name.
+#include "host/plugin_exports.h"
+
+#include "frame/lifecycle.h"
+
+namespace {
+constexpr int kExtDBKind = 4;
+constexpr const char* kExtDBName = "SL323-2005";
+constexpr const char* kExtDBDescription = "水利行业标准实时雨水情数据库";
+}  // namespace
+
+extern "C" {
+
+void HUXLibInit()
+{
+    StartPlugin();
+}
+
+void HUXLibExit()
+{
+    StopPlugin();
+}
+
+void GetExtDBInfo(int& kind, std::string& name, std::string& description)
+{
+    kind = kExtDBKind;
+    name = kExtDBName;
+    description = kExtDBDescription;
+}
+
+void SaveRTDB(HuxSampleBatch* batch)
+{
+    if (batch != nullptr) QueueRealtimeBatch(*batch);
+}
+
+// The settings dialog and the export options dialog are built with the
+// dialogs; until then both entry points open nothing.
+void EditProperty() {}
+
+void OutLocalData() {}
+
+}  // extern "C"
