@@ -2,6 +2,7 @@
 // writer of its data type.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/sample_batch.h"
@@ -16,6 +17,8 @@ enum DataType {
     kDataSluiceUpstream = 204,
     kDataSluiceDownstream = 205,
 };
+// The database type whose samples of data type 0 go to ST_V_R.
+inline constexpr int kDatabaseTypeWithFactV = 1;
 
 bool IsExportedRtuType(int rtuType);
 // The state word's thousands digit after the modulo 10000 above 2.

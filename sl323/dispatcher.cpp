@@ -1,0 +1,109 @@
+#include "sl323/dispatcher.h"
+
+#include <memory>
+#include <optional>
+
+#include "frame/settings.h"
+#include "frame/station_registry.h"
+#include "host/huxbase.h"
+#include "host/owned_sample_batch.h"
+#include "localcache/save_his_data.h"
+#include "sl323/writers.h"
+
+namespace {
+
+// The key under which the batch is written: an RTU mapped to an empty code
+// still needs a non-empty STCD, so it falls back to its decimal id.
+std::string DispatchKeyOfRtu(int rtuId)
+{
+    std::string key = StationKeyOfRtu(rtuId);
+    if (key.empty()) key = std::to_string(rtuId);
+    return key;
+}
+
+// The RTU's type as the host defines it now; none when the host lacks it.
+std::optional<int> HostRtuType(int rtuId)
+{
+    const std::unique_ptr<CRTUDefRT> definition = CRTUDefRT::GetRTUDefRT(rtuId);
+    if (!definition) return std::nullopt;
+    return definition->m_type;
+}
+
+// The whole batch goes into the station's local database before any external
+// write; a new station's object is kept even when its file could not be
+// made, so that later batches retry through it.
+void CacheLocally(const std::string& key, const HuxSampleBatch& batch)
+{
+    if (const std::shared_ptr<CSaveHisData> station = FindStationDatabase(key)) {
+        station->SaveSamples(batch);
+        return;
+    }
+    auto station = std::make_shared<CSaveHisData>();
+    station->SetStationCode(key);
+    if (station->CreateLocalDB()) station->SaveSamples(batch);
+    AddStationDatabase(key, std::move(station));
+}
+
+void WriteByDataType(const HuxSample& sample, const std::string& key, int rtuId, int dataType)
+{
+    switch (dataType) {
+    case kDataRainfall:
+        WriteRainfall(sample, key);
+        break;
+    case kDataWaterLevel:
+        if (const std::optional<int> rtuType = HostRtuType(rtuId)) WriteWaterLevel(sample, key, *rtuType);
+        break;
+    case kDataPumpUpstream:
+    case kDataPumpDownstream:
+        WritePumpLevel(sample, key, dataType);
+        break;
+    case kDataSluiceUpstream:
+    case kDataSluiceDownstream:
+        WriteSluiceLevel(sample, key, dataType);
+        break;
+    case kDataFactV:
+        if (DatabaseType() == kDatabaseTypeWithFactV) WriteFactV(sample, key);
+        break;
+    default:
+        break;
+    }
+}
+
+void DispatchSample(const HuxSample& sample, const std::string& key, int rtuId)
+{
+    if (IsAbnormalState(sample.stateWord) && !ErrorDataFlag()) return;
+    const std::unique_ptr<CSensorDefRT> sensor = CSensorDefRT::GetSensorDefRTByID(sample.sensorId);
+    if (!sensor) return;
+    WriteByDataType(sample, key, rtuId, sensor->m_dataType);
+}
+
+}  // namespace
+
+bool IsExportedRtuType(int rtuType)
+{
+    switch (rtuType) {
+    case kRtuReservoir:
+    case kRtuRiver:
+    case kRtuPumpingStation:
+    case kRtuSluice:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsAbnormalState(int32_t stateWord)
+{
+    // C++ division and modulo truncate toward zero, so negative states stay
+    // normal.
+    return (stateWord % 10000) / 1000 > 2;
+}
+
+void DispatchBatch(const HuxSampleBatch& batch)
+{
+    const std::string key = DispatchKeyOfRtu(batch.rtuId);
+    const std::optional<int> rtuType = HostRtuType(batch.rtuId);
+    if (!rtuType || !IsExportedRtuType(*rtuType)) return;
+    CacheLocally(key, batch);
+    for (int32_t i = 0; i < SampleCount(batch); ++i) DispatchSample(SampleAt(batch, i), key, batch.rtuId);
+}
