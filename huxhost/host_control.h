@@ -37,6 +37,9 @@ void HostRemoveRTU(int id);
 // samples).
 void HostStoreReading(int sensorId, const CDateTime& time, float value);
 
+// The window that GetHostMainWindow gives (null: the host runs without one).
+void HostSetMainWindow(void* window);
+
 // The whole host log as written so far.
 std::string HostReadLog();
 

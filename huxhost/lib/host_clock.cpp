@@ -1,0 +1,55 @@
+// The host's clock: the local system time, or a time the host has fixed.
+#include <ctime>
+#include <mutex>
+#include <optional>
+
+#include "host/clock.h"
+#include "huxhost/host_control.h"
+
+namespace {
+
+struct Clock {
+    std::mutex mutex;
+    std::optional<CDateTime> fixed;
+};
+
+Clock& TheClock()
+{
+    static Clock clock;
+    return clock;
+}
+
+CDateTime SystemNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return CDateTime();
+    return CDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                     local.tm_sec);
+}
+
+}  // namespace
+
+CDateTime HuxClockNow()
+{
+    Clock& clock = TheClock();
+    {
+        std::lock_guard lock(clock.mutex);
+        if (clock.fixed) return *clock.fixed;
+    }
+    return SystemNow();
+}
+
+void HostSetClock(const CDateTime& now)
+{
+    Clock& clock = TheClock();
+    std::lock_guard lock(clock.mutex);
+    clock.fixed = now;
+}
+
+void HostUseSystemClock()
+{
+    Clock& clock = TheClock();
+    std::lock_guard lock(clock.mutex);
+    clock.fixed.reset();
+}

@@ -1,0 +1,8 @@
+// The host's sensor history.
+#pragma once
+
+namespace huxhost {
+
+void ForgetSensorHistory();
+
+}  // namespace huxhost
