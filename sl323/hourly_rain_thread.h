@@ -2,27 +2,50 @@
 // past hour's five-minute rows of every station are summed into its hourly row.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "frame/stoppable_thread.h"
 #include "host/datetime.h"
 
+// Pause after start before the first look at the clock.
+inline constexpr uint32_t kRainInitialSleepMs = 10000;
+// Interval between two looks at the clock (the wait on the stop event).
+inline constexpr uint32_t kRainWakeIntervalMs = 5000;
+// The hour is computed at the first wake-up at or after this minute.
+inline constexpr int kRainTriggerMinute = 10;
+// Bit of the host's system-information flag word that enables the computation.
+inline constexpr int kSysInfoHourlyRainFlag = 4;
+
+inline constexpr const char* kHourlyRainStartLog = "SL323: 启动小时雨量计算";
+
+struct RainThreadTiming {
+    uint32_t initialSleepMs = kRainInitialSleepMs;
+    uint32_t wakeIntervalMs = kRainWakeIntervalMs;
+};
+
 class CSLRainProcThread : public CStoppableThread {
 public:
-    CSLRainProcThread() = default;
-    int LastProcessedHour() const { return m_lastProcessedHour; }
+    // The timing is shortened only by tests.
+    explicit CSLRainProcThread(RainThreadTiming timing = {}) : m_timing(timing) {}
+    // Hour of the day (0 to 23) of the last trigger; -1 before the first.
+    int LastProcessedHour() const { return m_lastProcessedHour.load(); }
 
 protected:
     int Run() override;
-
-private:
     // One wake-up: triggers the computation when an hour is due.
     void CheckTrigger();
 
-    int m_lastProcessedHour = -1;
+private:
+    const RainThreadTiming m_timing;
+    std::atomic<int> m_lastProcessedHour{-1};
 };
 
-void ComputeHourlyRainfall(const CDateTime& time);
+// Every station of the host that the external database knows, for the hour
+// window of the time. The station loop ends early once stopRequested() holds.
+void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& stopRequested = {});
 void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime& time);
 void SaveHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum);
 void UpdateHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum);

@@ -1,0 +1,215 @@
+#include <sql.h>
+#include <sqlext.h>
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "frame/plugin_state.h"
+#include "frame/settings.h"
+#include "frame/station_registry.h"
+#include "host/huxbase.h"
+#include "sl323/ext_db.h"
+#include "sl323/ext_statement.h"
+#include "sl323/hourly_rain_thread.h"
+#include "sl323/sql_text.h"
+
+namespace {
+
+constexpr StatementForm kWindowSum{
+    "SELECT DRP FROM %s.ST_PPTN_R WHERE STCD='%s' AND INTV=0.05 AND TM>{ts '%s'} AND TM<={ts '%s'} ORDER BY TM ASC",
+    "SELECT DRP FROM ST_PPTN_R WHERE STCD='%s' AND INTV=0.05 AND TM>{ts '%s'} AND TM<={ts '%s'} ORDER BY TM ASC",
+};
+constexpr StatementForm kHourlyProbe{
+    "SELECT STCD,TM,INTV FROM %s.ST_PPTN_R WHERE STCD='%s' AND TM={ts '%s'} AND INTV=1.00",
+    "SELECT STCD,TM,INTV FROM ST_PPTN_R WHERE STCD='%s' AND TM={ts '%s'} AND INTV=1.00",
+};
+constexpr StatementForm kHourlyInsert{
+    "INSERT INTO %s.ST_PPTN_R (STCD,TM,DRP,INTV,WTH) \t\t\t\t  VALUES ('%s',{ts '%s'},%4.1f,1.00,%d)",
+    "INSERT INTO ST_PPTN_R (STCD,TM,DRP,INTV,WTH) \t\t\t\t  VALUES ('%s',{ts '%s'},%4.1f,1.00,%d)",
+};
+constexpr StatementForm kHourlyUpdate{
+    "UPDATE %s.ST_PPTN_R SET DRP=%g, WTH=%d WHERE STCD='%s' AND TM={ts '%s'} AND INTV=1.00",
+    "UPDATE ST_PPTN_R SET DRP=%g, WTH=%d WHERE STCD='%s' AND TM={ts '%s'} AND INTV=1.00",
+};
+
+constexpr const char* kRtuOrderClause = "ORDER BY ID ASC";
+
+// SL 323-2005 weather codes of the hourly row.
+constexpr int kWeatherRain = 7;
+constexpr int kWeatherOvercast = 8;
+constexpr double kRainThreshold = 0.01;
+
+struct HourWindow {
+    CDateTime start;  // excluded
+    CDateTime end;    // included; the hourly row's time
+};
+
+HourWindow HourWindowOf(const CDateTime& time)
+{
+    const CDateTime end(time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), 0, 0);
+    return {end - CDateTimeSpan(0, 1, 0, 0), end};
+}
+
+int WeatherCodeOf(float sum)
+{
+    return static_cast<double>(sum) > kRainThreshold ? kWeatherRain : kWeatherOvercast;
+}
+
+std::string WindowSumStatement(const std::string& key, const HourWindow& window)
+{
+    return FormatForOwner(OwnerPrefix(), kWindowSum, SqlLiteralBody(key).c_str(), TimeText(window.start).c_str(),
+                          TimeText(window.end).c_str());
+}
+
+std::string HourlyProbeStatement(const std::string& key, const CDateTime& hourEnd)
+{
+    return FormatForOwner(OwnerPrefix(), kHourlyProbe, SqlLiteralBody(key).c_str(), TimeText(hourEnd).c_str());
+}
+
+std::string HourlyInsertStatement(const std::string& key, const CDateTime& hourEnd, float sum)
+{
+    return FormatForOwner(OwnerPrefix(), kHourlyInsert, SqlLiteralBody(key).c_str(), TimeText(hourEnd).c_str(),
+                          static_cast<double>(sum), WeatherCodeOf(sum));
+}
+
+std::string HourlyUpdateStatement(const std::string& key, const CDateTime& hourEnd, float sum)
+{
+    return FormatForOwner(OwnerPrefix(), kHourlyUpdate, static_cast<double>(sum), WeatherCodeOf(sum),
+                          SqlLiteralBody(key).c_str(), TimeText(hourEnd).c_str());
+}
+
+// Column of the current row as text, whatever its length; NULL reads empty.
+std::string ColumnText(SQLHSTMT statement, SQLUSMALLINT column)
+{
+    std::string text;
+    std::array<char, 256> chunk{};
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_CHAR, chunk.data(),
+                                        static_cast<SQLLEN>(chunk.size()), &indicator);
+        if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) break;
+        const bool whole = rc == SQL_SUCCESS;
+        const size_t room = chunk.size() - 1;
+        const size_t got = (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room)
+                               ? room
+                               : static_cast<size_t>(indicator);
+        text.append(chunk.data(), got);
+        if (whole) break;
+    }
+    return text;
+}
+
+// The C library's standard decimal conversion, independent of the process
+// locale: leading blanks and a plus sign allowed, the longest number prefix
+// read, no number gives 0.
+double DecimalValue(const std::string& text)
+{
+    size_t first = 0;
+    while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+    if (first < text.size() && text[first] == '+') ++first;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data() + first, text.data() + text.size(), value);
+    return error == std::errc() ? value : 0.0;
+}
+
+// Sum of the first column over every row of an executed statement, kept in
+// single precision.
+float SumOfRows(SQLHSTMT statement)
+{
+    float sum = 0.0f;
+    for (SQLRETURN rc = SQLFetch(statement); SQL_SUCCEEDED(rc); rc = SQLFetch(statement)) {
+        sum = static_cast<float>(sum + DecimalValue(ColumnText(statement, 1)));
+    }
+    return sum;
+}
+
+// Sum of the window's five-minute rows; nullopt when the database cannot be
+// reached or the statement fails (logged).
+std::optional<float> WindowSum(const std::string& key, const HourWindow& window)
+{
+    const std::string text = WindowSumStatement(key, window);
+    std::lock_guard lock(PluginLock());
+    ExtStatement statement;
+    if (!statement) return std::nullopt;
+    const SQLRETURN rc = statement.Execute(text);
+    if (rc < 0) {
+        statement.Fail(text);
+        return std::nullopt;
+    }
+    if (rc != SQL_SUCCESS) return std::nullopt;
+    return SumOfRows(statement.get());
+}
+
+// Whether the hourly row exists (absent when the database cannot be
+// reached); nullopt when the probe fails (logged).
+std::optional<bool> HourlyRowExists(const std::string& key, const CDateTime& hourEnd)
+{
+    const std::string text = HourlyProbeStatement(key, hourEnd);
+    std::lock_guard lock(PluginLock());
+    ExtStatement statement;
+    if (!statement) return false;
+    const SQLRETURN rc = statement.Execute(text);
+    if (rc < 0) {
+        statement.Fail(text);
+        return std::nullopt;
+    }
+    return rc == SQL_SUCCESS && SQL_SUCCEEDED(SQLFetch(statement.get()));
+}
+
+// Hands the host's RTU list back to the host however the loop ends.
+class RtuList {
+public:
+    RtuList() { OutDBObj(kKindRTUDef, kRtuOrderClause, m_array); }
+    ~RtuList() { DestroyObA(m_array); }
+    RtuList(const RtuList&) = delete;
+    RtuList& operator=(const RtuList&) = delete;
+    const CObArray& Objects() const { return m_array; }
+
+private:
+    CObArray m_array;
+};
+
+}  // namespace
+
+void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& stopRequested)
+{
+    const RtuList rtus;
+    for (const auto& object : rtus.Objects()) {
+        if (stopRequested && stopRequested()) return;
+        const auto* rtu = dynamic_cast<const CRTUDef*>(object.get());
+        if (!rtu) continue;
+        const std::string key = StationKeyOfRtu(rtu->m_id);
+        if (ExtDBStationExists(key)) ComputeStationHourlyRainfall(key, time);
+    }
+}
+
+void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime& time)
+{
+    const HourWindow window = HourWindowOf(time);
+    // Held for the whole station: the sum, the probe and the write. The sum's
+    // statement is freed before the write, since a failing write closes the
+    // connection and with it every statement still allocated on it.
+    std::lock_guard lock(PluginLock());
+    const std::optional<float> sum = WindowSum(stationKey, window);
+    if (sum) SaveHourlyRainfall(stationKey, window.end, *sum);
+}
+
+void SaveHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum)
+{
+    const std::optional<bool> exists = HourlyRowExists(stationKey, hourEnd);
+    if (!exists) return;
+    if (*exists) {
+        UpdateHourlyRainfall(stationKey, hourEnd, sum);
+    } else {
+        ExecExtDBSQL(HourlyInsertStatement(stationKey, hourEnd, sum));
+    }
+}
+
+void UpdateHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum)
+{
+    ExecExtDBSQL(HourlyUpdateStatement(stationKey, hourEnd, sum));
+}
