@@ -18,6 +18,11 @@ SQLHSTMT GetExtDBStatement();
 // the plug-in lock held.
 SQLHDBC ExtDBConnection();
 
+// Executes the text directly on a statement of GetExtDBStatement, as the
+// statement in flight that CancelExtDBStatementInFlight reaches. Call with
+// the plug-in lock held.
+SQLRETURN ExecExtDBStatement(SQLHSTMT statement, const std::string& text);
+
 // Runs one statement; a failure is logged and closes the connection.
 void ExecExtDBSQL(const std::string& text);
 bool ExtDBStationExists(const std::string& stationCode);
@@ -34,3 +39,6 @@ void CancelExtDBStatementInFlight();
 
 // Seconds during which no new connect is tried after a failed one.
 inline constexpr int kReconnectPauseSeconds = 5;
+// Bound of every statement on the external connection, so that no statement
+// holds a worker thread for ever.
+inline constexpr SQLULEN kExtDBQueryTimeoutSeconds = 30;

@@ -1,0 +1,62 @@
+#include <sqlext.h>
+
+#include <mutex>
+
+#include "frame/plugin_state.h"
+#include "frame/settings.h"
+#include "sl323/ext_db.h"
+#include "sl323/ext_statement.h"
+#include "sl323/sql_text.h"
+
+namespace {
+
+constexpr StatementForm kStationProbe{
+    "SELECT STCD FROM %s.ST_STBPRP_B WHERE STCD='%s'",
+    "SELECT STCD FROM ST_STBPRP_B WHERE STCD='%s'",
+};
+constexpr StatementForm kRowProbe{
+    "SELECT STCD,TM FROM %s.%s WHERE STCD='%s' AND TM={ts '%s'}",
+    "SELECT STCD,TM FROM %s WHERE STCD='%s' AND TM={ts '%s'}",
+};
+// With database type 2 the precipitation table holds a five-minute and an
+// hourly row at each full hour; a writer of five-minute rows looks only at
+// its own.
+constexpr StatementForm kFiveMinuteRainRowProbe{
+    "SELECT STCD,TM,INTV FROM %s.%s WHERE STCD='%s' AND TM={ts '%s'} AND INTV=0.05",
+    "SELECT STCD,TM,INTV FROM %s WHERE STCD='%s' AND TM={ts '%s'} AND INTV=0.05",
+};
+constexpr const char* kRainfallTable = "ST_PPTN_R";
+constexpr int kFiveMinuteRainType = 2;
+
+// True when the statement runs cleanly and gives a row.
+bool ProbeFindsRow(const std::string& text)
+{
+    std::lock_guard lock(PluginLock());
+    ExtStatement statement;
+    if (!statement) return false;
+    const SQLRETURN result = statement.Execute(text);
+    if (result < 0) {
+        statement.Fail(text);
+        return false;
+    }
+    return result == SQL_SUCCESS && SQL_SUCCEEDED(SQLFetch(statement.get()));
+}
+
+}  // namespace
+
+bool ExtDBStationExists(const std::string& stationCode)
+{
+    const std::string text =
+        FormatForOwner(OwnerPrefix(), kStationProbe, SqlLiteralBody(stationCode).c_str());
+    return ProbeFindsRow(text);
+}
+
+bool ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, const std::string& table)
+{
+    const SettingsValues settings = CurrentSettings();
+    const bool fiveMinuteRows = table == kRainfallTable && settings.type == kFiveMinuteRainType;
+    const std::string text = FormatForOwner(settings.preName, fiveMinuteRows ? kFiveMinuteRainRowProbe : kRowProbe,
+                                            table.c_str(), SqlLiteralBody(stationCode).c_str(),
+                                            TimeText(time).c_str());
+    return ProbeFindsRow(text);
+}
