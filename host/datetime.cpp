@@ -120,6 +120,11 @@ double CDateTime::Linear() const
     return whole + (whole - m_dt);
 }
 
+long long CDateTime::RoundedSeconds() const
+{
+    return std::llround(Linear() * static_cast<double>(kSecondsPerDay));
+}
+
 double CDateTime::FromLinear(double linear)
 {
     if (linear >= 0.0) return linear;
@@ -131,7 +136,7 @@ double CDateTime::FromLinear(double linear)
 bool CDateTime::GetFields(Fields& out) const
 {
     if (m_status != valid) return false;
-    const long long seconds = std::llround(Linear() * static_cast<double>(kSecondsPerDay));
+    const long long seconds = RoundedSeconds();
     const long long days = FloorDiv(seconds, kSecondsPerDay);
     const long long secondOfDay = seconds - days * kSecondsPerDay;
     Fields f;

@@ -29,11 +29,13 @@ public:
 
     CDateTimeSpan operator+(const CDateTimeSpan& other) const { return CDateTimeSpan(m_span + other.m_span); }
     CDateTimeSpan operator-(const CDateTimeSpan& other) const { return CDateTimeSpan(m_span - other.m_span); }
-    bool operator==(const CDateTimeSpan& other) const { return m_span == other.m_span; }
-    bool operator<(const CDateTimeSpan& other) const { return m_span < other.m_span; }
-    bool operator<=(const CDateTimeSpan& other) const { return m_span <= other.m_span; }
-    bool operator>(const CDateTimeSpan& other) const { return m_span > other.m_span; }
-    bool operator>=(const CDateTimeSpan& other) const { return m_span >= other.m_span; }
+    // Spans compare at the resolution of their components, the second, so
+    // that 08:05 - 08:00 equals a span of five minutes.
+    bool operator==(const CDateTimeSpan& other) const { return TotalRoundedSeconds() == other.TotalRoundedSeconds(); }
+    bool operator<(const CDateTimeSpan& other) const { return TotalRoundedSeconds() < other.TotalRoundedSeconds(); }
+    bool operator<=(const CDateTimeSpan& other) const { return !(other < *this); }
+    bool operator>(const CDateTimeSpan& other) const { return other < *this; }
+    bool operator>=(const CDateTimeSpan& other) const { return !(*this < other); }
 
 private:
     // Whole seconds of the span, rounded to the nearest second.
@@ -90,12 +92,15 @@ public:
     CDateTime& operator+=(const CDateTimeSpan& span) { return *this = *this + span; }
     CDateTime& operator-=(const CDateTimeSpan& span) { return *this = *this - span; }
 
-    bool operator==(const CDateTime& other) const { return Linear() == other.Linear(); }
+    // Values compare at the resolution of their fields, the second: a time
+    // reached by adding five-minute spans equals the same time built from
+    // its fields.
+    bool operator==(const CDateTime& other) const { return RoundedSeconds() == other.RoundedSeconds(); }
     bool operator!=(const CDateTime& other) const { return !(*this == other); }
-    bool operator<(const CDateTime& other) const { return Linear() < other.Linear(); }
-    bool operator<=(const CDateTime& other) const { return Linear() <= other.Linear(); }
-    bool operator>(const CDateTime& other) const { return Linear() > other.Linear(); }
-    bool operator>=(const CDateTime& other) const { return Linear() >= other.Linear(); }
+    bool operator<(const CDateTime& other) const { return RoundedSeconds() < other.RoundedSeconds(); }
+    bool operator<=(const CDateTime& other) const { return !(other < *this); }
+    bool operator>(const CDateTime& other) const { return other < *this; }
+    bool operator>=(const CDateTime& other) const { return !(*this < other); }
 
 private:
     // OLE dates before the epoch keep a positive time of day (-1.25 is
@@ -103,6 +108,7 @@ private:
     // day count.
     double Linear() const;
     static double FromLinear(double linear);
+    long long RoundedSeconds() const;
 
     double m_dt = 0.0;
     int32_t m_status = valid;

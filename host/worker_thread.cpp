@@ -37,6 +37,7 @@ CWorkerThread::~CWorkerThread()
 {
     // A thread created but never resumed is released so that it can end.
     if (m_thread.joinable()) {
+        m_abandoned = true;
         m_resumed.Set();
         m_thread.join();
     }
@@ -57,6 +58,8 @@ void CWorkerThread::ResumeThread()
 void CWorkerThread::Body()
 {
     m_resumed.Wait(kInfinite);
+    // Destroyed before it was resumed: the derived object is gone already.
+    if (m_abandoned) return;
     int result = 0;
     if (InitInstance()) {
         result = ExitInstance(Run());

@@ -3,6 +3,7 @@
 // queue for messages posted to the thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -79,6 +80,7 @@ private:
     CEvent m_ended{CEvent::Reset::manual};
     mutable std::mutex m_joinMutex;
     uint32_t m_exitCode = kStillActive;
+    std::atomic<bool> m_abandoned{false};
     uint64_t m_id = 0;
     void* m_mainWindow = nullptr;
     ThreadMessageQueue m_messages;

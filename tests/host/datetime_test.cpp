@@ -34,7 +34,7 @@ TEST(DateTime, NegativeOleDatesKeepAPositiveTimeOfDay)
     CDateTime value(-1.25);
     EXPECT_EQ(value.Format("%Y-%m-%d %H:%M:%S"), "1899-12-29 06:00:00");
     EXPECT_LT(value, CDateTime(0.0));
-    EXPECT_LT(CDateTime(-1.75), CDateTime(-1.25)) << "18:00 is later in the day than 06:00";
+    EXPECT_GT(CDateTime(-1.75), CDateTime(-1.25)) << "18:00 is later in the day than 06:00";
     EXPECT_EQ((CDateTime(0.0) - value).GetHours(), 18);
 }
 
@@ -107,6 +107,15 @@ TEST(DateTimeSpan, ComponentsAsTheClassLibraryGivesThem)
     EXPECT_EQ(built.GetHours(), 2);
     EXPECT_EQ(built.GetMinutes(), 5);
     EXPECT_TRUE(At(2010, 6, 1, 8, 5) - At(2010, 6, 1, 8, 0) >= CDateTimeSpan(0, 0, 5, 0));
+}
+
+TEST(DateTime, TimesReachedBySpansEqualTheSameTimeFromFields)
+{
+    CDateTime slot = At(2010, 6, 1, 8, 0);
+    for (int i = 0; i < 192; ++i) slot += CDateTimeSpan(0, 0, 5, 0);
+    EXPECT_EQ(slot, At(2010, 6, 2, 0, 0));
+    EXPECT_FALSE(slot < At(2010, 6, 2, 0, 0));
+    EXPECT_LT(At(2010, 6, 2, 0, 0), At(2010, 6, 2, 0, 0, 1));
 }
 
 TEST(DateTime, RecordLayoutIsTwelveBytes)
