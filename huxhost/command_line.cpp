@@ -1,0 +1,162 @@
+#include "huxhost/command_line.h"
+
+#include <algorithm>
+
+#include "huxhost/date_time_text.h"
+#include "huxhost/simulated_network.h"
+#include "huxhost/text_fields.h"
+
+const char* const kUsageText =
+    "Usage:\n"
+    "  huxhost info PLUGIN\n"
+    "      Loads the plug-in and prints the three values of GetExtDBInfo, one per line.\n"
+    "  huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS] [--follow-clock] [--log-stderr]\n"
+    "      Defines the station network in the host, starts the plug-in, feeds it every batch of\n"
+    "      the replay file, waits SECONDS (default 3) for its worker, and stops it.\n"
+    "      --follow-clock  sets the host clock to each batch's time before feeding it\n"
+    "      --log-stderr    copies the host log (huxhost.log) to standard error\n"
+    "  huxhost simulate --out DIR [--start \"YYYY-MM-DD HH:MM:SS\"] [--days N] [--stations-per-type K]\n"
+    "      Writes DIR/network.txt and DIR/replay.txt: K stations (default 2) of each RTU type\n"
+    "      2, 5, 6 and 7 and one of type 3, with five-minute samples for N days (default 1)\n"
+    "      from the start (default: yesterday 00:00:00).\n"
+    "  huxhost --help\n"
+    "\n"
+    "Exit codes: 0 done, 1 bad input or output file, 2 plug-in cannot be loaded, 3 bad command line.\n";
+
+namespace {
+
+class ArgumentReader {
+public:
+    ArgumentReader(const std::vector<std::string>& arguments, const std::string& command)
+        : m_arguments(arguments), m_command(command)
+    {
+    }
+
+    bool AtEnd() const { return m_next >= m_arguments.size(); }
+    const std::string& Take() { return m_arguments[m_next++]; }
+    const std::string& Value(const std::string& option)
+    {
+        if (AtEnd()) throw UsageError("option " + option + " needs a value");
+        return Take();
+    }
+    UsageError Unknown(const std::string& argument) const
+    {
+        return UsageError("unknown argument " + Quoted(argument) + " for " + m_command);
+    }
+
+private:
+    const std::vector<std::string>& m_arguments;
+    std::string m_command;
+    size_t m_next = 1;
+};
+
+int IntegerInRange(const std::string& option, const std::string& text, int low, int high)
+{
+    const std::optional<int32_t> value = ParseInt32(text);
+    if (!value || *value < low || *value > high)
+        throw UsageError("bad " + option + " value " + Quoted(text) + " (an integer from " + std::to_string(low) +
+                         " to " + std::to_string(high) + ")");
+    return *value;
+}
+
+CDateTime StartTime(const std::string& text)
+{
+    FieldReader fields(text);
+    const std::optional<std::string_view> date = fields.Next();
+    const std::optional<std::string_view> time = fields.Next();
+    CDateTime start;
+    const std::string why = !date || fields.Remaining() > 0
+                                ? std::string("expected \"YYYY-MM-DD HH:MM:SS\"")
+                                : ParseDateTimeFields(*date, time.value_or("00:00:00"), start);
+    if (!why.empty()) throw UsageError("bad --start value " + Quoted(text) + ": " + why);
+    return start;
+}
+
+std::string PluginArgument(ArgumentReader& reader, const std::string& command)
+{
+    if (reader.AtEnd()) throw UsageError(command + " needs the plug-in's path");
+    const std::string& path = reader.Take();
+    if (path.starts_with("--")) throw UsageError(command + " needs the plug-in's path before " + Quoted(path));
+    return path;
+}
+
+CommandLine ParseInfo(ArgumentReader& reader)
+{
+    CommandLine line;
+    line.command = Command::info;
+    line.pluginPath = PluginArgument(reader, "info");
+    if (!reader.AtEnd()) throw reader.Unknown(reader.Take());
+    return line;
+}
+
+CommandLine ParseRun(ArgumentReader& reader)
+{
+    CommandLine line;
+    line.command = Command::run;
+    line.pluginPath = PluginArgument(reader, "run");
+    while (!reader.AtEnd()) {
+        const std::string& option = reader.Take();
+        if (option == "--network") {
+            line.networkPath = reader.Value(option);
+        } else if (option == "--replay") {
+            line.replayPath = reader.Value(option);
+        } else if (option == "--linger") {
+            const std::string& text = reader.Value(option);
+            const std::optional<double> seconds = ParseNonNegativeDouble(text);
+            if (!seconds) throw UsageError("bad --linger value " + Quoted(text) + " (seconds, 0 or more)");
+            line.lingerSeconds = *seconds;
+        } else if (option == "--follow-clock") {
+            line.followClock = true;
+        } else if (option == "--log-stderr") {
+            line.logToStderr = true;
+        } else {
+            throw reader.Unknown(option);
+        }
+    }
+    if (line.networkPath.empty()) throw UsageError("run needs --network FILE");
+    if (line.replayPath.empty()) throw UsageError("run needs --replay FILE");
+    return line;
+}
+
+CommandLine ParseSimulate(ArgumentReader& reader)
+{
+    CommandLine line;
+    line.command = Command::simulate;
+    while (!reader.AtEnd()) {
+        const std::string& option = reader.Take();
+        if (option == "--out") {
+            line.outDir = reader.Value(option);
+        } else if (option == "--start") {
+            line.start = StartTime(reader.Value(option));
+        } else if (option == "--days") {
+            line.days = IntegerInRange(option, reader.Value(option), 1, kMaxSimulatedDays);
+        } else if (option == "--stations-per-type") {
+            line.stationsPerType = IntegerInRange(option, reader.Value(option), 1, kMaxStationsPerType);
+        } else {
+            throw reader.Unknown(option);
+        }
+    }
+    if (line.outDir.empty()) throw UsageError("simulate needs --out DIR");
+    return line;
+}
+
+bool AsksForHelp(const std::vector<std::string>& arguments)
+{
+    return arguments.front() == "help" || std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) {
+               return a == "--help" || a == "-h";
+           });
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty()) throw UsageError("no command given");
+    if (AsksForHelp(arguments)) return CommandLine{};
+    const std::string& command = arguments.front();
+    ArgumentReader reader(arguments, command);
+    if (command == "info") return ParseInfo(reader);
+    if (command == "run") return ParseRun(reader);
+    if (command == "simulate") return ParseSimulate(reader);
+    throw UsageError("unknown command " + Quoted(command));
+}

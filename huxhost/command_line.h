@@ -1,0 +1,42 @@
+// The command line of the host program:
+//
+//   huxhost --help
+//   huxhost info PLUGIN
+//   huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS] [--follow-clock] [--log-stderr]
+//   huxhost simulate --out DIR [--start "YYYY-MM-DD HH:MM:SS"] [--days N] [--stations-per-type K]
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/datetime.h"
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Command { help, info, run, simulate };
+
+struct CommandLine {
+    Command command = Command::help;
+    std::string pluginPath;
+    // run
+    std::string networkPath;
+    std::string replayPath;
+    double lingerSeconds = 3.0;
+    bool followClock = false;
+    bool logToStderr = false;
+    // simulate
+    std::string outDir;
+    std::optional<CDateTime> start;  // none: yesterday 00:00:00 by the host clock
+    int days = 1;
+    int stationsPerType = 2;
+};
+
+extern const char* const kUsageText;
+
+// Raises a UsageError saying what is wrong with the arguments.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

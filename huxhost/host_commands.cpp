@@ -1,0 +1,115 @@
+#include "huxhost/host_commands.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "host/clock.h"
+#include "huxhost/date_time_text.h"
+#include "huxhost/input_error.h"
+#include "huxhost/network_file.h"
+#include "huxhost/plugin_loader.h"
+#include "huxhost/replay_file.h"
+#include "huxhost/replay_runner.h"
+#include "huxhost/simulated_network.h"
+#include "huxhost/text_file.h"
+
+namespace {
+
+constexpr const char* kProgram = "huxhost: ";
+
+int Info(const CommandLine& line, std::ostream& out)
+{
+    LoadedPlugin plugin(line.pluginPath);
+    int kind = 0;
+    std::string name;
+    std::string description;
+    plugin.exports().GetExtDBInfo(kind, name, description);
+    out << kind << '\n' << name << '\n' << description << '\n';
+    return kExitDone;
+}
+
+// Both files are read whole and checked before the plug-in is loaded, so that
+// bad input never reaches it.
+int Run(const CommandLine& line, std::ostream& out)
+{
+    const StationNetwork network = ReadNetworkFile(line.networkPath);
+    const std::vector<ReplayBatch> batches = ReadReplayFile(line.replayPath, network);
+    ReplayOptions options;
+    options.pluginPath = line.pluginPath;
+    options.lingerSeconds = line.lingerSeconds;
+    options.followClock = line.followClock;
+    options.logToStderr = line.logToStderr;
+    const ReplaySummary summary = RunReplay(network, batches, options);
+    out << kProgram << "fed " << summary.batches << " batches, " << summary.samples << " samples to "
+        << line.pluginPath << '\n';
+    return kExitDone;
+}
+
+CDateTime YesterdayMidnight()
+{
+    CDateTime::Fields today;
+    HuxClockNow().GetFields(today);
+    return AddSeconds(CDateTime(today.year, today.month, today.day, 0, 0, 0), -86400);
+}
+
+void MakeDirectory(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) throw FileError(path, "cannot create the directory: " + error.message());
+}
+
+int Simulate(const CommandLine& line, std::ostream& out)
+{
+    SimulationOptions options;
+    options.start = line.start.value_or(YesterdayMidnight());
+    options.days = line.days;
+    options.stationsPerType = line.stationsPerType;
+    const Simulation simulation = SimulateNetwork(options);
+
+    MakeDirectory(line.outDir);
+    const std::string networkPath = (std::filesystem::path(line.outDir) / "network.txt").string();
+    const std::string replayPath = (std::filesystem::path(line.outDir) / "replay.txt").string();
+    WriteTextFile(networkPath, FormatNetwork(simulation.network));
+    const StationNetwork& network = simulation.network;
+    WriteTextFile(replayPath, FormatReplay(simulation.batches, [&network](int32_t sensorId) {
+                      return SimulatedValueDecimals(network, sensorId);
+                  }));
+    out << kProgram << "wrote " << networkPath << " (" << network.rtus().size() << " RTUs, "
+        << network.sensors().size() << " sensors) and " << replayPath << " (" << simulation.batches.size()
+        << " batches, " << SampleTotal(simulation.batches) << " samples)\n";
+    return kExitDone;
+}
+
+int Dispatch(const CommandLine& line, std::ostream& out)
+{
+    switch (line.command) {
+    case Command::help:
+        out << kUsageText;
+        return kExitDone;
+    case Command::info:
+        return Info(line, out);
+    case Command::run:
+        return Run(line, out);
+    case Command::simulate:
+        return Simulate(line, out);
+    }
+    return kExitUsage;
+}
+
+}  // namespace
+
+int RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err)
+{
+    try {
+        return Dispatch(line, out);
+    } catch (const InputError& error) {
+        err << kProgram << error.what() << '\n';
+        return kExitBadFile;
+    } catch (const PluginLoadError& error) {
+        err << kProgram << error.what() << '\n';
+        return kExitPluginLoad;
+    }
+}

@@ -1,0 +1,30 @@
+// The samples that the host program feeds to a plug-in, grouped as the host
+// delivers them: one batch per RTU, time and batch kind.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/datetime.h"
+
+struct ReplaySample {
+    int32_t sensorId = 0;
+    float value = 0.0f;
+    int32_t stateWord = 0;
+    int32_t flagWord = 0;
+    int line = 0;  // line of the replay file, 0 when generated
+};
+
+struct ReplayBatch {
+    CDateTime time;  // the time of the batch and of each of its samples
+    int32_t rtuId = 0;
+    int32_t kind = 0;
+    std::vector<ReplaySample> samples;
+};
+
+inline size_t SampleTotal(const std::vector<ReplayBatch>& batches)
+{
+    size_t total = 0;
+    for (const ReplayBatch& batch : batches) total += batch.samples.size();
+    return total;
+}

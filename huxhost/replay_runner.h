@@ -1,0 +1,33 @@
+// One replay run: set the host up, define the station network, load the
+// plug-in, start it, feed it every batch, let its worker drain, stop it and
+// unload it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "huxhost/replay_batch.h"
+#include "huxhost/station_network.h"
+
+struct ReplayOptions {
+    std::string pluginPath;
+    // Wall-clock wait between the last batch and HUXLibExit, so that the
+    // plug-in's worker writes what it has queued.
+    double lingerSeconds = 3.0;
+    // Set the host clock to each batch's time before feeding it.
+    bool followClock = false;
+    bool logToStderr = false;
+};
+
+struct ReplaySummary {
+    size_t batches = 0;
+    size_t samples = 0;
+};
+
+inline constexpr const char* kHostLogFile = "huxhost.log";
+
+// Raises a PluginLoadError when the plug-in cannot be loaded or lacks an
+// export; the plug-in is then never started.
+ReplaySummary RunReplay(const StationNetwork& network, const std::vector<ReplayBatch>& batches,
+                        const ReplayOptions& options);
