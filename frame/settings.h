@@ -6,6 +6,8 @@
 
 inline constexpr const char* kSettingsFile = "./SL323.ini";
 inline constexpr const char* kLocalDbPasswordVariable = "HUX_LOCALDB_PASSWORD";
+inline constexpr const char* kAccessDriverVariable = "HUX_ACCESS_DRIVER";
+inline constexpr const char* kDefaultAccessDriver = "SQLite3";
 
 struct SettingsValues {
     bool testData = false;   // [TESTDATA] SAVEDATA
@@ -36,3 +38,7 @@ void ResetSettings();
 // The password of the host database and the local station databases, from
 // the deployment (HUX_LOCALDB_PASSWORD; empty when unset). Never logged.
 std::string LocalDbPassword();
+// The ODBC driver that opens the Access files (the host database and the
+// local station databases), from the deployment (HUX_ACCESS_DRIVER; SQLite3
+// when unset or empty).
+std::string AccessDriverName();

@@ -28,7 +28,8 @@ int RtuIdOfStationKey(const std::string& key);
 
 // Station database map: shared by the dispatcher, the purge and the export
 // thread at once, so entries are handed out as shared pointers and visits
-// run over a snapshot.
+// run over a snapshot (entries added meanwhile are not visited). A visit
+// ends early when the visitor gives false.
 std::shared_ptr<CSaveHisData> FindStationDatabase(const std::string& key);
 void AddStationDatabase(const std::string& key, std::shared_ptr<CSaveHisData> database);
 void VisitStationDatabases(const std::function<bool(const std::string& key, CSaveHisData&)>& visit);

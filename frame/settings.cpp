@@ -1,0 +1,132 @@
+#include "frame/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+
+#include "frame/decimal_text.h"
+#include "frame/profile_file.h"
+
+namespace {
+
+// The profile reader's buffer: values of 100 characters or more are cut.
+constexpr size_t kReadBufferSize = 100;
+
+// One row of the settings file. Exactly one of the three members is set.
+struct SettingRow {
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    bool SettingsValues::*flag = nullptr;
+    std::string SettingsValues::*text = nullptr;
+    int SettingsValues::*integer = nullptr;
+};
+
+// In the order in which the settings are read and written.
+const SettingRow kSettingRows[] = {
+    {"TESTDATA", "SAVEDATA", "1", &SettingsValues::testData, nullptr, nullptr},
+    {"ERRORDATA", "SAVEDATA", "1", &SettingsValues::errorData, nullptr, nullptr},
+    {"DATABASE", "SOURCENAME", "SL323", nullptr, &SettingsValues::sourceName, nullptr},
+    {"DATABASE", "PRENAME", "WDS", nullptr, &SettingsValues::preName, nullptr},
+    {"DATABASE", "USER", "", nullptr, &SettingsValues::user, nullptr},
+    {"DATABASE", "PASSWORD", "", nullptr, &SettingsValues::password, nullptr},
+    {"DATABASE", "TYPE", "1", nullptr, nullptr, &SettingsValues::type},
+};
+
+constexpr const char* kNumberFormat = "%d";
+
+std::shared_mutex g_settingsMutex;
+SettingsValues g_settings;
+
+void TakeValue(const SettingRow& row, const std::string& text, SettingsValues& values)
+{
+    if (row.flag) values.*row.flag = DecimalTextValue(text) != 0;
+    if (row.text) values.*row.text = text;
+    if (row.integer) values.*row.integer = DecimalTextValue(text);
+}
+
+std::string Number(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, kNumberFormat, value);
+    return text;
+}
+
+std::string ValueText(const SettingRow& row, const SettingsValues& values)
+{
+    if (row.flag) return Number(values.*row.flag ? 1 : 0);
+    if (row.text) return values.*row.text;
+    return Number(values.*row.integer);
+}
+
+}  // namespace
+
+SettingsValues CurrentSettings()
+{
+    std::shared_lock lock(g_settingsMutex);
+    return g_settings;
+}
+
+void ReplaceSettings(const SettingsValues& values)
+{
+    std::unique_lock lock(g_settingsMutex);
+    g_settings = values;
+}
+
+bool TestDataFlag()
+{
+    std::shared_lock lock(g_settingsMutex);
+    return g_settings.testData;
+}
+
+bool ErrorDataFlag()
+{
+    std::shared_lock lock(g_settingsMutex);
+    return g_settings.errorData;
+}
+
+int DatabaseType()
+{
+    std::shared_lock lock(g_settingsMutex);
+    return g_settings.type;
+}
+
+std::string OwnerPrefix()
+{
+    std::shared_lock lock(g_settingsMutex);
+    return g_settings.preName;
+}
+
+// An empty read (a key without value, or absent with an empty default)
+// keeps the value from before.
+void ReadSettings(const std::string& file)
+{
+    SettingsValues values = CurrentSettings();
+    for (const SettingRow& row : kSettingRows) {
+        const std::string text = ReadProfileString(file, row.section, row.key, row.defaultValue, kReadBufferSize);
+        if (!text.empty()) TakeValue(row, text, values);
+    }
+    ReplaceSettings(values);
+}
+
+// A file that cannot be written is not reported; the values in memory stay.
+void WriteSettings(const std::string& file)
+{
+    const SettingsValues values = CurrentSettings();
+    for (const SettingRow& row : kSettingRows) WriteProfileString(file, row.section, row.key, ValueText(row, values));
+}
+
+void ResetSettings() { ReplaceSettings(SettingsValues{}); }
+
+std::string LocalDbPassword()
+{
+    const char* value = std::getenv(kLocalDbPasswordVariable);
+    return value ? value : "";
+}
+
+std::string AccessDriverName()
+{
+    const char* value = std::getenv(kAccessDriverVariable);
+    return value && *value ? value : kDefaultAccessDriver;
+}

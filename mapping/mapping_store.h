@@ -1,0 +1,28 @@
+// The mapping table HUXTOSLID in the host database HUXCOMM.MDB: its creation
+// when missing, and the reads and writes through the host's statement.
+#pragma once
+
+#include <memory>
+
+#include "host/huxbase.h"
+#include "mapping/huxtoslid.h"
+
+inline constexpr const char* kHostDatabaseFile = "HUXCOMM.MDB";
+inline constexpr const char* kHostDatabaseBackupFile = "HUXCOMM(BAK).MDB";
+
+// Creates the table when the probe select fails, after copying the database
+// file to its backup. True when the database could be opened.
+bool EnsureMappingTable();
+
+// Appends one new CHUXTOSLID per row in ascending RTU id. True when the
+// query ran, also without rows.
+bool LoadAllMappings(CObArray& records);
+
+// The row of the RTU, or none (also when the table cannot be read).
+std::unique_ptr<CHUXTOSLID> FindMapping(int rtuId);
+
+// Runs the record's statement for the operation code; nothing is reported.
+void ExecuteMapping(int operation, const CHUXTOSLID& record);
+
+// Empties the table through the host database.
+void DeleteAllMappings();
