@@ -1,0 +1,98 @@
+// Connections and statements on the plug-in's own data sources.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <string>
+#include <thread>
+
+#include "host/huxbase.h"
+#include "huxhost/host_control.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class HostLibraryConnectionTest : public huxtest::WorkDirTest {
+protected:
+    void SetUp() override
+    {
+        WorkDirTest::SetUp();
+        HostSetClock(CDateTime(2024, 5, 6, 7, 8, 9));
+    }
+
+    // The one value of a single-row, single-column query on the connection.
+    static std::string QueryValue(SQLHDBC connection, const std::string& text)
+    {
+        SQLHSTMT statement = nullptr;
+        if (!SQLAllocStmtWithErrorInfo(connection, &statement)) return "<no statement>";
+        std::string value = "<no row>";
+        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+                                        SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(statement))) {
+            char buffer[256] = {};
+            SQLLEN indicator = 0;
+            SQLGetData(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+            value = buffer;
+        }
+        SQLFreeStmtWithErrorInfo(connection, statement);
+        return value;
+    }
+};
+
+TEST_F(HostLibraryConnectionTest, AMissingDataSourceFailsWithoutALogLine)
+{
+    SQLHDBC connection = reinterpret_cast<SQLHDBC>(0x1);
+    EXPECT_EQ(OpenDatabase("NO_SUCH_SOURCE", "user", "secret", &connection), 0);
+    EXPECT_EQ(connection, nullptr);
+    EXPECT_EQ(OpenDatabase("DRIVER={No Such Driver};Database=x;", "", "", &connection), 0);
+    EXPECT_EQ(connection, nullptr);
+    EXPECT_EQ(HostReadLog(), "");
+}
+
+TEST_F(HostLibraryConnectionTest, ADataSourceNameAndAConnectionStringBothConnect)
+{
+    huxtest::RegisterDataSource("SL_1204", "SQLite3", {{"Database", PathIn("SL_1204.MDB")}});
+    for (const std::string& source :
+         {std::string("SL_1204"), "DRIVER={SQLite3};Database=" + PathIn("SL_1204.MDB") + ";"}) {
+        SCOPED_TRACE(source);
+        SQLHDBC connection = nullptr;
+        ASSERT_NE(OpenDatabase(source, "", "", &connection), 0);
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(QueryValue(connection, "SELECT 41+1"), "42");
+        CloseDatabase(&connection);
+        EXPECT_EQ(connection, nullptr);
+    }
+    EXPECT_TRUE(huxtest::FileExists(PathIn("SL_1204.MDB")));
+}
+
+TEST_F(HostLibraryConnectionTest, ClosingAnEmptyHandleIsHarmless)
+{
+    SQLHDBC connection = nullptr;
+    CloseDatabase(&connection);
+    CloseDatabase(nullptr);
+    EXPECT_EQ(connection, nullptr);
+}
+
+TEST_F(HostLibraryConnectionTest, NoStatementOnNoConnection)
+{
+    SQLHSTMT statement = reinterpret_cast<SQLHSTMT>(0x1);
+    EXPECT_EQ(SQLAllocStmtWithErrorInfo(nullptr, &statement), 0);
+    EXPECT_EQ(statement, nullptr);
+    SQLFreeStmtWithErrorInfo(nullptr, nullptr);
+}
+
+TEST_F(HostLibraryConnectionTest, TheAccessLockIsReentrant)
+{
+    GlobalLockAccess();
+    GlobalLockAccess();
+    GlobalUnLockAccess();
+    GlobalUnLockAccess();
+    // Released as often as taken: another thread gets it.
+    std::thread other([] {
+        GlobalLockAccess();
+        GlobalUnLockAccess();
+    });
+    other.join();
+}
+
+}  // namespace

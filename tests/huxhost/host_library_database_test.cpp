@@ -1,0 +1,142 @@
+// The host database HUXCOMM.MDB: the reserved statement, closing and
+// reopening, and the object store's tables.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "host/huxbase.h"
+#include "huxhost/host_control.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using huxtest::Row;
+
+class HostLibraryDatabaseTest : public huxtest::WorkDirTest {
+protected:
+    std::string HostDatabaseConnectionString() const
+    {
+        return "DRIVER={SQLite3};Database=" + PathIn("HUXCOMM.MDB") + ";";
+    }
+
+    // Runs the statement on the reserved handle; true on success.
+    static bool RunOnHostStatement(const std::string& text)
+    {
+        SQLHSTMT statement = LockHSTMT();
+        if (!statement) return false;
+        const SQLRETURN rc =
+            SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+        UnLockHSTMT(statement);
+        return SQL_SUCCEEDED(rc);
+    }
+
+    static std::vector<std::string> SelectNames()
+    {
+        std::vector<std::string> names;
+        SQLHSTMT statement = LockHSTMT();
+        if (!statement) return names;
+        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(
+                                                       "SELECT NAME FROM T ORDER BY NAME")),
+                                        SQL_NTS))) {
+            while (SQL_SUCCEEDED(SQLFetch(statement))) {
+                char buffer[64] = {};
+                SQLLEN indicator = 0;
+                SQLGetData(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+                names.emplace_back(buffer);
+            }
+        }
+        UnLockHSTMT(statement);
+        return names;
+    }
+};
+
+TEST_F(HostLibraryDatabaseTest, TheFirstStatementMakesTheDatabaseWithTheStoreTables)
+{
+    EXPECT_FALSE(huxtest::FileExists(PathIn("HUXCOMM.MDB")));
+    SQLHSTMT statement = LockHSTMT();
+    ASSERT_NE(statement, nullptr);
+    UnLockHSTMT(statement);
+    CloseDB();
+    EXPECT_TRUE(huxtest::FileExists(PathIn("HUXCOMM.MDB")));
+    huxtest::SqlConnection sql(HostDatabaseConnectionString());
+    EXPECT_EQ(sql.Query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
+              (std::vector<Row>{{"DATATYPE"}, {"RTUDEF"}, {"RTUTYPE"}, {"SENSORDEF"}}));
+}
+
+TEST_F(HostLibraryDatabaseTest, AClosedDatabaseReopensOnTheNextStatement)
+{
+    ExecSQLStr("CREATE TABLE T (NAME TEXT)");
+    ExecSQLStr("INSERT INTO T VALUES ('before')");
+    CloseDB();
+    // While closed, a connection of another party may use the file.
+    {
+        huxtest::SqlConnection other(HostDatabaseConnectionString());
+        other.Exec("INSERT INTO T VALUES ('between')");
+    }
+    EXPECT_TRUE(RunOnHostStatement("INSERT INTO T VALUES ('after')"));
+    EXPECT_EQ(SelectNames(), (std::vector<std::string>{"after", "before", "between"}));
+}
+
+TEST_F(HostLibraryDatabaseTest, ClosingWhileHoldingTheStatementKeepsTheNextCallsWorking)
+{
+    ExecSQLStr("CREATE TABLE T (NAME TEXT)");
+    SQLHSTMT held = LockHSTMT();
+    ASSERT_NE(held, nullptr);
+    CloseDB();
+    UnLockHSTMT(held);
+    EXPECT_TRUE(RunOnHostStatement("INSERT INTO T VALUES ('x')"));
+    // The reservation was given back: another thread gets the statement.
+    auto other = std::async(std::launch::async, [] { return SelectNames(); });
+    EXPECT_EQ(other.get(), std::vector<std::string>{"x"});
+}
+
+TEST_F(HostLibraryDatabaseTest, AnUnopenableDatabaseGivesNoStatementAndHoldsNothing)
+{
+    HostSettings settings = HostCurrentSettings();
+    settings.hostDatabaseDriver = "No Such Driver";
+    HostConfigure(settings);
+    EXPECT_EQ(LockHSTMT(), nullptr);
+    UnLockHSTMT(nullptr);
+    ExecSQLStr("CREATE TABLE T (NAME TEXT)");
+    auto other = std::async(std::launch::async, [] { return LockHSTMT(); });
+    EXPECT_EQ(other.get(), nullptr);
+    EXPECT_FALSE(huxtest::FileExists(PathIn("HUXCOMM.MDB")));
+}
+
+TEST_F(HostLibraryDatabaseTest, TheStatementTakesBoundParameters)
+{
+    ExecSQLStr("CREATE TABLE T (NAME TEXT)");
+    SQLHSTMT statement = LockHSTMT();
+    ASSERT_NE(statement, nullptr);
+    char code[] = "O'Neil";
+    SQLLEN length = SQL_NTS;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, code,
+                                               0, &length)));
+    EXPECT_TRUE(SQL_SUCCEEDED(
+        SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO T VALUES (?)")), SQL_NTS)));
+    UnLockHSTMT(statement);
+    EXPECT_EQ(SelectNames(), std::vector<std::string>{"O'Neil"});
+}
+
+TEST_F(HostLibraryDatabaseTest, TheDatabaseIsTheOneOfTheCurrentDirectoryAtConnect)
+{
+    ExecSQLStr("CREATE TABLE T (NAME TEXT)");
+    CloseDB();
+    const std::string elsewhere = PathIn("elsewhere");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(elsewhere.c_str()), 0);
+    EXPECT_FALSE(RunOnHostStatement("INSERT INTO T VALUES ('x')"));
+    CloseDB();
+    ASSERT_EQ(chdir(WorkDir().c_str()), 0);
+    EXPECT_TRUE(huxtest::FileExists(elsewhere + "/HUXCOMM.MDB"));
+    EXPECT_TRUE(RunOnHostStatement("INSERT INTO T VALUES ('x')"));
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The host log and the ODBC diagnostics written into it.
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <string>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/huxbase.h"
+#include "huxhost/host_control.h"
+#include "tests/huxhost/host_library_log_lines.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using hostlibtest::HostLogLines;
+
+class HostLibraryLogTest : public huxtest::WorkDirTest {
+protected:
+    void SetUp() override
+    {
+        WorkDirTest::SetUp();
+        HostSetClock(CDateTime(2024, 5, 6, 7, 8, 9));
+    }
+};
+
+TEST_F(HostLibraryLogTest, LinesCarryTheHostClockAndEndInOneLineFeed)
+{
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "2024-05-06 07:08:09 plain\n"},
+        {"ends in a line feed\n", "2024-05-06 07:08:09 ends in a line feed\n"},
+        {"ends in CR LF\r\n", "2024-05-06 07:08:09 ends in CR LF\r\n"},
+        {"first\nsecond", "2024-05-06 07:08:09 first\nsecond\n"},
+        {"", "2024-05-06 07:08:09 \n"},
+        {"水位 SL323", "2024-05-06 07:08:09 水位 SL323\n"},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        WriteErrorInfo(c.text);
+        expected += c.written;
+    }
+    EXPECT_EQ(HostReadLog(), expected);
+    EXPECT_EQ(huxtest::ReadFile(PathIn("huxhost.log")), expected);
+}
+
+TEST_F(HostLibraryLogTest, ARelativeLogFileIsNamedFromTheCurrentDirectory)
+{
+    HostSettings settings = HostCurrentSettings();
+    settings.logFile = "relative.log";
+    HostConfigure(settings);
+    WriteErrorInfo("here");
+    EXPECT_EQ(huxtest::ReadFile(PathIn("relative.log")), "2024-05-06 07:08:09 here\n");
+}
+
+TEST_F(HostLibraryLogTest, StandardErrorGetsACopyOnlyWhenAsked)
+{
+    testing::internal::CaptureStderr();
+    WriteErrorInfo("quiet");
+    HostSettings settings = HostCurrentSettings();
+    settings.logToStderr = true;
+    HostConfigure(settings);
+    WriteErrorInfo("loud");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "2024-05-06 07:08:09 loud\n");
+    EXPECT_EQ(HostLogLines(), (std::vector<std::string>{"2024-05-06 07:08:09 quiet", "2024-05-06 07:08:09 loud"}));
+}
+
+TEST_F(HostLibraryLogTest, AnUnwritableLogLosesTheLineQuietly)
+{
+    HostSettings settings = HostCurrentSettings();
+    settings.logFile = PathIn("no-such-folder/huxhost.log");
+    HostConfigure(settings);
+    WriteErrorInfo("lost");
+    EXPECT_EQ(HostReadLog(), "");
+}
+
+TEST_F(HostLibraryLogTest, TheClockIsFixedOrTheSystemTime)
+{
+    const CDateTime fixed(2030, 1, 2, 3, 4, 5);
+    HostSetClock(fixed);
+    EXPECT_EQ(HuxClockNow(), fixed);
+    EXPECT_EQ(CDateTime::GetCurrentTime(), fixed);
+    HostUseSystemClock();
+    EXPECT_TRUE(HuxClockNow().IsValid());
+    EXPECT_NE(HuxClockNow(), fixed);
+}
+
+// A statement that fails on a real SQLite database, its diagnostics read by
+// the test itself for comparison.
+class HostLibrarySqlDiagnosticsTest : public HostLibraryLogTest {
+protected:
+    void SetUp() override
+    {
+        HostLibraryLogTest::SetUp();
+        ASSERT_TRUE(OpenDatabase("DRIVER={SQLite3};Database=" + PathIn("diag.db") + ";", "", "", &m_connection));
+        ASSERT_TRUE(SQLAllocStmtWithErrorInfo(m_connection, &m_statement));
+    }
+    void TearDown() override
+    {
+        SQLFreeStmtWithErrorInfo(m_connection, m_statement);
+        CloseDatabase(&m_connection);
+        HostLibraryLogTest::TearDown();
+    }
+
+    void ExecuteFailing(const std::string& text)
+    {
+        const SQLRETURN rc =
+            SQLExecDirect(m_statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+        ASSERT_FALSE(SQL_SUCCEEDED(rc));
+    }
+
+    std::vector<std::string> DriverRecords(SQLSMALLINT type, SQLHANDLE handle) const
+    {
+        std::vector<std::string> records;
+        for (SQLSMALLINT n = 1;; ++n) {
+            SQLCHAR state[6] = {};
+            SQLINTEGER native = 0;
+            std::vector<SQLCHAR> message(32767);
+            SQLSMALLINT length = 0;
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, n, state, &native, message.data(),
+                                             static_cast<SQLSMALLINT>(message.size()), &length)))
+                return records;
+            records.push_back("2024-05-06 07:08:09 SQLSTATE=" + std::string(reinterpret_cast<char*>(state)) +
+                              " NativeError=" + std::to_string(native) +
+                              " Message=" + std::string(reinterpret_cast<char*>(message.data())));
+        }
+    }
+
+    SQLHDBC m_connection = nullptr;
+    SQLHSTMT m_statement = nullptr;
+};
+
+TEST_F(HostLibrarySqlDiagnosticsTest, EveryRecordOfAFailedStatementIsOneLine)
+{
+    ExecuteFailing("INSERT INTO NO_SUCH_TABLE VALUES (1)");
+    const auto expected = DriverRecords(SQL_HANDLE_STMT, m_statement);
+    ASSERT_FALSE(expected.empty());
+    WriteSQLErrorInfo(m_connection, m_statement);
+    EXPECT_EQ(HostLogLines(), expected);
+    EXPECT_NE(expected.front().find("NO_SUCH_TABLE"), std::string::npos);
+}
+
+TEST_F(HostLibrarySqlDiagnosticsTest, ALongMessageIsLoggedWhole)
+{
+    ExecuteFailing("SELECT * FROM " + std::string(3000, 'T'));
+    const auto expected = DriverRecords(SQL_HANDLE_STMT, m_statement);
+    ASSERT_FALSE(expected.empty());
+    // The SQLite driver cuts its messages at 512 characters, which is still
+    // longer than a first small read.
+    ASSERT_GE(expected.front().size(), std::string("2024-05-06 07:08:09 SQLSTATE=HY000 NativeError=1 Message=").size() + 512);
+    WriteSQLErrorInfo(m_connection, m_statement);
+    EXPECT_EQ(HostLogLines(), expected);
+}
+
+TEST_F(HostLibrarySqlDiagnosticsTest, WithoutAStatementTheConnectionsRecordsAreLogged)
+{
+    ASSERT_EQ(SQLSetConnectAttr(m_connection, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(12345), 0),
+              SQL_ERROR);
+    const auto expected = DriverRecords(SQL_HANDLE_DBC, m_connection);
+    ASSERT_FALSE(expected.empty());
+    WriteSQLErrorInfo(m_connection, nullptr);
+    EXPECT_EQ(HostLogLines(), expected);
+}
+
+TEST_F(HostLibrarySqlDiagnosticsTest, NoHandleLogsNothing)
+{
+    WriteSQLErrorInfo(nullptr, nullptr);
+    EXPECT_EQ(HostReadLog(), "");
+}
+
+}  // namespace
