@@ -1,6 +1,8 @@
 // Daily purge of cached rows older than 365 days from every station database.
 #pragma once
 
+#include <atomic>
+
 #include "frame/stoppable_thread.h"
 #include "host/datetime.h"
 
@@ -8,15 +10,20 @@ inline constexpr uint32_t kPurgeWaitMs = 5000;
 
 class CDeleteMyDeadData : public CStoppableThread {
 public:
+    // Day of the month of the last pass, -1 before the first.
     int LastPurgeDay() const { return m_lastPurgeDay; }
+    // Passes begun since the thread started.
+    int PassCount() const { return m_passCount; }
 
 protected:
     int Run() override;
 
 private:
     void PurgeWhenDayChanged();
+    bool StopRequested();
 
-    int m_lastPurgeDay = -1;
+    std::atomic<int> m_lastPurgeDay{-1};
+    std::atomic<int> m_passCount{0};
 };
 
 // Today 00:00:00 of `now` minus a span of 365 days.

@@ -1,0 +1,63 @@
+#include "localcache/purge_thread.h"
+
+#include "frame/settings.h"
+#include "frame/station_registry.h"
+#include "localcache/save_his_data.h"
+#include "sl323/dispatcher.h"
+#include "sl323/sql_text.h"
+
+namespace {
+
+constexpr const char* kPurgeRainfall = "DELETE FROM ST_PPTN_R WHERE TM < {ts '%s'}";
+constexpr const char* kPurgeRiver = "DELETE FROM ST_RIVER_R WHERE TM < {ts '%s'}";
+constexpr const char* kPurgeReservoir = "DELETE FROM ST_RSVR_R WHERE TM < {ts '%s'}";
+constexpr const char* kPurgePump = "DELETE FROM ST_PUMP_R WHERE TM < {ts '%s'}";
+constexpr const char* kPurgeFactV = "DELETE FROM ST_V_R WHERE TM < {ts '%s'}";
+
+constexpr const char* kAlwaysPurged[] = {kPurgeRainfall, kPurgeRiver, kPurgeReservoir, kPurgePump};
+
+// A span of days, not a calendar year: across a 29 February the cut-off
+// falls one calendar day later.
+const CDateTimeSpan kKeptSpan(365, 0, 0, 0);
+
+}  // namespace
+
+CDateTime PurgeCutOff(const CDateTime& now)
+{
+    const CDateTime today(now.GetYear(), now.GetMonth(), now.GetDay(), 0, 0, 0);
+    return today - kKeptSpan;
+}
+
+void CSaveHisData::DeleteOldData()
+{
+    const std::string cutOff = TimeText(PurgeCutOff(CDateTime::GetCurrentTime()));
+    for (const char* form : kAlwaysPurged) ExecuteSQL(FormatSql(form, cutOff.c_str()));
+    if (DatabaseType() == kDatabaseTypeWithFactV) ExecuteSQL(FormatSql(kPurgeFactV, cutOff.c_str()));
+}
+
+int CDeleteMyDeadData::Run()
+{
+    // A wait that fails (rather than timing out) ends the thread too, so that
+    // it never spins.
+    while (m_stopEvent.Wait(kPurgeWaitMs) == WaitResult::timeout) PurgeWhenDayChanged();
+    return 0;
+}
+
+void CDeleteMyDeadData::PurgeWhenDayChanged()
+{
+    const int today = CDateTime::GetCurrentTime().GetDay();
+    if (today == m_lastPurgeDay) return;
+    m_lastPurgeDay = today;
+    ++m_passCount;
+    // A station's purge that has begun runs to its end; the stop is seen
+    // between stations.
+    VisitStationDatabases([this](const std::string&, CSaveHisData& database) {
+        database.DeleteOldData();
+        return !StopRequested();
+    });
+}
+
+bool CDeleteMyDeadData::StopRequested()
+{
+    return m_stopEvent.Wait(0) != WaitResult::timeout;
+}

@@ -1,0 +1,70 @@
+#include "localcache/save_his_data.h"
+
+#include <sys/stat.h>
+
+#include "frame/plugin_state.h"
+#include "frame/settings.h"
+#include "host/huxbase.h"
+#include "localcache/local_data_source.h"
+#include "localcache/local_database_file.h"
+#include "localcache/station_key_encoding.h"
+
+namespace {
+
+constexpr const char* kDatabaseFileExtension = ".MDB";
+
+}  // namespace
+
+CSaveHisData::~CSaveHisData()
+{
+    CloseLocalDB();
+}
+
+std::string CSaveHisData::DatabaseFilePath() const
+{
+    return WorkingDirectory() + "/" + kLocalDataFolder + "/" + StationDatabaseName(m_stationCode) +
+           kDatabaseFileExtension;
+}
+
+std::string CSaveHisData::DataSourceName() const
+{
+    return StationDatabaseName(m_stationCode);
+}
+
+bool CSaveHisData::LocalDBExists() const
+{
+    // Any entry counts, a folder of that name too.
+    struct stat info {};
+    return stat(DatabaseFilePath().c_str(), &info) == 0;
+}
+
+bool CSaveHisData::CreateLocalDB()
+{
+    const std::string path = DatabaseFilePath();
+    if (!LocalDBExists() && !MakeLocalDatabaseFile(path)) return false;
+    RegisterLocalDataSource(DataSourceName(), path);
+    return true;
+}
+
+bool CSaveHisData::OpenLocalDB()
+{
+    CloseLocalDB();
+    CreateLocalDB();
+    return OpenDatabase(DataSourceName(), "", LocalDbPassword(), &m_connection) != 0;
+}
+
+void CSaveHisData::CloseLocalDB()
+{
+    CloseDatabase(&m_connection);
+}
+
+SQLHSTMT CSaveHisData::GetStatement()
+{
+    if (m_connection == nullptr && !OpenLocalDB()) return nullptr;
+    SQLHSTMT statement = nullptr;
+    if (!SQLAllocStmtWithErrorInfo(m_connection, &statement)) {
+        CloseLocalDB();
+        return nullptr;
+    }
+    return statement;
+}

@@ -1,0 +1,13 @@
+// The one way a station key becomes part of a file name or an ODBC data
+// source name: every byte outside [A-Za-z0-9_-] is percent-encoded, so that
+// no key can leave the SLData folder or break a data source name, while
+// plain codes such as 1204 or 60101500 stay as they are.
+#pragma once
+
+#include <string>
+
+std::string EncodeStationKey(const std::string& key);
+
+// "SL_" and the encoded key: the stem of the station's database file and
+// its data source name ("SL_" for the empty key).
+std::string StationDatabaseName(const std::string& key);
