@@ -1,7 +1,10 @@
 #include "tests/support/test_support.h"
 
+#include <odbcinst.h>
 #include <sqlext.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,43 +76,42 @@ std::string MakeTempDir() {
     return buffer.data();
 }
 
+// unixODBC remembers where it found its ini files once a driver has asked
+// for them, so a process that runs several tests names the same folder every
+// time: a link of its own, pointed at the current work directory.
+class OdbcIniLink {
+public:
+    static OdbcIniLink& Instance() {
+        static OdbcIniLink link;
+        return link;
+    }
+    const std::string& path() const { return m_path; }
+    bool PointAt(const std::string& dir) {
+        std::string next = m_path + ".next";
+        unlink(next.c_str());
+        return symlink(dir.c_str(), next.c_str()) == 0 && rename(next.c_str(), m_path.c_str()) == 0;
+    }
+
+private:
+    OdbcIniLink() : m_path(EnvOr("TMPDIR", "/tmp") + "/huxtest-odbc-" + std::to_string(getpid())) {}
+    ~OdbcIniLink() { unlink(m_path.c_str()); }
+
+    std::string m_path;
+};
+
 std::string CurrentDirectory() {
     std::error_code error;
     fs::path dir = fs::current_path(error);
     return error ? std::string() : dir.string();
 }
 
-bool IsSectionHeader(const std::string& line) {
-    size_t start = line.find_first_not_of(" \t");
-    return start != std::string::npos && line[start] == '[';
-}
-
-std::string SectionName(const std::string& line) {
-    size_t open = line.find('[');
-    size_t close = line.find(']', open);
-    return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
-}
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-// The ini text without the section `name` (header and keys).
-std::string WithoutSection(const std::string& text, const std::string& name) {
-    std::istringstream in(text);
-    std::string line;
-    std::string kept;
-    bool skipping = false;
-    while (std::getline(in, line)) {
-        if (IsSectionHeader(line)) skipping = SameNameIgnoringCase(SectionName(line), name);
-        if (!skipping) kept += line + "\n";
-    }
-    return kept;
+// Written through the ODBC installer, which also drops unixODBC's cache of
+// ini values (kept for 20 seconds, keyed by section and key only): a data
+// source written as plain text could be read with the values it had before.
+bool WriteIniValue(const std::string& path, const std::string& section, const char* key, const char* value) {
+    if (SQLWritePrivateProfileString(section.c_str(), key, value, path.c_str())) return true;
+    ADD_FAILURE() << "cannot write [" << section << "] " << (key != nullptr ? key : "") << " to " << path;
+    return false;
 }
 
 // --- ODBC -----------------------------------------------------------------
@@ -221,6 +223,8 @@ bool RunProgram(const std::vector<std::string>& args) {
         std::vector<char*> argv;
         for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
+        // The server's owner may not enter the test's work directory.
+        if (chdir("/") != 0) _exit(127);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -240,11 +244,47 @@ bool RunPgCtl(const std::vector<std::string>& action) {
     std::vector<std::string> args;
     std::string runAs = EnvOr("HUX_TEST_PG_RUNAS", "");
     if (!runAs.empty()) args = {"runuser", "-u", runAs, "--"};
-    args.push_back(bin + "/pg_ctl");
+    args.insert(args.end(), {bin + "/pg_ctl", "-s"});
     args.insert(args.end(), {"-D", data, "-l", fs::path(data).parent_path().string() + "/server.log"});
     args.insert(args.end(), action.begin(), action.end());
     return RunProgram(args);
 }
+
+// The tests share one server, and a fault test stops it. So every test
+// process that uses the server holds a shared lock on the server's lock file
+// until it ends; StopPostgres takes the lock exclusively, which waits for the
+// other users to finish and holds new ones back until StartPostgres goes
+// back to shared.
+class ServerLock {
+public:
+    static ServerLock& Instance() {
+        static ServerLock lock;
+        return lock;
+    }
+    void Share() { Take(LOCK_SH); }
+    void TakeExclusive() { Take(LOCK_EX); }
+    bool exclusive() const { return m_held == LOCK_EX; }
+
+private:
+    ServerLock() {
+        std::string data = EnvOr("HUX_TEST_PG_DATA", "");
+        if (!data.empty())
+            m_fd = open((fs::path(data).parent_path() / "server.lock").c_str(), O_RDWR | O_CLOEXEC);
+    }
+    ~ServerLock() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    void Take(int mode) {
+        if (m_fd < 0 || m_held == mode) return;
+        while (flock(m_fd, mode) != 0) {
+            if (errno != EINTR) return;
+        }
+        m_held = mode;
+    }
+
+    int m_fd = -1;
+    int m_held = 0;
+};
 
 std::string NextPostgresDatabaseName() {
     static std::atomic<int> counter{0};
@@ -268,9 +308,13 @@ void WorkDirTest::SetUp() {
     CurrentWorkDir() = m_workDir;
     WriteFile(PathIn("odbcinst.ini"), OdbcInstIni());
     WriteFile(PathIn("odbc.ini"), "");
-    setenv("ODBCSYSINI", m_workDir.c_str(), 1);
-    setenv("ODBCINI", PathIn("odbc.ini").c_str(), 1);
+    OdbcIniLink& link = OdbcIniLink::Instance();
+    ASSERT_TRUE(link.PointAt(m_workDir)) << "cannot link " << link.path() << ": " << std::strerror(errno);
+    setenv("ODBCSYSINI", link.path().c_str(), 1);
+    setenv("ODBCINI", (link.path() + "/odbc.ini").c_str(), 1);
     setenv("ODBCINSTINI", "odbcinst.ini", 1);
+    // Forgets what unixODBC remembers of the previous test's ini files.
+    WriteIniValue(PathIn("odbc.ini"), "ODBC Data Sources", nullptr, nullptr);
     setenv("TZ", "CST-8", 1);
     tzset();
     HostReset();
@@ -281,6 +325,7 @@ void WorkDirTest::SetUp() {
 
 void WorkDirTest::TearDown() {
     HostReset();
+    if (PostgresStoppedByThisTest()) StartPostgres();
     if (!m_previousDir.empty() && chdir(m_previousDir.c_str()) != 0)
         ADD_FAILURE() << "chdir back to " << m_previousDir << " failed";
     CurrentWorkDir().clear();
@@ -322,16 +367,14 @@ void RegisterDataSource(const std::string& name, const std::string& driver,
         return;
     }
     std::string path = CurrentWorkDir() + "/odbc.ini";
-    std::string text = WithoutSection(ReadFile(path), name);
-    if (!text.empty() && text.back() != '\n') text += "\n";
-    text += "[" + name + "]\nDriver=" + driver + "\n";
-    for (const auto& [key, value] : attributes) text += key + "=" + value + "\n";
-    WriteFile(path, text);
+    if (!WriteIniValue(path, name, nullptr, nullptr)) return;
+    WriteIniValue(path, name, "Driver", driver.c_str());
+    for (const auto& [key, value] : attributes) WriteIniValue(path, name, key.c_str(), value.c_str());
 }
 
 // --- SqlConnection --------------------------------------------------------------
 
-SqlConnection::SqlConnection(const std::string& connectionString) {
+SqlConnection::SqlConnection(const std::string& connectionString, bool allowFailure) {
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
     SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLHDBC connection = nullptr;
@@ -344,8 +387,9 @@ SqlConnection::SqlConnection(const std::string& connectionString) {
         m_connection = connection;
         return;
     }
-    ADD_FAILURE() << "cannot connect with \"" << connectionString << "\":\n"
-                  << Diagnostics(SQL_HANDLE_DBC, connection);
+    if (!allowFailure)
+        ADD_FAILURE() << "cannot connect with \"" << connectionString << "\":\n"
+                      << Diagnostics(SQL_HANDLE_DBC, connection);
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
 }
 
@@ -415,6 +459,7 @@ Sl323Database::Sl323Database(Engine engine, int type, const std::string& dataSou
         RegisterDataSource(dataSource, "SQLite3", {{"Database", file}});
         return;
     }
+    ServerLock::Instance().Share();
     m_postgresDatabase = NextPostgresDatabaseName();
     {
         SqlConnection admin(PostgresAdminConnectionString());
@@ -435,6 +480,7 @@ Sl323Database::Sl323Database(Engine engine, int type, const std::string& dataSou
 Sl323Database::~Sl323Database() {
     m_sql.reset();
     if (m_postgresDatabase.empty()) return;
+    if (PostgresStoppedByThisTest()) StartPostgres();
     SqlConnection admin(PostgresAdminConnectionString());
     admin.Exec("DROP DATABASE IF EXISTS " + m_postgresDatabase + " WITH (FORCE)");
 }
@@ -468,26 +514,24 @@ bool PostgresAvailable() {
     if (EnvOr("HUX_TEST_PG_HOST", "").empty() || EnvOr("HUX_TEST_PG_PORT", "").empty() ||
         EnvOr("HUX_TEST_PG_USER", "").empty())
         return false;
-    SQLHENV env = nullptr;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLHDBC connection = nullptr;
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &connection);
-    SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0);
-    std::string text = PostgresAdminConnectionString();
-    bool connected = SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                                    SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
-    if (connected) SQLDisconnect(connection);
-    SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-    return connected;
+    ServerLock::Instance().Share();
+    return SqlConnection(PostgresAdminConnectionString(), true).ok();
 }
 
 bool RunningInCI() { return EnvOr("CI", "") == "true"; }
 
-bool StopPostgres() { return RunPgCtl({"stop", "-m", "fast", "-w"}); }
+bool StopPostgres() {
+    ServerLock::Instance().TakeExclusive();
+    return RunPgCtl({"stop", "-m", "fast", "-w", "-t", "60"});
+}
 
-bool StartPostgres() { return RunPgCtl({"start", "-w", "-t", "60"}); }
+bool StartPostgres() {
+    bool started = RunPgCtl({"start", "-w", "-t", "60"});
+    ServerLock::Instance().Share();
+    return started;
+}
+
+bool PostgresStoppedByThisTest() { return ServerLock::Instance().exclusive(); }
 
 bool WaitUntil(const std::function<bool()>& condition, double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -17,7 +17,12 @@ namespace huxtest {
 // Fresh work directory for each test: made under the system's temporary
 // folder, made current, with odbcinst.ini (drivers SQLite3 and PostgreSQL
 // Unicode) and odbc.ini there, ODBCSYSINI and ODBCINI pointing at them, TZ
-// fixed, and the host reset with its log in the work directory.
+// fixed (CST-8), and the host reset with its log in the work directory.
+// Tests that link the plug-in's code call RecordWorkingDirectory() in their
+// own SetUp after this one, so that SLData lands in the work directory.
+// TearDown keeps the directory (and prints its path) when the test failed or
+// HUX_KEEP_WORKDIR is set, and restarts the PostgreSQL server when the test
+// stopped it and did not start it again.
 class WorkDirTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -33,7 +38,10 @@ private:
 };
 
 // Writes a system data source into the work directory's odbc.ini (an
-// existing section of that name is replaced).
+// existing section of that name is replaced, others are kept). Within one
+// process, unixODBC's driver manager remembers for 20 seconds which driver
+// a name had and cannot be told to forget: do not give a name another
+// driver in that time. Under ctest every test runs in a process of its own.
 void RegisterDataSource(const std::string& name, const std::string& driver,
                         const std::vector<std::pair<std::string, std::string>>& attributes);
 
@@ -44,7 +52,9 @@ using Row = std::vector<std::string>;
 // A plain ODBC connection of the test's own, independent of the plug-in.
 class SqlConnection {
 public:
-    explicit SqlConnection(const std::string& connectionString);
+    // A failed connect fails the test (ADD_FAILURE) unless allowFailure;
+    // ok() tells.
+    explicit SqlConnection(const std::string& connectionString, bool allowFailure = false);
     ~SqlConnection();
     SqlConnection(const SqlConnection&) = delete;
     SqlConnection& operator=(const SqlConnection&) = delete;
@@ -112,9 +122,16 @@ std::string PostgresAdminConnectionString(const std::string& database = "postgre
     } while (0)
 bool RunningInCI();
 
-// Stops and starts the test PostgreSQL server (fault tests).
+// Stops and starts the test PostgreSQL server (fault tests). The server is
+// shared by tests running in parallel: a test process that uses it
+// (PostgresAvailable, a PostgreSQL Sl323Database) holds a shared lock until
+// it ends, and StopPostgres first takes that lock exclusively, so it waits
+// until the other users are done and holds new ones back until
+// StartPostgres. Each test runs in a process of its own under ctest.
 bool StopPostgres();
 bool StartPostgres();
+// True between this process's StopPostgres and StartPostgres.
+bool PostgresStoppedByThisTest();
 
 // Polls `condition` every 20 ms for at most `seconds`; true when it held.
 bool WaitUntil(const std::function<bool()>& condition, double seconds = 10.0);

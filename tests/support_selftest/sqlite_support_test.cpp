@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest-spi.h>
 
@@ -18,8 +19,10 @@ TEST_F(WorkDirSupportTest, RunsInAFreshDirectoryWithItsOwnOdbcFiles) {
     ASSERT_NE(getcwd(cwd.data(), cwd.size()), nullptr);
     EXPECT_EQ(std::string(cwd.data()), WorkDir());
     EXPECT_NE(WorkDir().find("huxtest-"), std::string::npos);
-    EXPECT_EQ(std::string(std::getenv("ODBCSYSINI")), WorkDir());
-    EXPECT_EQ(std::string(std::getenv("ODBCINI")), PathIn("odbc.ini"));
+    // ODBCSYSINI names a link that leads to the work directory (see
+    // WorkDirTest::SetUp).
+    EXPECT_TRUE(std::filesystem::equivalent(std::getenv("ODBCSYSINI"), WorkDir()));
+    EXPECT_TRUE(std::filesystem::equivalent(std::getenv("ODBCINI"), PathIn("odbc.ini")));
     std::string drivers = ReadFile(PathIn("odbcinst.ini"));
     EXPECT_NE(drivers.find("[SQLite3]"), std::string::npos);
     EXPECT_NE(drivers.find("[PostgreSQL Unicode]"), std::string::npos);
