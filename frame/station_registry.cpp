@@ -151,9 +151,10 @@ void BuildStationDatabaseMap()
     for (const auto& object : rtus) {
         const auto* rtu = dynamic_cast<const CRTUDef*>(object.get());
         if (!rtu || !HasDatabaseAtStartUp(rtu->m_type)) continue;
+        const std::string key = StationKeyOfRtu(rtu->m_id);
         auto database = std::make_shared<CSaveHisData>();
-        database->SetStationCode(StationKeyOfRtu(rtu->m_id));
-        AddStationDatabase(database->StationCode(), std::move(database));
+        database->SetStationCode(key);
+        AddStationDatabase(key, std::move(database));
     }
     DestroyObA(rtus);
 }

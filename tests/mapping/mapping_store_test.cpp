@@ -1,0 +1,237 @@
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/plugin_state.h"
+#include "frame/settings.h"
+#include "host/huxbase.h"
+#include "huxhost/host_control.h"
+#include "mapping/huxtoslid.h"
+#include "mapping/jet_dialect.h"
+#include "mapping/mapping_store.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using huxtest::FileExists;
+using huxtest::ReadFile;
+using huxtest::WriteFile;
+using Mapping = std::pair<int, std::string>;
+
+class MappingStoreTest : public huxtest::WorkDirTest {
+protected:
+    void SetUp() override
+    {
+        WorkDirTest::SetUp();
+        RecordWorkingDirectory();
+    }
+
+    // The host makes its database file on its first connect.
+    static void OpenHostDatabase()
+    {
+        UnLockHSTMT(LockHSTMT());
+        CloseDB();
+    }
+
+    std::vector<huxtest::Row> HostQuery(const std::string& sql)
+    {
+        huxtest::SqlConnection connection("DRIVER={SQLite3};Database=" + PathIn(kHostDatabaseFile) + ";");
+        return connection.Query(sql);
+    }
+
+    void HostExec(const std::string& sql)
+    {
+        huxtest::SqlConnection connection("DRIVER={SQLite3};Database=" + PathIn(kHostDatabaseFile) + ";");
+        connection.Exec(sql);
+    }
+
+    static void Execute(int operation, int rtuId, const std::string& code)
+    {
+        CHUXTOSLID row;
+        row.m_rtuId = rtuId;
+        row.m_stationCode = code;
+        ExecuteMapping(operation, row);
+    }
+
+    static std::vector<Mapping> AllMappings()
+    {
+        CObArray records;
+        EXPECT_TRUE(LoadAllMappings(records));
+        std::vector<Mapping> mappings;
+        for (const auto& record : records) {
+            const auto& row = dynamic_cast<const CHUXTOSLID&>(*record);
+            mappings.emplace_back(row.m_rtuId, row.m_stationCode);
+        }
+        DestroyObA(records);
+        return mappings;
+    }
+};
+
+TEST_F(MappingStoreTest, MissingTableIsCreatedAfterABackupOfTheDatabase)
+{
+    OpenHostDatabase();
+    const std::string before = ReadFile(kHostDatabaseFile);
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(EnsureMappingTable());
+    ASSERT_TRUE(FileExists(kHostDatabaseBackupFile));
+    EXPECT_EQ(ReadFile(kHostDatabaseBackupFile), before);
+    EXPECT_NE(ReadFile(kHostDatabaseFile), before);
+    EXPECT_EQ(HostQuery("SELECT sql FROM sqlite_master WHERE name='HUXTOSLID'"),
+              (std::vector<huxtest::Row>{{kCreateMappingTableSqlite}}));
+    EXPECT_TRUE(AllMappings().empty());
+}
+
+TEST_F(MappingStoreTest, ExistingTableWritesNoBackup)
+{
+    OpenHostDatabase();
+    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_TRUE(std::remove(kHostDatabaseBackupFile) == 0);
+    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_FALSE(FileExists(kHostDatabaseBackupFile));
+
+    WriteFile(kHostDatabaseBackupFile, "an older copy");
+    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_EQ(ReadFile(kHostDatabaseBackupFile), "an older copy");
+}
+
+// The SQLite driver makes a missing file on connect: the table is then
+// created in a new, empty database, and the backup is of the empty file.
+TEST_F(MappingStoreTest, MissingHostDatabaseIsMadeWithTheTable)
+{
+    ASSERT_FALSE(FileExists(kHostDatabaseFile));
+    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_EQ(ReadFile(kHostDatabaseBackupFile), "");
+    EXPECT_TRUE(AllMappings().empty());
+}
+
+TEST_F(MappingStoreTest, DatabaseThatCannotBeOpenedIsNeitherCheckedNorBackedUp)
+{
+    OpenHostDatabase();
+    ::setenv(kAccessDriverVariable, "No Such Driver", 1);
+    EXPECT_FALSE(EnsureMappingTable());
+    ::unsetenv(kAccessDriverVariable);
+    EXPECT_FALSE(FileExists(kHostDatabaseBackupFile));
+    EXPECT_TRUE(HostQuery("SELECT name FROM sqlite_master WHERE name='HUXTOSLID'").empty());
+}
+
+TEST_F(MappingStoreTest, RowsComeBackInRtuOrderWithTheirCodesUnchanged)
+{
+    ASSERT_TRUE(EnsureMappingTable());
+    Execute(kOpInsert, 30, "60'101");
+    Execute(kOpInsert, 10, "水文站");
+    Execute(kOpInsert, 20, "");
+    Execute(kOpInsert, -4, "a'b''c");
+    EXPECT_EQ(AllMappings(), (std::vector<Mapping>{{-4, "a'b''c"}, {10, "水文站"}, {20, ""}, {30, "60'101"}}));
+    EXPECT_EQ(HostQuery("SELECT SLID FROM HUXTOSLID WHERE RTUID=30"), (std::vector<huxtest::Row>{{"60'101"}}));
+    const auto found = FindMapping(30);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->m_rtuId, 30);
+    EXPECT_EQ(found->m_stationCode, "60'101");
+}
+
+TEST_F(MappingStoreTest, UpdateAndDeleteOneRow)
+{
+    ASSERT_TRUE(EnsureMappingTable());
+    Execute(kOpInsert, 1, "A");
+    Execute(kOpInsert, 2, "B");
+    Execute(kOpUpdate, 1, "O'Neil");
+    EXPECT_EQ(AllMappings(), (std::vector<Mapping>{{1, "O'Neil"}, {2, "B"}}));
+    Execute(kOpDelete, 1, "");
+    EXPECT_EQ(AllMappings(), (std::vector<Mapping>{{2, "B"}}));
+}
+
+TEST_F(MappingStoreTest, FindByAnIdWithoutRowGivesNone)
+{
+    ASSERT_TRUE(EnsureMappingTable());
+    Execute(kOpInsert, 1, "A");
+    EXPECT_EQ(FindMapping(2), nullptr);
+}
+
+TEST_F(MappingStoreTest, EmptyTableLoadsWithoutRecords)
+{
+    ASSERT_TRUE(EnsureMappingTable());
+    CObArray records;
+    EXPECT_TRUE(LoadAllMappings(records));
+    EXPECT_TRUE(records.empty());
+}
+
+// A code of more than 10 characters is refused by the table; the store stays
+// usable and nothing is reported.
+TEST_F(MappingStoreTest, CodeLongerThanTenCharactersIsNotWritten)
+{
+    ASSERT_TRUE(EnsureMappingTable());
+    Execute(kOpInsert, 1, "short");
+    const std::string logBefore = HostReadLog();
+    Execute(kOpInsert, 2, "12345678901");
+    Execute(kOpUpdate, 1, "abcdefghijk");
+    EXPECT_EQ(HostReadLog(), logBefore);
+    Execute(kOpInsert, 3, "1234567890");
+    EXPECT_EQ(AllMappings(), (std::vector<Mapping>{{1, "short"}, {3, "1234567890"}}));
+}
+
+TEST_F(MappingStoreTest, DeleteAllEmptiesTheTable)
+{
+    ASSERT_TRUE(EnsureMappingTable());
+    for (int id = 1; id <= 3; ++id) Execute(kOpInsert, id, "S" + std::to_string(id));
+    DeleteAllMappings();
+    EXPECT_TRUE(AllMappings().empty());
+}
+
+TEST_F(MappingStoreTest, TableThatCannotBeReadGivesFalseAndNone)
+{
+    OpenHostDatabase();
+    CObArray records;
+    EXPECT_FALSE(LoadAllMappings(records));
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(FindMapping(1), nullptr);
+    // The host reopens its connection after the failure.
+    ASSERT_TRUE(EnsureMappingTable());
+    Execute(kOpInsert, 1, "A");
+    EXPECT_EQ(AllMappings(), (std::vector<Mapping>{{1, "A"}}));
+}
+
+TEST_F(MappingStoreTest, HostWithoutDatabaseGivesFalseAndNone)
+{
+    HostSettings settings = HostCurrentSettings();
+    settings.hostDatabaseDriver = "No Such Driver";
+    HostConfigure(settings);
+    CObArray records;
+    EXPECT_FALSE(LoadAllMappings(records));
+    EXPECT_EQ(FindMapping(1), nullptr);
+    Execute(kOpInsert, 1, "A");
+    DeleteAllMappings();
+}
+
+// A table made elsewhere may hold longer codes; they are read whole.
+TEST_F(MappingStoreTest, LongCodesOfAnOlderTableAreReadWhole)
+{
+    OpenHostDatabase();
+    const std::string code(700, 'x');
+    HostExec("CREATE TABLE HUXTOSLID (RTUID INT NOT NULL PRIMARY KEY, SLID TEXT)");
+    HostExec("INSERT INTO HUXTOSLID VALUES (5, '" + code + "')");
+    EXPECT_EQ(AllMappings(), (std::vector<Mapping>{{5, code}}));
+}
+
+class JetDialectTest : public huxtest::WorkDirTest {};
+
+TEST_F(JetDialectTest, JetDriversGetTheOriginalTexts)
+{
+    const std::pair<const char*, bool> drivers[] = {
+        {"Microsoft Access Driver (*.mdb)", true}, {"ODBCJT32.DLL", true}, {"ACEODBC.DLL", true},
+        {"ACCESS", true}, {"SQLite3", false}, {"sqlite3odbc.so", false}, {"PostgreSQL Unicode", false},
+    };
+    for (const auto& [name, jet] : drivers) {
+        EXPECT_EQ(IsJetDriverName(name), jet) << name;
+        EXPECT_EQ(InDialect(kDeleteAllMappings, DialectOfDriverName(name)),
+                  jet ? kDeleteAllMappings : kDeleteAllMappingsSqlite)
+            << name;
+        EXPECT_EQ(InDialect(kCreateMappingTable, DialectOfDriverName(name)),
+                  jet ? kCreateMappingTable : kCreateMappingTableSqlite)
+            << name;
+        EXPECT_STREQ(FileAttributeOfDriver(name), jet ? "DBQ" : "Database") << name;
+    }
+    EXPECT_EQ(InDialect("SELECT 1", SqlDialect::sqlite), "SELECT 1");
+}
+
+}  // namespace
