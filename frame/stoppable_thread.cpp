@@ -2,11 +2,19 @@
 
 #include "sl323/ext_db.h"
 
+namespace {
+// A cancelled statement may be followed by the next one before the thread
+// sees that it is to give up, so the cancel is repeated until it has ended.
+constexpr uint32_t kAbortRepeatMs = 100;
+}  // namespace
+
 bool CStoppableThread::StopWorkerThread(uint32_t boundMs)
 {
     m_stopEvent.Set();
     if (WaitForEnd(boundMs)) return true;
-    Terminate();
+    do {
+        AbortBlockingWork();
+    } while (!WaitForEnd(kAbortRepeatMs));
     return false;
 }
 

@@ -1,0 +1,229 @@
+// The dispatcher: which batches it exports at all, under which station key,
+// which samples it skips, and to which table each data type goes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/station_registry.h"
+#include "huxhost/host_control.h"
+#include "mapping/mapping_store.h"
+#include "sl323/dispatcher.h"
+#include "sl323/ext_db_testing.h"
+#include "tests/sl323/realtime_fixture.h"
+
+namespace sl323test {
+namespace {
+
+using huxtest::Engine;
+
+const char* const kExternalTables[] = {"ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_WAS_R"};
+
+class DispatcherTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        UseDatabase(GetParam());
+        SetExtDBStatementObserver([this](const std::string& text) { m_statements.push_back(text); });
+    }
+
+    // An RTU of the type with one sensor of the data type; the sensor id is
+    // the RTU id times 100.
+    static int DefineStation(int rtuId, int rtuType, int dataType)
+    {
+        HostDefineRTU(rtuId, "station", rtuType);
+        HostDefineSensor(rtuId * 100, rtuId, dataType);
+        return rtuId * 100;
+    }
+
+    static void Dispatch(int rtuId, std::initializer_list<HuxSample> samples)
+    {
+        DispatchBatch(MakeBatch(rtuId, samples)->batch());
+    }
+
+    size_t ExternalRowsOfStation(const std::string& stcd)
+    {
+        size_t rows = 0;
+        for (const char* table : kExternalTables) rows += ExternalRows(table, "STCD", stcd).size();
+        return rows;
+    }
+
+    // Statement texts sent to the external database, on this thread.
+    std::vector<std::string> m_statements;
+};
+
+TEST_P(DispatcherTest, BatchOfAnRtuNotExportedReachesNeitherDatabase)
+{
+    const int typeThreeSensor = DefineStation(300, 3, kDataWaterLevel);
+    HostDefineSensor(99900, 999, kDataWaterLevel);  // RTU 999 unknown to the host
+    Dispatch(300, {MakeSample(typeThreeSensor, MinutesAfterStart(5), 1.0f)});
+    Dispatch(999, {MakeSample(99900, MinutesAfterStart(5), 1.0f)});
+
+    EXPECT_TRUE(m_statements.empty());
+    EXPECT_EQ(ExternalRowCount("ST_RIVER_R"), 0u);
+    EXPECT_EQ(StationDatabaseCount(), 0u);
+    EXPECT_FALSE(LocalFileExists("300"));
+    EXPECT_FALSE(LocalFileExists("999"));
+}
+
+TEST_P(DispatcherTest, StationKeyIsTheMappedCodeAndTheDecimalIdForAnEmptyOne)
+{
+    ASSERT_TRUE(EnsureMappingTable());
+    for (const auto& [rtuId, code] : std::vector<std::pair<int, std::string>>{{1205, ""}, {1206, "60101500"}}) {
+        CHUXTOSLID mapping;
+        mapping.m_rtuId = rtuId;
+        mapping.m_stationCode = code;
+        ExecuteMapping(kOpInsert, mapping);
+    }
+    LoadStationCodeMap();
+    ASSERT_EQ(StationKeyOfRtu(1205), "");
+
+    Dispatch(1205, {MakeSample(DefineStation(1205, kRtuRiver, kDataWaterLevel), MinutesAfterStart(5), 1.0f)});
+    Dispatch(1206, {MakeSample(DefineStation(1206, kRtuRiver, kDataWaterLevel), MinutesAfterStart(5), 2.0f)});
+    Dispatch(1207, {MakeSample(DefineStation(1207, kRtuRiver, kDataWaterLevel), MinutesAfterStart(5), 3.0f)});
+
+    for (const std::string key : {"1205", "60101500", "1207"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(ExternalRows("ST_RIVER_R", "Z", key).size(), 1u);
+        EXPECT_EQ(LocalRows(key, "ST_RIVER_R", "Z").size(), 1u);
+    }
+    EXPECT_EQ(ExternalRowCount("ST_RIVER_R"), 3u);
+    EXPECT_FALSE(LocalFileExists("")) << "no cache under the empty key";
+    EXPECT_FALSE(LocalFileExists("1206")) << "a mapped RTU caches under its code";
+}
+
+TEST_P(DispatcherTest, AbnormalStatesAreSkippedUnlessErrorDataIsSet)
+{
+    struct Case {
+        int32_t stateWord;
+        bool errorData;
+        bool written;
+    };
+    const Case cases[] = {
+        {0, false, true},       {2999, false, true},   {3000, false, false}, {3000, true, true},
+        {9999, false, false},   {12500, false, true},  {13000, false, false}, {13000, true, true},
+        {-3000, false, true},   {-13500, false, true},
+    };
+    const int sensor = DefineStation(kRiverRtu, kRtuRiver, kDataWaterLevel);
+    int minute = 0;
+    for (const Case& c : cases) {
+        SetFlags(false, c.errorData);
+        ++minute;
+        Dispatch(kRiverRtu, {MakeSample(sensor, MinutesAfterStart(minute), static_cast<float>(minute), c.stateWord)});
+    }
+    std::vector<double> expected;
+    minute = 0;
+    for (const Case& c : cases) {
+        ++minute;
+        if (c.written) expected.push_back(minute);
+    }
+    std::vector<double> written;
+    for (const huxtest::Row& row : ExternalRows("ST_RIVER_R", "Z", "1204")) written.push_back(Number(row[0]));
+    EXPECT_EQ(written, expected);
+}
+
+TEST_P(DispatcherTest, EachDataTypeGoesToItsTable)
+{
+    struct Case {
+        int rtuId;
+        int rtuType;
+        int dataType;
+        const char* table;  // none: nothing written
+        const char* column;
+    };
+    const Case cases[] = {
+        {4001, kRtuRiver, kDataRainfall, "ST_PPTN_R", "DRP"},
+        {4002, kRtuReservoir, kDataWaterLevel, "ST_RSVR_R", "RZ"},
+        {4003, kRtuRiver, kDataWaterLevel, "ST_RIVER_R", "Z"},
+        {4004, kRtuPumpingStation, kDataWaterLevel, "ST_RIVER_R", "Z"},
+        {4005, kRtuSluice, kDataWaterLevel, "ST_RIVER_R", "Z"},
+        {4006, kRtuPumpingStation, kDataPumpUpstream, "ST_PUMP_R", "PPUPZ"},
+        {4007, kRtuPumpingStation, kDataPumpDownstream, "ST_PUMP_R", "PPDWZ"},
+        {4008, kRtuSluice, kDataSluiceUpstream, "ST_WAS_R", "UPZ"},
+        {4009, kRtuSluice, kDataSluiceDownstream, "ST_WAS_R", "DWZ"},
+        {4010, kRtuRiver, 206, nullptr, nullptr},
+        {4011, kRtuRiver, kDataFactV, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        Dispatch(c.rtuId, {MakeSample(DefineStation(c.rtuId, c.rtuType, c.dataType), MinutesAfterStart(5), 3.25f)});
+    }
+    for (const Case& c : cases) {
+        const std::string key = std::to_string(c.rtuId);
+        SCOPED_TRACE(key);
+        if (c.table == nullptr) {
+            EXPECT_EQ(ExternalRowsOfStation(key), 0u);
+            continue;
+        }
+        EXPECT_EQ(ExternalRowsOfStation(key), 1u);
+        const std::vector<huxtest::Row> rows = ExternalRows(c.table, c.column, key);
+        ASSERT_EQ(rows.size(), 1u) << c.table;
+        // Rainfall writes the increment, 0 without an earlier reading.
+        EXPECT_DOUBLE_EQ(Number(rows[0][0]), c.dataType == kDataRainfall ? 0.0 : 3.25);
+    }
+}
+
+TEST_P(DispatcherTest, SampleOfAnUnknownSensorIsSkippedTheRestWritten)
+{
+    const int sensor = DefineStation(kRiverRtu, kRtuRiver, kDataWaterLevel);
+    Dispatch(kRiverRtu, {MakeSample(sensor + 1, MinutesAfterStart(5), 1.0f), MakeSample(sensor, MinutesAfterStart(10), 2.0f)});
+    const std::vector<huxtest::Row> rows = ExternalRows("ST_RIVER_R", "Z", "1204");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(Number(rows[0][0]), 2.0);
+    EXPECT_EQ(LocalRows("1204", "ST_RIVER_R", "Z").size(), 1u);
+}
+
+TEST_P(DispatcherTest, FirstBatchOfASluiceAddsItsStationDatabaseTheSecondFindsIt)
+{
+    const int sensor = DefineStation(5001, kRtuSluice, kDataWaterLevel);
+    ASSERT_EQ(FindStationDatabase("5001"), nullptr);
+    Dispatch(5001, {MakeSample(sensor, MinutesAfterStart(5), 1.0f)});
+    const std::shared_ptr<CSaveHisData> first = FindStationDatabase("5001");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(LocalFileExists("5001"));
+
+    Dispatch(5001, {MakeSample(sensor, MinutesAfterStart(10), 2.0f)});
+    EXPECT_EQ(FindStationDatabase("5001"), first);
+    EXPECT_EQ(StationDatabaseCount(), 1u);
+    EXPECT_EQ(LocalRows("5001", "ST_RIVER_R", "Z").size(), 2u);
+    EXPECT_EQ(ExternalRows("ST_RIVER_R", "Z", "5001").size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DispatcherTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
+                         EngineCaseName);
+
+// Data type 0 is written to ST_V_R in database type 1 only; the other types
+// have no such table, and nothing may be sent there.
+class DispatcherFactVTest : public EngineTest {};
+
+TEST_P(DispatcherFactVTest, DataTypeZeroOnlyWithDatabaseTypeOne)
+{
+    for (int type : {0, 1, 2}) {
+        SCOPED_TRACE("TYPE " + std::to_string(type));
+        ResetExtDBForTesting();
+        UseDatabase(GetParam(), type, "SL323_TYPE" + std::to_string(type));
+        std::vector<std::string> statements;
+        SetExtDBStatementObserver([&](const std::string& text) { statements.push_back(text); });
+        const int rtuId = 6000 + type;
+        HostDefineRTU(rtuId, "river", kRtuRiver);
+        HostDefineSensor(rtuId * 100, rtuId, kDataFactV);
+        DispatchBatch(MakeBatch(rtuId, {MakeSample(rtuId * 100, MinutesAfterStart(5), 0.25f)})->batch());
+        SetExtDBStatementObserver({});
+
+        if (type != kDatabaseTypeWithFactV) {
+            EXPECT_TRUE(statements.empty());
+            continue;
+        }
+        const std::vector<huxtest::Row> rows = ExternalRows("ST_V_R", "FACTV", std::to_string(rtuId));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(Number(rows[0][0]), 0.25);
+        EXPECT_EQ(LogLinesWith("SL323 Error SQL: "), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DispatcherFactVTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
+                         EngineCaseName);
+
+}  // namespace
+}  // namespace sl323test

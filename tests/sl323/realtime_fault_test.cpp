@@ -1,0 +1,87 @@
+// The external PostgreSQL server goes down in the middle of a replay and
+// comes back: the thread keeps running, the local cache stays current, and
+// the external writes resume by themselves after the reconnect pause.
+
+#include <string>
+
+#include "huxhost/host_control.h"
+#include "tests/sl323/realtime_fixture.h"
+
+namespace sl323test {
+namespace {
+
+using huxtest::Engine;
+
+class RealtimeFaultTest : public ThreadExportTest {
+protected:
+    void TearDown() override
+    {
+        // A failed restart must not leave the server down for later tests.
+        if (m_serverStopped) huxtest::StartPostgres();
+        ThreadExportTest::TearDown();
+    }
+
+    // One five-minute sample of the river station per batch.
+    void Replay(int batches)
+    {
+        for (int i = 0; i < batches; ++i, ++m_replayed) {
+            Queue(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, MinutesAfterStart(5 * m_replayed),
+                                                   static_cast<float>(m_replayed))}));
+        }
+    }
+
+    // Levels written externally, read over a connection of its own (the
+    // fixture's connection did not survive the restart).
+    std::vector<int> ExternalLevels()
+    {
+        huxtest::SqlConnection sql(Db().ConnectionString());
+        std::vector<int> levels;
+        for (const huxtest::Row& row :
+             sql.Query("SELECT Z FROM " + Db().Table("ST_RIVER_R") + " WHERE STCD='1204' ORDER BY TM"))
+            levels.push_back(static_cast<int>(Number(row[0])));
+        return levels;
+    }
+
+    size_t LocalCount() { return LocalRows("1204", "ST_RIVER_R", "Z").size(); }
+
+    int m_replayed = 0;
+    bool m_serverStopped = false;
+};
+
+TEST_P(RealtimeFaultTest, ServerRestartDuringAReplay)
+{
+    Start();
+    Replay(6);
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return ExternalLevels().size() == 6; }, 30));
+
+    ASSERT_TRUE(huxtest::StopPostgres());
+    m_serverStopped = true;
+    Replay(6);
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return LocalCount() == 12; }, 60)) << "the cache goes on without the server";
+
+    ASSERT_TRUE(huxtest::StartPostgres());
+    m_serverStopped = false;
+    const int firstAfterRestart = m_replayed;
+    bool resumed = false;
+    for (int attempt = 0; attempt < 60 && !resumed; ++attempt) {
+        Replay(1);
+        WaitForQueueToPass();
+        const std::vector<int> levels = ExternalLevels();
+        resumed = !levels.empty() && levels.back() >= firstAfterRestart;
+    }
+    ASSERT_TRUE(resumed) << "writing resumes after the reconnect pause";
+    Replay(3);
+    EXPECT_FALSE(m_thread->HasEnded());
+    m_thread->StopExtDBThread();
+    EXPECT_EQ(m_thread->GetExitCode(), 0u);
+
+    const std::vector<int> levels = ExternalLevels();
+    for (int level : levels) EXPECT_TRUE(level < 6 || level >= firstAfterRestart) << level << " was never retried";
+    EXPECT_EQ(levels.back(), m_replayed - 1) << "everything queued after the reconnect arrives";
+    EXPECT_EQ(LocalCount(), static_cast<size_t>(m_replayed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RealtimeFaultTest, ::testing::Values(Engine::postgresql), EngineCaseName);
+
+}  // namespace
+}  // namespace sl323test

@@ -1,0 +1,95 @@
+// What the real-time thread and dispatcher tests share: a fresh work
+// directory with an external SL 323 database of one engine, the settings
+// pointing at it, host stations to write for, and the rows read back from
+// the external database and from the stations' local caches.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/settings.h"
+#include "host/datetime.h"
+#include "host/owned_sample_batch.h"
+#include "sl323/ext_db_thread.h"
+#include "tests/support/test_support.h"
+
+namespace sl323test {
+
+// The host clock of every test starts here.
+CDateTime StartTime();
+CDateTime MinutesAfterStart(int minutes, int seconds = 0);
+
+HuxSample MakeSample(int sensorId, const CDateTime& time, float value, int32_t stateWord = 0,
+                     int32_t flagWord = 0);
+std::unique_ptr<OwnedSampleBatch> MakeBatch(int rtuId, std::initializer_list<HuxSample> samples,
+                                            int32_t kind = 0);
+
+double Number(const std::string& text);
+
+class ExportTest : public huxtest::WorkDirTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the external database of the engine and type and points the
+    // settings at it (owner prefix as the engine's schema has it).
+    void UseDatabase(huxtest::Engine engine, int type = 0, const std::string& dataSource = "SL323");
+    void SetFlags(bool testData, bool errorData);
+    huxtest::Sl323Database& Db() { return *m_db; }
+
+    // Selected columns of a station's rows, ordered by TM.
+    std::vector<huxtest::Row> ExternalRows(const std::string& table, const std::string& columns,
+                                           const std::string& stcd);
+    size_t ExternalRowCount(const std::string& table);
+
+    std::string LocalFilePath(const std::string& stationKey) const;
+    bool LocalFileExists(const std::string& stationKey) const;
+    // Selected columns of a local cache table, ordered by TM; none when the
+    // station has no file.
+    std::vector<huxtest::Row> LocalRows(const std::string& stationKey, const std::string& table,
+                                        const std::string& columns);
+
+    // Lines of the host log that contain the text.
+    size_t LogLinesWith(const std::string& text) const;
+
+private:
+    std::unique_ptr<huxtest::Sl323Database> m_db;
+};
+
+// The same cases against SQLite and PostgreSQL.
+class EngineTest : public ExportTest, public ::testing::WithParamInterface<huxtest::Engine> {
+protected:
+    void SetUp() override;
+};
+
+inline constexpr int kRiverRtu = 1204;
+inline constexpr int kRiverLevelSensor = 120401;
+
+// A real-time thread over a database of the engine, with the river station
+// 1204 and its level sensor defined in the host.
+class ThreadExportTest : public EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Created suspended, as start-up creates it: batches queued now are all
+    // taken by the first pass.
+    CExtDBThread& CreateSuspended();
+    CExtDBThread& Start();
+    void Queue(const std::unique_ptr<OwnedSampleBatch>& batch);
+    // Two further passes: the second one took whatever was queued before and
+    // has run to its end.
+    void WaitForQueueToPass();
+    // The external connection is open.
+    bool Connected();
+    std::vector<double> RiverLevels(const std::string& stcd);
+
+    std::unique_ptr<CExtDBThread> m_thread;
+};
+
+std::string EngineCaseName(const ::testing::TestParamInfo<huxtest::Engine>& info);
+
+}  // namespace sl323test

@@ -1,0 +1,161 @@
+// Stopping the worker threads: within the bound normally, by cancelling
+// their blocking work past it, and never before the thread has ended. The
+// real-time thread still writes what was queued before the stop.
+
+#include <atomic>
+#include <string>
+
+#include "frame/stoppable_thread.h"
+#include "frame/station_registry.h"
+#include "huxhost/host_control.h"
+#include "sl323/dispatcher.h"
+#include "sl323/ext_db_testing.h"
+#include "tests/sl323/realtime_fixture.h"
+
+namespace sl323test {
+namespace {
+
+using huxtest::Engine;
+
+// A body that ignores its stop event and blocks until its work is aborted,
+// the first `ignoredAborts` aborts going unheeded.
+class StubbornThread : public CStoppableThread {
+public:
+    explicit StubbornThread(int ignoredAborts) : m_ignoredAborts(ignoredAborts) {}
+    int Aborts() const { return m_aborts.load(); }
+
+protected:
+    int Run() override
+    {
+        m_aborted.Wait(kInfinite);
+        return 7;
+    }
+    void AbortBlockingWork() override
+    {
+        if (++m_aborts > m_ignoredAborts) m_aborted.Set();
+    }
+
+private:
+    const int m_ignoredAborts;
+    std::atomic<int> m_aborts{0};
+    CEvent m_aborted{CEvent::Reset::manual};
+};
+
+class WorkerStopTest : public huxtest::WorkDirTest {};
+
+TEST_F(WorkerStopTest, PastTheBoundTheWorkIsCancelledUntilTheThreadHasEnded)
+{
+    StubbornThread thread(2);
+    thread.CreateThread();
+    thread.ResumeThread();
+    EXPECT_FALSE(thread.StopWorkerThread(50));
+    EXPECT_TRUE(thread.HasEnded());
+    EXPECT_EQ(thread.GetExitCode(), 7u);
+    EXPECT_EQ(thread.Aborts(), 3);
+}
+
+class QuickThread : public CStoppableThread {
+protected:
+    int Run() override
+    {
+        StopEvent().Wait(kInfinite);
+        return 0;
+    }
+    void AbortBlockingWork() override { ADD_FAILURE() << "a thread that ends in time is not aborted"; }
+};
+
+TEST_F(WorkerStopTest, ThreadEndingWithinTheBoundIsNotAborted)
+{
+    QuickThread thread;
+    thread.CreateThread();
+    thread.ResumeThread();
+    EXPECT_TRUE(thread.StopWorkerThread(kDefaultStopBoundMs));
+    EXPECT_EQ(thread.GetExitCode(), 0u);
+}
+
+using RealtimeStopTest = ThreadExportTest;
+
+TEST_P(RealtimeStopTest, StopDuringAWaitEndsTheThreadWithExitCodeZero)
+{
+    Start();
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return m_thread->CompletedPasses() >= 1; }, 30));
+    EXPECT_TRUE(m_thread->StopWorkerThread(kExtDBStopBoundMs));
+    EXPECT_TRUE(m_thread->HasEnded());
+    EXPECT_EQ(m_thread->GetExitCode(), 0u);
+}
+
+// The stop is signalled before the thread's first wait, so only the pass on
+// stop can have written the batches.
+TEST_P(RealtimeStopTest, StopWritesWhatWasStillQueued)
+{
+    CreateSuspended();
+    for (int minute : {5, 10, 15}) {
+        Queue(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, MinutesAfterStart(minute), 1.0f * minute)}));
+    }
+    m_thread->StopEvent().Set();
+    m_thread->ResumeThread();
+    m_thread->StopExtDBThread();
+
+    EXPECT_EQ(m_thread->GetExitCode(), 0u);
+    EXPECT_EQ(m_thread->CompletedPasses(), 1u);
+    EXPECT_EQ(m_thread->QueuedBatchCount(), 0u);
+    EXPECT_EQ(RiverLevels("1204"), (std::vector<double>{5.0, 10.0, 15.0}));
+    EXPECT_EQ(LocalRows("1204", "ST_RIVER_R", "Z").size(), 3u);
+}
+
+TEST_P(RealtimeStopTest, TestBatchStillQueuedAtStopFollowsTheTestDataFlag)
+{
+    CreateSuspended();
+    Queue(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, MinutesAfterStart(5), 1.0f)}, kTestDataBatchKind));
+    m_thread->StopEvent().Set();
+    m_thread->ResumeThread();
+    m_thread->StopExtDBThread();
+    EXPECT_TRUE(RiverLevels("1204").empty());
+    EXPECT_FALSE(LocalFileExists("1204"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RealtimeStopTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
+                         EngineCaseName);
+
+// The external table is locked by another session, so the thread's statements
+// block: past the stop bound they are cancelled, the batches not yet
+// dispatched are given up, and the thread ends.
+class RealtimeForcedStopTest : public ThreadExportTest {};
+
+TEST_P(RealtimeForcedStopTest, BlockedStatementsAreCancelledAndTheRestGivenUp)
+{
+    constexpr int kSecondRtu = 1300;
+    HostDefineRTU(kSecondRtu, "river", kRtuRiver);
+    HostDefineSensor(130001, kSecondRtu, kDataWaterLevel);
+    std::atomic<bool> riverStatementSent{false};
+    SetExtDBStatementObserver([&](const std::string& text) {
+        if (text.find("ST_RIVER_R") != std::string::npos) riverStatementSent = true;
+    });
+
+    huxtest::SqlConnection locker(Db().ConnectionString());
+    ASSERT_TRUE(locker.Exec("BEGIN"));
+    ASSERT_TRUE(locker.Exec("LOCK TABLE " + Db().Table("ST_RIVER_R") + " IN ACCESS EXCLUSIVE MODE"));
+
+    CreateSuspended();
+    Queue(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, MinutesAfterStart(5), 1.0f)}));
+    Queue(MakeBatch(kSecondRtu, {MakeSample(130001, MinutesAfterStart(5), 2.0f)}));
+    m_thread->ResumeThread();
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return riverStatementSent.load(); }, 30));
+
+    EXPECT_FALSE(m_thread->StopWorkerThread(200));
+    EXPECT_TRUE(m_thread->HasEnded());
+    EXPECT_EQ(m_thread->GetExitCode(), 0u);
+    locker.Exec("ROLLBACK");
+    SetExtDBStatementObserver({});
+
+    EXPECT_GE(LogLinesWith("SL323 Error SQL: "), 1u);
+    EXPECT_TRUE(RiverLevels("1204").empty());
+    EXPECT_TRUE(RiverLevels("1300").empty());
+    EXPECT_EQ(LocalRows("1204", "ST_RIVER_R", "Z").size(), 1u) << "cached before the external write";
+    EXPECT_FALSE(LocalFileExists("1300")) << "given up whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RealtimeForcedStopTest, ::testing::Values(Engine::postgresql), EngineCaseName);
+
+}  // namespace
+}  // namespace sl323test
