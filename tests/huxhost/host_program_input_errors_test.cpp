@@ -1,0 +1,203 @@
+// Bad input to the real program: each gives one message naming the file and
+// the line, a non-zero exit code, and never reaches the plug-in.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/huxhost/host_program_process.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using huxtest::FileExists;
+using huxtest::RunHuxhost;
+using huxtest::WriteFile;
+
+const std::string kNetwork =
+    "# two stations\n"
+    "RTU 5 5 河道站 甲\n"
+    "RTU 6 6 泵站\n"
+    "SENSOR 51 5 201 水位\n"
+    "SENSOR 61 6 202\n";
+const std::string kReplay = "2024-06-01 08:00:00 5 51 12.5 0 0 0\n";
+
+struct BadInput {
+    const char* what;
+    std::string network;
+    std::string replay;
+    std::string message;  // the whole line on standard error
+};
+
+const BadInput kBadInputs[] = {
+    {"unknown line kind", kNetwork + "STATION 7 2 x\n", kReplay,
+     "network.txt:6: unknown line kind 'STATION' (expected RTU or SENSOR)"},
+    {"RTU id not an integer", "RTU 5x 5 name\n", kReplay, "network.txt:1: bad RTU id '5x' (not an integer)"},
+    {"RTU without type", "\n\nRTU 5\n", kReplay,
+     "network.txt:3: missing RTU type (expected RTU <id> <type> <name>)"},
+    {"RTU without name", "RTU 5 5   # no name\n", kReplay,
+     "network.txt:1: RTU without a name (expected RTU <id> <type> <name>)"},
+    {"duplicate RTU", kNetwork + "RTU 6 2 again\n", kReplay,
+     "network.txt:6: duplicate RTU id 6 (first defined on line 3)"},
+    {"duplicate sensor", kNetwork + "SENSOR 51 6 203\n", kReplay,
+     "network.txt:6: duplicate sensor id 51 (first defined on line 4)"},
+    {"sensor data type not an integer", "RTU 5 5 x\nSENSOR 51 5 level\n", kReplay,
+     "network.txt:2: bad data type 'level' (not an integer)"},
+    {"sensor id out of range", "RTU 5 5 x\nSENSOR 99999999999 5 201\n", kReplay,
+     "network.txt:2: bad sensor id '99999999999' (not an integer)"},
+    {"sensor of an unknown RTU", kNetwork + "SENSOR 91 9 100 雨量\n", kReplay,
+     "network.txt:6: sensor 91 belongs to unknown RTU 9"},
+    {"name not UTF-8", "RTU 5 5 \xB1\xC3\n", kReplay, "network.txt:1: name is not valid UTF-8"},
+    {"too few fields", kNetwork, "# a comment\n2024-06-01 08:00:00 5 51 12.5 0 0\n",
+     "replay.txt:2: expected 8 fields, found 7 (<YYYY-MM-DD> <HH:MM:SS> <rtu> <sensor> <value> <state> <flag> <kind>)"},
+    {"too many fields", kNetwork, kReplay + "2024-06-01 08:00:00 5 51 12.5 0 0 0 9\n",
+     "replay.txt:2: expected 8 fields, found 9 (<YYYY-MM-DD> <HH:MM:SS> <rtu> <sensor> <value> <state> <flag> <kind>)"},
+    {"malformed date", kNetwork, "2024/06/01 08:00:00 5 51 12.5 0 0 0\n",
+     "replay.txt:1: bad date '2024/06/01' (expected YYYY-MM-DD)"},
+    {"malformed time", kNetwork, "2024-06-01 8:00 5 51 12.5 0 0 0\n",
+     "replay.txt:1: bad time '8:00' (expected HH:MM:SS)"},
+    {"impossible day", kNetwork, kReplay + "2023-02-29 08:00:00 5 51 12.5 0 0 0\n",
+     "replay.txt:2: impossible date or time 2023-02-29 08:00:00"},
+    {"impossible month", kNetwork, "2024-13-01 08:00:00 5 51 12.5 0 0 0\n",
+     "replay.txt:1: impossible date or time 2024-13-01 08:00:00"},
+    {"impossible hour", kNetwork, "2024-06-01 24:00:00 5 51 12.5 0 0 0\n",
+     "replay.txt:1: impossible date or time 2024-06-01 24:00:00"},
+    {"RTU not an integer", kNetwork, "2024-06-01 08:00:00 five 51 12.5 0 0 0\n",
+     "replay.txt:1: bad RTU id 'five' (not an integer)"},
+    {"unknown RTU", kNetwork, kReplay + "2024-06-01 08:00:00 9 51 12.5 0 0 0\n",
+     "replay.txt:2: unknown RTU 9 (not in the network)"},
+    {"unknown sensor", kNetwork, "2024-06-01 08:00:00 5 52 12.5 0 0 0\n",
+     "replay.txt:1: unknown sensor 52 (not in the network)"},
+    {"sensor of another RTU", kNetwork, "2024-06-01 08:00:00 5 61 3.2 0 0 0\n",
+     "replay.txt:1: sensor 61 belongs to RTU 6, not to RTU 5"},
+    {"value not a number", kNetwork, "2024-06-01 08:00:00 5 51 12,5 0 0 0\n",
+     "replay.txt:1: bad value '12,5' (not a finite number)"},
+    {"value not finite", kNetwork, "2024-06-01 08:00:00 5 51 nan 0 0 0\n",
+     "replay.txt:1: bad value 'nan' (not a finite number)"},
+    {"value beyond float", kNetwork, "2024-06-01 08:00:00 5 51 1e39 0 0 0\n",
+     "replay.txt:1: bad value '1e39' (not a finite number)"},
+    {"state word not an integer", kNetwork, "2024-06-01 08:00:00 5 51 12.5 3000.5 0 0\n",
+     "replay.txt:1: bad state word '3000.5' (not an integer)"},
+    {"flag word not an integer", kNetwork, "2024-06-01 08:00:00 5 51 12.5 0 yes 0\n",
+     "replay.txt:1: bad flag word 'yes' (not an integer)"},
+    {"batch kind not an integer", kNetwork, "2024-06-01 08:00:00 5 51 12.5 0 0 -\n",
+     "replay.txt:1: bad batch kind '-' (not an integer)"},
+};
+
+class HostProgramInputErrors : public huxtest::WorkDirTest {
+protected:
+    // Runs the program on the work directory's files with the complete test
+    // plug-in, which records any call it gets.
+    huxtest::ProgramResult Run()
+    {
+        return RunHuxhost({"run", FAKE_PLUGIN_PATH, "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
+    }
+
+    void ExpectRefused(const huxtest::ProgramResult& result, const std::string& message)
+    {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "huxhost: " + message + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(FileExists(PathIn("plugin_calls.txt"))) << "the plug-in was loaded";
+    }
+};
+
+TEST_F(HostProgramInputErrors, EachBadLineGivesOneMessageWithFileAndLine)
+{
+    for (const BadInput& bad : kBadInputs) {
+        SCOPED_TRACE(bad.what);
+        WriteFile(PathIn("network.txt"), bad.network);
+        WriteFile(PathIn("replay.txt"), bad.replay);
+        ExpectRefused(Run(), bad.message);
+    }
+}
+
+TEST_F(HostProgramInputErrors, MissingFilesAreNamed)
+{
+    WriteFile(PathIn("replay.txt"), kReplay);
+    ExpectRefused(Run(), "network.txt: cannot open: No such file or directory");
+
+    WriteFile(PathIn("network.txt"), kNetwork);
+    std::filesystem::remove(PathIn("replay.txt"));
+    ExpectRefused(Run(), "replay.txt: cannot open: No such file or directory");
+}
+
+TEST_F(HostProgramInputErrors, ADirectoryInPlaceOfAFileIsNamed)
+{
+    WriteFile(PathIn("network.txt"), kNetwork);
+    std::filesystem::create_directory(PathIn("replay.txt"));
+    ExpectRefused(Run(), "replay.txt: cannot read: is a directory");
+}
+
+TEST_F(HostProgramInputErrors, AFileWithoutReadPermissionIsNamed)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "file modes do not keep root from reading";
+    WriteFile(PathIn("network.txt"), kNetwork);
+    WriteFile(PathIn("replay.txt"), kReplay);
+    chmod(PathIn("replay.txt").c_str(), 0);
+    ExpectRefused(Run(), "replay.txt: cannot open: Permission denied");
+}
+
+TEST_F(HostProgramInputErrors, BadInputIsReportedBeforeThePluginIsLoaded)
+{
+    WriteFile(PathIn("network.txt"), kNetwork);
+    WriteFile(PathIn("replay.txt"), "2024-06-01 08:00:00 9 51 12.5 0 0 0\n");
+    const huxtest::ProgramResult result = RunHuxhost(
+        {"run", "no-such-plugin.so", "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "huxhost: replay.txt:1: unknown RTU 9 (not in the network)\n");
+}
+
+struct BadCommandLine {
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+TEST_F(HostProgramInputErrors, BadCommandLinesExitWithUsageCode)
+{
+    const BadCommandLine cases[] = {
+        {{}, "no command given"},
+        {{"play"}, "unknown command 'play'"},
+        {{"info"}, "info needs the plug-in's path"},
+        {{"info", "a.so", "b.so"}, "unknown argument 'b.so' for info"},
+        {{"run", "--network", "n.txt"}, "run needs the plug-in's path before '--network'"},
+        {{"run", "p.so", "--network", "n.txt"}, "run needs --replay FILE"},
+        {{"run", "p.so", "--replay", "r.txt"}, "run needs --network FILE"},
+        {{"run", "p.so", "--network", "n.txt", "--replay"}, "option --replay needs a value"},
+        {{"run", "p.so", "--network", "n", "--replay", "r", "--linger", "-1"},
+         "bad --linger value '-1' (seconds, 0 or more)"},
+        {{"run", "p.so", "--network", "n", "--replay", "r", "--fast"}, "unknown argument '--fast' for run"},
+        {{"simulate"}, "simulate needs --out DIR"},
+        {{"simulate", "--out", "d", "--days", "0"}, "bad --days value '0' (an integer from 1 to 366)"},
+        {{"simulate", "--out", "d", "--stations-per-type", "100"},
+         "bad --stations-per-type value '100' (an integer from 1 to 99)"},
+        {{"simulate", "--out", "d", "--start", "2024-02-30 00:00:00"},
+         "bad --start value '2024-02-30 00:00:00': impossible date or time 2024-02-30 00:00:00"},
+    };
+    for (const BadCommandLine& bad : cases) {
+        SCOPED_TRACE(bad.message);
+        const huxtest::ProgramResult result = RunHuxhost(bad.arguments);
+        EXPECT_EQ(result.exitCode, 3);
+        EXPECT_EQ(result.err, "huxhost: " + bad.message + " (huxhost --help shows the usage)\n");
+    }
+}
+
+TEST_F(HostProgramInputErrors, HelpPrintsTheUsage)
+{
+    const huxtest::ProgramResult result = RunHuxhost({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("huxhost run PLUGIN --network FILE --replay FILE"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("huxhost simulate --out DIR"), std::string::npos);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(HostProgramInputErrors, UnwritableSimulationDirectoryIsNamed)
+{
+    WriteFile(PathIn("taken"), "a file, not a directory");
+    const huxtest::ProgramResult result = RunHuxhost({"simulate", "--out", "taken/sim", "--start", "2024-06-01"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("huxhost: taken/sim: cannot create the directory: ", 0), 0u) << result.err;
+    EXPECT_EQ(huxtest::TextLines(result.err).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Runs the built huxhost program in the current directory, as a person would
+// from a shell, and collects its exit code and output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace huxtest {
+
+struct ProgramResult {
+    int exitCode = -1;  // -1 when it did not exit normally (a crash)
+    std::string out;
+    std::string err;
+};
+
+ProgramResult RunHuxhost(const std::vector<std::string>& arguments);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> TextLines(const std::string& text);
+
+}  // namespace huxtest
