@@ -1,0 +1,109 @@
+// Start-up, shut-down and the confirmed settings edit, run on the plug-in's
+// code with the real host library and SQLite databases.
+#include "frame/lifecycle.h"
+#include "frame/plugin_state.h"
+#include "frame/settings.h"
+#include "frame/station_registry.h"
+#include "host/owned_sample_batch.h"
+#include "huxhost/host_control.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using huxtest::Engine;
+
+class Lifecycle : public huxtest::WorkDirTest {
+protected:
+    void SetUp() override
+    {
+        WorkDirTest::SetUp();
+        RecordWorkingDirectory();
+        ResetSettings();
+        HostSetClock(CDateTime(2010, 6, 1, 8, 0, 0));
+        HostDefineRTU(1204, "river", 5);
+        HostDefineSensor(120401, 1204, 201);
+    }
+
+    void TearDown() override
+    {
+        StopPlugin();
+        WorkDirTest::TearDown();
+    }
+
+    static void QueueLevel(int minute, float level)
+    {
+        OwnedSampleBatch batch(1204, 0, CDateTime(2010, 6, 1, 8, minute, 0));
+        HuxSample sample{};
+        sample.sensorId = 120401;
+        sample.time = CDateTime(2010, 6, 1, 8, minute, 0);
+        sample.value = level;
+        batch.Append(sample);
+        QueueRealtimeBatch(batch.batch());
+    }
+};
+
+TEST_F(Lifecycle, StartFillsTheWorkerSlotsAndStopEmptiesThem)
+{
+    StartPlugin();
+    const WorkerSlotState started = CurrentWorkerSlots();
+    EXPECT_TRUE(started.realtime);
+    EXPECT_TRUE(started.hourlyRain);
+    EXPECT_TRUE(started.purge);
+    EXPECT_FALSE(started.localExport) << "the re-export thread has no slot content yet";
+    EXPECT_EQ(StationDatabaseCount(), 1u) << "the river station gets its local database object";
+
+    StopPlugin();
+    const WorkerSlotState stopped = CurrentWorkerSlots();
+    EXPECT_FALSE(stopped.realtime || stopped.hourlyRain || stopped.purge || stopped.localExport);
+    EXPECT_EQ(StationDatabaseCount(), 0u);
+    EXPECT_FALSE(RealtimeThreadRunning());
+}
+
+TEST_F(Lifecycle, StartReadsTheSettingsAndMakesTheMappingTable)
+{
+    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=Other\nTYPE=2\n");
+    StartPlugin();
+    EXPECT_EQ(CurrentSettings().sourceName, "Other");
+    EXPECT_EQ(DatabaseType(), 2);
+    EXPECT_TRUE(TestDataFlag()) << "absent keys take their defaults";
+    huxtest::SqlConnection host("DRIVER={SQLite3};Database=" + PathIn("HUXCOMM.MDB") + ";");
+    EXPECT_TRUE(host.Exec("SELECT RTUID,SLID FROM HUXTOSLID", true));
+}
+
+TEST_F(Lifecycle, ConfirmedSettingsTakeEffectAtTheNextStatement)
+{
+    huxtest::Sl323Database first(Engine::sqlite, 0, "First");
+    huxtest::Sl323Database second(Engine::sqlite, 0, "Second");
+    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=First\nPRENAME=\nTYPE=0\n");
+    StartPlugin();
+    QueueLevel(0, 1.0f);
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return first.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
+
+    SettingsValues changed = CurrentSettings();
+    changed.sourceName = "Second";
+    ApplyConfirmedSettings(changed);
+    QueueLevel(5, 2.0f);
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return second.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
+    EXPECT_EQ(first.Query("SELECT TM FROM ST_RIVER_R").size(), 1u);
+    EXPECT_NE(huxtest::ReadFile("SL323.ini").find("SOURCENAME=Second"), std::string::npos);
+}
+
+TEST_F(Lifecycle, StopWritesWhatIsStillQueued)
+{
+    huxtest::Sl323Database database(Engine::sqlite, 0);
+    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=SL323\nPRENAME=\nTYPE=0\n");
+    StartPlugin();
+    for (int minute = 0; minute < 60; minute += 5) QueueLevel(minute, 1.0f + minute);
+    StopPlugin();
+    EXPECT_EQ(database.Query("SELECT TM FROM ST_RIVER_R").size(), 12u) << "no sample handed over is lost";
+}
+
+TEST_F(Lifecycle, AnExistingSLDataFolderIsLeftAlone)
+{
+    huxtest::WriteFile(PathIn("SLData/keep.txt"), "kept");
+    RecordWorkingDirectory();
+    EXPECT_EQ(huxtest::ReadFile(PathIn("SLData/keep.txt")), "kept");
+    EXPECT_EQ(WorkingDirectory(), WorkDir());
+}
+
+}  // namespace
