@@ -11,10 +11,14 @@ std::string LoaderPath(const std::string& path)
     return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
-std::string LastLoaderError()
+// The loader's reason, without the path that it repeats in front.
+std::string LastLoaderError(const std::string& loaderPath)
 {
     const char* text = dlerror();
-    return text ? text : "unknown reason";
+    if (!text) return "unknown reason";
+    const std::string reason = text;
+    const std::string prefix = loaderPath + ": ";
+    return reason.starts_with(prefix) ? reason.substr(prefix.size()) : reason;
 }
 
 template <typename Function>
@@ -41,8 +45,9 @@ void LoadedPlugin::Unloader::operator()(void* handle) const
 LoadedPlugin::LoadedPlugin(const std::string& path)
 {
     dlerror();
-    m_handle.reset(dlopen(LoaderPath(path).c_str(), RTLD_NOW | RTLD_LOCAL));
-    if (!m_handle) throw PluginLoadError(path + ": cannot load the plug-in: " + LastLoaderError());
+    const std::string loaderPath = LoaderPath(path);
+    m_handle.reset(dlopen(loaderPath.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (!m_handle) throw PluginLoadError(path + ": cannot load the plug-in: " + LastLoaderError(loaderPath));
 
     std::vector<std::string> missing;
     void* handle = m_handle.get();
