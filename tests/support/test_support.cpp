@@ -250,39 +250,67 @@ bool RunPgCtl(const std::vector<std::string>& action) {
     return RunProgram(args);
 }
 
+// Locks a lock file, retrying when a signal interrupts the wait.
+class FileLock {
+public:
+    explicit FileLock(const fs::path& path) : m_fd(open(path.c_str(), O_RDWR | O_CLOEXEC)) {}
+    ~FileLock() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool usable() const { return m_fd >= 0; }
+    void Set(int operation) {
+        if (m_fd < 0) return;
+        while (flock(m_fd, operation) != 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    int m_fd;
+};
+
 // The tests share one server, and a fault test stops it. So every test
 // process that uses the server holds a shared lock on the server's lock file
 // until it ends; StopPostgres takes the lock exclusively, which waits for the
 // other users to finish and holds new ones back until StartPostgres goes
-// back to shared.
+// back to shared. A gate in front of the lock lets a waiting stop go first,
+// so that a steady stream of new users cannot starve it.
 class ServerLock {
 public:
     static ServerLock& Instance() {
         static ServerLock lock;
         return lock;
     }
-    void Share() { Take(LOCK_SH); }
-    void TakeExclusive() { Take(LOCK_EX); }
+    void Share() {
+        if (m_held == LOCK_SH || !m_lock.usable()) return;
+        if (m_held == LOCK_EX) {
+            m_lock.Set(LOCK_SH);
+            m_gate.Set(LOCK_UN);
+        } else {
+            m_gate.Set(LOCK_SH);
+            m_lock.Set(LOCK_SH);
+            m_gate.Set(LOCK_UN);
+        }
+        m_held = LOCK_SH;
+    }
+    // Gives up a shared hold first: holding it while waiting at the gate
+    // could deadlock with another stop that waits for it.
+    void TakeExclusive() {
+        if (m_held == LOCK_EX || !m_lock.usable()) return;
+        if (m_held == LOCK_SH) m_lock.Set(LOCK_UN);
+        m_gate.Set(LOCK_EX);
+        m_lock.Set(LOCK_EX);
+        m_held = LOCK_EX;
+    }
     bool exclusive() const { return m_held == LOCK_EX; }
 
 private:
-    ServerLock() {
-        std::string data = EnvOr("HUX_TEST_PG_DATA", "");
-        if (!data.empty())
-            m_fd = open((fs::path(data).parent_path() / "server.lock").c_str(), O_RDWR | O_CLOEXEC);
-    }
-    ~ServerLock() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    void Take(int mode) {
-        if (m_fd < 0 || m_held == mode) return;
-        while (flock(m_fd, mode) != 0) {
-            if (errno != EINTR) return;
-        }
-        m_held = mode;
-    }
+    ServerLock() : m_gate(ServerFolder() / "server.gate"), m_lock(ServerFolder() / "server.lock") {}
+    static fs::path ServerFolder() { return fs::path(EnvOr("HUX_TEST_PG_DATA", "/nonexistent/data")).parent_path(); }
 
-    int m_fd = -1;
+    FileLock m_gate;
+    FileLock m_lock;
     int m_held = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <sql.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ bool FileExists(const std::string& path);
 
 enum class Engine { sqlite, postgresql };
 const char* EngineName(Engine engine);
+// Names the engine in test parameters.
+inline void PrintTo(Engine engine, std::ostream* out) { *out << EngineName(engine); }
 
 // An external SL 323 database of one engine and database type, made fresh
 // from the schema under tests/fixtures and registered as the data source
