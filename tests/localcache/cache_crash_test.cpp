@@ -1,0 +1,84 @@
+// A host that dies at any moment while it caches samples: the station file
+// stays a sound database and holds every sample whose write had returned.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "sl323/dispatcher.h"
+#include "sl323/sql_text.h"
+#include "tests/localcache/local_cache_fixture.h"
+
+namespace localcachetest {
+namespace {
+
+using CacheCrashTest = LocalCacheTest;
+
+constexpr int kCrashes = 6;
+constexpr int kSamplesBetweenCrashes = 40;
+
+CDateTime SampleTime(int32_t index)
+{
+    return BaseTime() + CDateTimeSpan(0, 0, 0, index * 60);
+}
+
+// Runs in the child: caches one sample after another and reports each one
+// whose write has returned, until it is killed.
+[[noreturn]] void CacheUntilKilled(int sensor, int32_t first, int reportFd)
+{
+    auto station = std::make_unique<CSaveHisData>();
+    station->SetStationCode("1204");
+    for (int32_t index = first;; ++index) {
+        station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, SampleTime(index), static_cast<float>(index))})->batch());
+        if (write(reportFd, &index, sizeof index) != sizeof index) _exit(1);
+    }
+}
+
+// The child's acknowledgements up to its death; the count cached so far.
+int32_t KillAfter(int sensor, int32_t acknowledged, int32_t samples, int round)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return acknowledged;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        CacheUntilKilled(sensor, acknowledged, fds[1]);
+    }
+    close(fds[1]);
+    int32_t index = 0;
+    // A slightly different moment each round, so that the kill meets the
+    // writer at different points of its statements.
+    const int32_t killAt = acknowledged + samples + round;
+    while (read(fds[0], &index, sizeof index) == sizeof index) {
+        acknowledged = index + 1;
+        if (acknowledged >= killAt) {
+            usleep(static_cast<useconds_t>(round * 137));
+            kill(child, SIGKILL);
+        }
+    }
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return acknowledged;
+}
+
+TEST_F(CacheCrashTest, KilledWriterLeavesASoundFileWithEveryReturnedSample)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataWaterLevel);
+    int32_t acknowledged = 0;
+    for (int round = 0; round < kCrashes; ++round) acknowledged = KillAfter(sensor, acknowledged, kSamplesBetweenCrashes, round);
+    ASSERT_GE(acknowledged, kCrashes * kSamplesBetweenCrashes);
+
+    const std::string file = SlDataPath("SL_1204.MDB");
+    EXPECT_EQ(FileRows(file, "PRAGMA integrity_check"), (std::vector<huxtest::Row>{{"ok"}}));
+    const std::vector<huxtest::Row> rows = FileRows(file, "SELECT TM, Z FROM ST_RIVER_R ORDER BY TM");
+    ASSERT_GE(rows.size(), static_cast<size_t>(acknowledged));
+    for (int32_t index = 0; index < acknowledged; ++index) {
+        ASSERT_EQ(rows[static_cast<size_t>(index)].at(0), TimeText(SampleTime(index)));
+        ASSERT_EQ(Number(rows[static_cast<size_t>(index)].at(1)), index);
+    }
+}
+
+}  // namespace
+}  // namespace localcachetest

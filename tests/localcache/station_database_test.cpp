@@ -1,0 +1,240 @@
+// Station databases: naming through the key encoding, making the file with
+// its schema, registering the data source at every connect, connecting,
+// and what a failure leaves behind.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "frame/plugin_state.h"
+#include "host/huxbase.h"
+#include "huxhost/host_control.h"
+#include "localcache/access_lock.h"
+#include "localcache/local_schema.h"
+#include "localcache/station_key_encoding.h"
+#include "sl323/dispatcher.h"
+#include "tests/localcache/local_cache_fixture.h"
+
+namespace localcachetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kTables = {"ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_WAS_R", "ST_V_R"};
+const std::vector<std::string> kIndexes = {"IDXTM_PPTN_R", "IDXTM_RIVER_R", "IDXTM_RSVR_R",
+                                           "IDXTM_PUMP_R", "IDXTM_WAS_R",   "IDXTM_V_R"};
+
+using StationDatabaseTest = LocalCacheTest;
+
+struct KeyCase {
+    const char* key;
+    const char* name;  // file stem and data source name
+};
+
+const KeyCase kKeyCases[] = {
+    {"1204", "SL_1204"},       {"60101500", "SL_60101500"}, {"AB_x-1", "SL_AB_x-1"}, {"", "SL_"},
+    {"a/b", "SL_a%2Fb"},       {"..", "SL_%2E%2E"},         {"x'y", "SL_x%27y"},     {"50%", "SL_50%25"},
+    {"a b;c]", "SL_a%20b%3Bc%5D"}, {"\xE6\xB0\xB4", "SL_%E6%B0%B4"},
+};
+
+TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(std::string("key '") + c.key + "'");
+        EXPECT_EQ(StationDatabaseName(c.key), c.name);
+        auto station = Station(c.key);
+        EXPECT_EQ(station->DataSourceName(), c.name);
+        EXPECT_EQ(station->DatabaseFilePath(), WorkingDirectory() + "/SLData/" + c.name + ".MDB");
+
+        station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.5f)})->batch());
+
+        const fs::path file = fs::canonical(station->DatabaseFilePath());
+        EXPECT_EQ(file.parent_path(), fs::canonical(PathIn("SLData")));
+        EXPECT_EQ(StationRows(*station, "SELECT TM, DRP FROM ST_PPTN_R"),
+                  (std::vector<huxtest::Row>{{"2010-06-15 08:00:00", "1.5"}}));
+        EXPECT_EQ(DataSourceSection(c.name).at("Database"), station->DatabaseFilePath());
+    }
+    EXPECT_EQ(LogLinesWith("Error"), std::vector<std::string>{});
+    // Only the station files (and their SQLite companions) are in SLData.
+    for (const auto& entry : fs::directory_iterator(PathIn("SLData")))
+        EXPECT_EQ(entry.path().filename().string().rfind("SL_", 0), 0u) << entry.path();
+}
+
+TEST_F(StationDatabaseTest, FirstUseMakesTheFileWithSixTablesAndIndexesAndRegistersItsDataSource)
+{
+    auto station = Station("1204");
+    ASSERT_FALSE(station->LocalDBExists());
+
+    ASSERT_TRUE(station->OpenLocalDB());
+
+    EXPECT_TRUE(station->LocalDBExists());
+    EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), kTables);
+    EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "index"), kIndexes);
+    EXPECT_EQ(FileRows(station->DatabaseFilePath(), "SELECT sql FROM sqlite_master WHERE name = 'ST_RSVR_R'"),
+              (std::vector<huxtest::Row>{{kCreateRsvrTable}}));
+    const std::map<std::string, std::string> expected = {
+        {"Driver", "SQLite3"},     {"Database", station->DatabaseFilePath()},
+        {"MaxBufferSize", "4096"}, {"JournalMode", "WAL"},
+        {"SyncPragma", "NORMAL"},  {"Timeout", "2000"},
+    };
+    EXPECT_EQ(DataSourceSection("SL_1204"), expected);
+    EXPECT_FALSE(huxtest::FileExists(station->DatabaseFilePath() + ".partial"));
+}
+
+// The data source's SQLite settings reach the station's own connection.
+TEST_F(StationDatabaseTest, StationConnectionRunsInWalModeWithNormalSync)
+{
+    auto station = Station("1204");
+    auto pragma = [&](const char* text) {
+        LocalAccessLock lock;
+        SQLHSTMT statement = station->GetStatement();
+        std::string value;
+        if (statement == nullptr) return value;
+        std::string query = text;
+        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(statement))) {
+            char buffer[64] = {};
+            SQLLEN length = 0;
+            SQLGetData(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &length);
+            value = buffer;
+        }
+        SQLFreeStmtWithErrorInfo(station->Connection(), statement);
+        return value;
+    };
+    EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(pragma("PRAGMA synchronous"), "1");
+}
+
+// Another connection's short write lock is waited out, not failed on.
+TEST_F(StationDatabaseTest, StationWriteWaitsForAnotherWritersLock)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    auto station = Station("1204");
+    ASSERT_TRUE(station->OpenLocalDB());
+    huxtest::SqlConnection other("DRIVER={SQLite3};Database=" + station->DatabaseFilePath() + ";");
+    ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE"));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.Exec("COMMIT");
+    });
+    station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.0f)})->batch());
+    release.join();
+    EXPECT_EQ(StationRows(*station, "SELECT DRP FROM ST_PPTN_R"), (std::vector<huxtest::Row>{{"1.0"}}));
+    EXPECT_TRUE(LogLinesWith("Error").empty());
+}
+
+TEST_F(StationDatabaseTest, ExistingFileGetsNoSchemaWorkButItsDataSourceRegisteredAgain)
+{
+    auto station = Station("1204");
+    {
+        huxtest::SqlConnection own("DRIVER={SQLite3};Database=" + station->DatabaseFilePath() + ";");
+        own.Exec("CREATE TABLE ST_PPTN_R (TM DATETIME NOT NULL PRIMARY KEY, DRP FLOAT)");
+    }
+    ASSERT_TRUE(station->CreateLocalDB());
+    EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), std::vector<std::string>{"ST_PPTN_R"});
+    ASSERT_EQ(DataSourceSection("SL_1204").count("Database"), 1u);
+
+    RemoveDataSource("SL_1204");
+    ASSERT_TRUE(DataSourceSection("SL_1204").empty());
+    ASSERT_TRUE(station->OpenLocalDB());
+    EXPECT_EQ(DataSourceSection("SL_1204").at("Database"), station->DatabaseFilePath());
+    EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), std::vector<std::string>{"ST_PPTN_R"});
+}
+
+// A fresh deployment whose ODBC folder has no odbc.ini yet still gets its
+// station data sources.
+TEST_F(StationDatabaseTest, MissingSystemOdbcIniIsMadeForTheDataSource)
+{
+    ASSERT_EQ(std::remove(PathIn("odbc.ini").c_str()), 0);
+    auto station = Station("1204");
+    EXPECT_TRUE(station->OpenLocalDB());
+    EXPECT_EQ(DataSourceSection("SL_1204").at("Database"), station->DatabaseFilePath());
+}
+
+TEST_F(StationDatabaseTest, FolderNamedLikeTheFileCountsAsTheFileAndEveryConnectFails)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    auto station = Station("1204");
+    ASSERT_EQ(mkdir(station->DatabaseFilePath().c_str(), 0755), 0);
+
+    EXPECT_TRUE(station->LocalDBExists());
+    EXPECT_TRUE(station->CreateLocalDB());
+    EXPECT_FALSE(station->OpenLocalDB());
+    {
+        LocalAccessLock lock;
+        EXPECT_EQ(station->GetStatement(), nullptr);
+    }
+    station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.0f)})->batch());
+    station->DeleteOldData();
+    EXPECT_FALSE(station->ExecuteSQL("SELECT 1"));
+
+    EXPECT_EQ(station->Connection(), nullptr);
+    EXPECT_TRUE(fs::is_directory(station->DatabaseFilePath()));
+    EXPECT_TRUE(fs::is_empty(station->DatabaseFilePath()));
+    EXPECT_EQ(LogLinesWith("Error"), std::vector<std::string>{});
+}
+
+TEST_F(StationDatabaseTest, FileThatCannotBeMadeGivesFalseAndNoDataSource)
+{
+    fs::remove_all(PathIn("SLData"));
+    auto station = Station("1204");
+    EXPECT_FALSE(station->CreateLocalDB());
+    EXPECT_FALSE(station->LocalDBExists());
+    EXPECT_TRUE(DataSourceSection("SL_1204").empty());
+    EXPECT_FALSE(station->OpenLocalDB());
+}
+
+// A crash while a file was being made leaves only the unfinished file
+// beside it; the next use makes the file whole.
+TEST_F(StationDatabaseTest, UnfinishedFileOfACrashIsMadeAgain)
+{
+    auto station = Station("1204");
+    huxtest::WriteFile(station->DatabaseFilePath() + ".partial", "");
+    EXPECT_FALSE(station->LocalDBExists());
+
+    ASSERT_TRUE(station->CreateLocalDB());
+    EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), kTables);
+    EXPECT_FALSE(huxtest::FileExists(station->DatabaseFilePath() + ".partial"));
+}
+
+TEST_F(StationDatabaseTest, FailedStatementIsLoggedAndTheNextStatementReconnects)
+{
+    const int rain = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    const int level = DefineSensor(1204, kRtuRiver, kDataWaterLevel);
+    auto station = Station("1204");
+    ASSERT_TRUE(station->OpenLocalDB());
+    {
+        huxtest::SqlConnection own("DRIVER={SQLite3};Database=" + station->DatabaseFilePath() + ";");
+        own.Exec("DROP TABLE ST_PPTN_R");
+    }
+
+    station->SaveSamples(MakeBatch(1204, {MakeSample(rain, BaseTime(), 2.5f), MakeSample(level, BaseTime(), 3.25f)})
+                             ->batch());
+
+    EXPECT_EQ(LogLinesWith("CSaveHisData Error SQL : "),
+              std::vector<std::string>{"CSaveHisData Error SQL : SELECT TM FROM ST_PPTN_R WHERE TM = {ts "
+                                       "'2010-06-15 08:00:00'}"});
+    EXPECT_EQ(LogLinesWith(" SL323 SaveLocalData Error: "),
+              std::vector<std::string>{" SL323 SaveLocalData Error: INSERT INTO ST_PPTN_R (TM,DRP) VALUES ({ts "
+                                       "'2010-06-15 08:00:00'}, 2.5)"});
+    EXPECT_FALSE(LogLinesWith("no such table").empty());
+    EXPECT_EQ(StationRows(*station, "SELECT TM, Z FROM ST_RIVER_R"),
+              (std::vector<huxtest::Row>{{"2010-06-15 08:00:00", "3.25"}}));
+    EXPECT_NE(station->Connection(), nullptr);
+}
+
+TEST_F(StationDatabaseTest, DestroyingAConnectedStationClosesItsConnection)
+{
+    auto station = Station("1204");
+    ASSERT_TRUE(station->OpenLocalDB());
+    const std::string file = station->DatabaseFilePath();
+    station.reset();
+    // The last connection gone, SQLite folds its write-ahead log back in.
+    EXPECT_FALSE(huxtest::FileExists(file + "-wal"));
+}
+
+}  // namespace
+}  // namespace localcachetest
