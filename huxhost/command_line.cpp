@@ -25,6 +25,8 @@ const char* const kUsageText =
 
 namespace {
 
+constexpr double kMaxLingerSeconds = 86400.0;
+
 class ArgumentReader {
 public:
     ArgumentReader(const std::vector<std::string>& arguments, const std::string& command)
@@ -103,7 +105,8 @@ CommandLine ParseRun(ArgumentReader& reader)
         } else if (option == "--linger") {
             const std::string& text = reader.Value(option);
             const std::optional<double> seconds = ParseNonNegativeDouble(text);
-            if (!seconds) throw UsageError("bad --linger value " + Quoted(text) + " (seconds, 0 or more)");
+            if (!seconds || *seconds > kMaxLingerSeconds)
+                throw UsageError("bad --linger value " + Quoted(text) + " (seconds, 0 to 86400)");
             line.lingerSeconds = *seconds;
         } else if (option == "--follow-clock") {
             line.followClock = true;

@@ -1,7 +1,6 @@
 #include "huxhost/date_time_text.h"
 
 #include <cctype>
-#include <cmath>
 
 #include "huxhost/text_fields.h"
 

@@ -1,11 +1,8 @@
 #include "huxhost/host_commands.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "host/clock.h"
 #include "huxhost/date_time_text.h"
 #include "huxhost/input_error.h"
 #include "huxhost/network_file.h"
@@ -47,13 +44,6 @@ int Run(const CommandLine& line, std::ostream& out)
     return kExitDone;
 }
 
-CDateTime YesterdayMidnight()
-{
-    CDateTime::Fields today;
-    HuxClockNow().GetFields(today);
-    return AddSeconds(CDateTime(today.year, today.month, today.day, 0, 0, 0), -86400);
-}
-
 void MakeDirectory(const std::string& path)
 {
     std::error_code error;
@@ -64,7 +54,7 @@ void MakeDirectory(const std::string& path)
 int Simulate(const CommandLine& line, std::ostream& out)
 {
     SimulationOptions options;
-    options.start = line.start.value_or(YesterdayMidnight());
+    options.start = line.start ? *line.start : DefaultSimulationStart();
     options.days = line.days;
     options.stationsPerType = line.stationsPerType;
     const Simulation simulation = SimulateNetwork(options);

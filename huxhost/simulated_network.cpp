@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "host/clock.h"
 #include "huxhost/date_time_text.h"
 #include "huxhost/simulated_series.h"
 
@@ -131,6 +132,13 @@ ReplayBatch SimulationBuilder::Batch(StationSource& station, int step, const CDa
 Simulation SimulateNetwork(const SimulationOptions& options)
 {
     return SimulationBuilder(options).Build();
+}
+
+CDateTime DefaultSimulationStart()
+{
+    CDateTime::Fields today;
+    HuxClockNow().GetFields(today);
+    return AddSeconds(CDateTime(today.year, today.month, today.day, 0, 0, 0), -86400);
 }
 
 int SimulatedValueDecimals(const StationNetwork& network, int32_t sensorId)

@@ -26,6 +26,9 @@ struct Simulation {
 
 Simulation SimulateNetwork(const SimulationOptions& options);
 
+// Yesterday 00:00:00 by the host clock.
+CDateTime DefaultSimulationStart();
+
 // Decimal places that suit a simulated sensor's values: one for rain gauge
 // readings, three for levels and quantities.
 int SimulatedValueDecimals(const StationNetwork& network, int32_t sensorId);

@@ -1,6 +1,8 @@
 // The network and replay files as the host program reads them: batching of
 // consecutive lines, what a hand-written file may contain, and the written
 // form read back.
+#include <set>
+
 #include "huxhost/input_error.h"
 #include "huxhost/network_file.h"
 #include "huxhost/replay_file.h"
@@ -127,6 +129,20 @@ TEST_F(HostProgramFiles, WrittenFilesReadBackToTheSameNetworkAndBatches)
             EXPECT_EQ(read[i].samples[k].flagWord, batches[i].samples[k].flagWord);
         }
     }
+}
+
+TEST_F(HostProgramFiles, TheHandWrittenExamplesRead)
+{
+    const StationNetwork network = ReadNetworkFile(SourceDir() + "/examples/network.txt");
+    std::set<int32_t> rtuTypes, dataTypes;
+    for (const NetworkRtu& rtu : network.rtus()) rtuTypes.insert(rtu.type);
+    for (const NetworkSensor& sensor : network.sensors()) dataTypes.insert(sensor.dataType);
+    EXPECT_EQ(rtuTypes, (std::set<int32_t>{2, 3, 5, 6, 7}));
+    EXPECT_EQ(dataTypes, (std::set<int32_t>{0, 100, 201, 202, 203, 204, 205}));
+    const std::vector<ReplayBatch> batches = ReadReplayFile(SourceDir() + "/examples/replay.txt", network);
+    EXPECT_EQ(batches.size(), 15u);
+    EXPECT_EQ(SampleTotal(batches), 34u);
+    EXPECT_EQ(batches.back().kind, 3);
 }
 
 TEST_F(HostProgramFiles, ReplayErrorsNameTheFileAndLine)

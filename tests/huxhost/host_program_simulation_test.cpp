@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/huxhost/host_program_process.h"
+#include "huxhost/host_control.h"
 #include "huxhost/network_file.h"
 #include "huxhost/replay_file.h"
 #include "huxhost/simulated_network.h"
@@ -123,6 +124,14 @@ TEST_F(HostProgramSimulation, RainAccumulatesInShowersAndLevelsMoveSmoothly)
             }
         }
     }
+}
+
+TEST_F(HostProgramSimulation, StartsYesterdayAtMidnightByDefault)
+{
+    HostSetClock(CDateTime(2024, 3, 1, 0, 30, 0));
+    EXPECT_EQ(DefaultSimulationStart().Format("%Y-%m-%d %H:%M:%S"), "2024-02-29 00:00:00");
+    HostSetClock(CDateTime(2025, 1, 1, 23, 59, 59));
+    EXPECT_EQ(DefaultSimulationStart().Format("%Y-%m-%d %H:%M:%S"), "2024-12-31 00:00:00");
 }
 
 TEST_F(HostProgramSimulation, TheSameOptionsGiveTheSameFiles)
