@@ -8,8 +8,18 @@
 #include <vector>
 
 namespace {
-std::mutex g_workingDirectoryMutex;
-std::string g_workingDirectory;
+// Function-local state: the module's load handler runs before the static
+// objects of this file would be constructed.
+struct RecordedDirectory {
+    std::mutex mutex;
+    std::string path;
+};
+
+RecordedDirectory& Recorded()
+{
+    static RecordedDirectory recorded;
+    return recorded;
+}
 
 std::string CurrentDirectory()
 {
@@ -24,16 +34,16 @@ std::string CurrentDirectory()
 
 std::string WorkingDirectory()
 {
-    std::lock_guard lock(g_workingDirectoryMutex);
-    return g_workingDirectory;
+    std::lock_guard lock(Recorded().mutex);
+    return Recorded().path;
 }
 
 void RecordWorkingDirectory()
 {
     const std::string directory = CurrentDirectory();
     {
-        std::lock_guard lock(g_workingDirectoryMutex);
-        g_workingDirectory = directory;
+        std::lock_guard lock(Recorded().mutex);
+        Recorded().path = directory;
     }
     // Any entry of that name counts; a failure to create the folder is not
     // reported (the station databases then fail to open).

@@ -118,6 +118,17 @@ TEST_F(PluginModuleRun, LoadingCreatesSLDataInTheCurrentDirectory)
     EXPECT_TRUE(huxtest::FileExists(PathIn("SLData")));
 }
 
+TEST_F(PluginModuleRun, StationCachesLiveUnderTheDirectoryOfTheLoad)
+{
+    LoadedPlugin plugin;
+    ASSERT_TRUE(plugin.ok()) << dlerror();
+    plugin.Resolve<HUXLibInitFn>("HUXLibInit")();
+    Feed(plugin.Resolve<SaveRTDBFn>("SaveRTDB"), 5, 2.0f);
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return RiverRows() == 1; }));
+    plugin.Resolve<HUXLibExitFn>("HUXLibExit")();
+    EXPECT_TRUE(huxtest::FileExists(PathIn("SLData/SL_1204.MDB")));
+}
+
 TEST_F(PluginModuleRun, SaveRTDBOutsideTheStartedStateHasNoEffect)
 {
     LoadedPlugin plugin;
