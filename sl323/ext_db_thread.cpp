@@ -44,7 +44,7 @@ void CExtDBThread::AbortBlockingWork()
     CStoppableThread::AbortBlockingWork();
 }
 
-size_t CExtDBThread::DrainQueue()
+void CExtDBThread::DrainQueue()
 {
     std::vector<std::unique_ptr<OwnedSampleBatch>> taken;
     {
@@ -57,7 +57,6 @@ size_t CExtDBThread::DrainQueue()
         if (batch.kind != kTestDataBatchKind || TestDataFlag()) DispatchBatch(batch);
         owned.reset();
     }
-    return taken.size();
 }
 
 void CExtDBThread::CloseWhenDue()

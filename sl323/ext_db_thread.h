@@ -42,8 +42,8 @@ protected:
     void AbortBlockingWork() override;
 
 private:
-    // Takes the whole queue and dispatches it; returns the number of batches.
-    size_t DrainQueue();
+    // Takes the whole queue and dispatches it, batch by batch in queue order.
+    void DrainQueue();
     void CloseWhenDue();
 
     mutable std::mutex m_queueLock;

@@ -3,6 +3,7 @@
 // the external writes resume by themselves after the reconnect pause.
 
 #include <string>
+#include <vector>
 
 #include "huxhost/host_control.h"
 #include "tests/sl323/realtime_fixture.h"
@@ -77,8 +78,13 @@ TEST_P(RealtimeFaultTest, ServerRestartDuringAReplay)
 
     const std::vector<int> levels = ExternalLevels();
     for (int level : levels) EXPECT_TRUE(level < 6 || level >= firstAfterRestart) << level << " was never retried";
-    EXPECT_EQ(levels.back(), m_replayed - 1) << "everything queued after the reconnect arrives";
+    ASSERT_GE(levels.size(), 10u);
+    EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 6), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    const int last = m_replayed - 1;
+    EXPECT_EQ(std::vector<int>(levels.end() - 4, levels.end()), (std::vector<int>{last - 3, last - 2, last - 1, last}))
+        << "everything queued after the reconnect arrives";
     EXPECT_EQ(LocalCount(), static_cast<size_t>(m_replayed));
+    EXPECT_EQ(LogLinesWith("SaveLocalData Error"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RealtimeFaultTest, ::testing::Values(Engine::postgresql), EngineCaseName);
