@@ -5,12 +5,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -76,9 +74,9 @@ std::string MakeTempDir() {
     return buffer.data();
 }
 
-// unixODBC remembers where it found its ini files once a driver has asked
-// for them, so a process that runs several tests names the same folder every
-// time: a link of its own, pointed at the current work directory.
+// unixODBC's driver manager keeps the folder of its ini files once it has
+// looked there, so a process that runs several tests names the same folder
+// every time: a link of its own, pointed at the current work directory.
 class OdbcIniLink {
 public:
     static OdbcIniLink& Instance() {
@@ -165,10 +163,10 @@ std::optional<std::string> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column) {
             break;
         }
         if (indicator == SQL_NULL_DATA) return std::nullopt;
-        bool whole = rc == SQL_SUCCESS;
-        size_t got = whole ? static_cast<size_t>(indicator) : std::strlen(chunk);
-        value.append(chunk, got);
-        if (whole) break;
+        // A part that filled the buffer leaves the rest for the next call.
+        bool last = indicator != SQL_NO_TOTAL && indicator < static_cast<SQLLEN>(sizeof chunk);
+        value.append(chunk, last ? static_cast<size_t>(indicator) : sizeof chunk - 1);
+        if (last) break;
     }
     return value;
 }
@@ -341,7 +339,8 @@ void WorkDirTest::SetUp() {
     setenv("ODBCSYSINI", link.path().c_str(), 1);
     setenv("ODBCINI", (link.path() + "/odbc.ini").c_str(), 1);
     setenv("ODBCINSTINI", "odbcinst.ini", 1);
-    // Forgets what unixODBC remembers of the previous test's ini files.
+    // Drops the installer library's memory of the previous test's values;
+    // the drivers read their attributes through it.
     WriteIniValue(PathIn("odbc.ini"), "ODBC Data Sources", nullptr, nullptr);
     setenv("TZ", "CST-8", 1);
     tzset();
@@ -479,24 +478,34 @@ const char* EngineName(Engine engine) { return engine == Engine::sqlite ? "sqlit
 Sl323Database::Sl323Database(Engine engine, int type, const std::string& dataSource) : m_engine(engine) {
     std::string schema = ReadFile(FixturePath(engine, type));
     if (schema.empty()) ADD_FAILURE() << "no schema " << FixturePath(engine, type);
-    if (engine == Engine::sqlite) {
-        std::string file = CurrentWorkDir() + "/" + dataSource + ".db";
-        m_connectionString = "Driver=SQLite3;Database=" + file + ";";
-        m_sql = std::make_unique<SqlConnection>(m_connectionString);
-        m_sql->ExecScript(schema);
-        RegisterDataSource(dataSource, "SQLite3", {{"Database", file}});
+    if (engine == Engine::sqlite)
+        CreateSqlite(dataSource);
+    else
+        CreatePostgres(dataSource);
+    m_sql->ExecScript(schema);
+}
+
+void Sl323Database::CreateSqlite(const std::string& dataSource) {
+    std::string file = CurrentWorkDir() + "/" + dataSource + ".db";
+    m_connectionString = "Driver=SQLite3;Database=" + file + ";";
+    m_sql = std::make_unique<SqlConnection>(m_connectionString);
+    RegisterDataSource(dataSource, "SQLite3", {{"Database", file}});
+}
+
+void Sl323Database::CreatePostgres(const std::string& dataSource) {
+    if (EnvOr("HUX_TEST_PG_HOST", "").empty()) {
+        ADD_FAILURE() << "no PostgreSQL test server: the test must begin with HUX_REQUIRE_POSTGRES()";
+        m_sql = std::make_unique<SqlConnection>("", true);
         return;
     }
     ServerLock::Instance().Share();
     m_postgresDatabase = NextPostgresDatabaseName();
-    {
-        SqlConnection admin(PostgresAdminConnectionString());
-        admin.Exec("CREATE DATABASE " + m_postgresDatabase);
-    }
+    SqlConnection(PostgresAdminConnectionString()).Exec("CREATE DATABASE " + m_postgresDatabase);
+    // psqlODBC runs ConnSettings right after connecting: bare table names
+    // then reach the schema WDS as well.
     const std::string searchPath = "SET search_path TO wds,public";
     m_connectionString = PostgresAdminConnectionString(m_postgresDatabase) + "ConnSettings=" + searchPath + ";";
     m_sql = std::make_unique<SqlConnection>(m_connectionString);
-    m_sql->ExecScript(schema);
     RegisterDataSource(dataSource, "PostgreSQL Unicode",
                        {{"Servername", EnvOr("HUX_TEST_PG_HOST", "127.0.0.1")},
                         {"Port", EnvOr("HUX_TEST_PG_PORT", "5432")},

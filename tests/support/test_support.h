@@ -17,7 +17,8 @@ namespace huxtest {
 
 // Fresh work directory for each test: made under the system's temporary
 // folder, made current, with odbcinst.ini (drivers SQLite3 and PostgreSQL
-// Unicode) and odbc.ini there, ODBCSYSINI and ODBCINI pointing at them, TZ
+// Unicode) and odbc.ini there, ODBCSYSINI and ODBCINI pointing at them
+// (through a link per process that leads to the current work directory), TZ
 // fixed (CST-8), and the host reset with its log in the work directory.
 // Tests that link the plug-in's code call RecordWorkingDirectory() in their
 // own SetUp after this one, so that SLData lands in the work directory.
@@ -105,6 +106,9 @@ public:
     void AddStation(const std::string& code, const std::string& name = "station");
 
 private:
+    void CreateSqlite(const std::string& dataSource);
+    void CreatePostgres(const std::string& dataSource);
+
     Engine m_engine;
     std::string m_connectionString;
     std::string m_postgresDatabase;
