@@ -1,32 +1,7 @@
 #include "sl323/sql_text.h"
 
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <locale.h>
-
-namespace {
-
-// Numbers in statements always take a decimal point, whatever locale the host
-// (or Qt inside it) has set for the process.
-locale_t ClassicLocale()
-{
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return classic;
-}
-
-class ScopedClassicLocale {
-public:
-    ScopedClassicLocale() : m_previous(uselocale(ClassicLocale())) {}
-    ~ScopedClassicLocale() { uselocale(m_previous); }
-    ScopedClassicLocale(const ScopedClassicLocale&) = delete;
-    ScopedClassicLocale& operator=(const ScopedClassicLocale&) = delete;
-
-private:
-    locale_t m_previous;
-};
-
-}  // namespace
 
 std::string TimeText(const CDateTime& time)
 {
@@ -35,7 +10,6 @@ std::string TimeText(const CDateTime& time)
 
 std::string FormatSql(const char* form, ...)
 {
-    ScopedClassicLocale classic;
     va_list args;
     va_start(args, form);
     va_list measure;

@@ -48,17 +48,22 @@ std::vector<std::string> LogLinesWith(const std::string& text)
     return lines;
 }
 
-void ExtDbTest::SetUp()
+void ExtDbFixture::SetUp()
 {
     huxtest::WorkDirTest::SetUp();
     RecordWorkingDirectory();
     HostSetClock(BaseTime());
     ResetExtDBForTesting();
-    if (GetParam() == huxtest::Engine::postgresql) HUX_REQUIRE_POSTGRES();
     SetExtDBStatementObserver([this](const std::string& text) { m_statements.push_back(text); });
 }
 
-void ExtDbTest::TearDown()
+void ExtDbTest::SetUp()
+{
+    ExtDbFixture::SetUp();
+    if (GetParam() == huxtest::Engine::postgresql) HUX_REQUIRE_POSTGRES();
+}
+
+void ExtDbFixture::TearDown()
 {
     ResetExtDBForTesting();
     ResetSettings();
@@ -66,11 +71,11 @@ void ExtDbTest::TearDown()
     huxtest::WorkDirTest::TearDown();
 }
 
-void ExtDbTest::UseDatabase(int type, const std::string& dataSource)
+void ExtDbFixture::UseDatabase(huxtest::Engine engine, int type, const std::string& dataSource)
 {
     CloseExtDB();
     m_db.reset();
-    m_db = std::make_unique<huxtest::Sl323Database>(GetParam(), type, dataSource);
+    m_db = std::make_unique<huxtest::Sl323Database>(engine, type, dataSource);
     SettingsValues values;
     values.sourceName = dataSource;
     values.preName = m_db->OwnerPrefix();
@@ -78,21 +83,21 @@ void ExtDbTest::UseDatabase(int type, const std::string& dataSource)
     ReplaceSettings(values);
 }
 
-void ExtDbTest::SetType(int type)
+void ExtDbFixture::SetType(int type)
 {
     SettingsValues values = CurrentSettings();
     values.type = type;
     ReplaceSettings(values);
 }
 
-std::vector<huxtest::Row> ExtDbTest::Rows(const std::string& table, const std::string& columns,
-                                          const std::string& stcd, const std::string& orderBy)
+std::vector<huxtest::Row> ExtDbFixture::Rows(const std::string& table, const std::string& columns,
+                                             const std::string& stcd, const std::string& orderBy)
 {
     return m_db->Query("SELECT " + columns + " FROM " + Table(table) + " WHERE STCD='" + stcd + "' ORDER BY " +
                        orderBy);
 }
 
-std::vector<std::string> ExtDbTest::TakeStatements()
+std::vector<std::string> ExtDbFixture::TakeStatements()
 {
     std::vector<std::string> taken;
     taken.swap(m_statements);

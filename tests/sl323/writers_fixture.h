@@ -24,15 +24,15 @@ double Number(const std::string& text);
 // The host log's lines that contain the text, without their timestamps.
 std::vector<std::string> LogLinesWith(const std::string& text);
 
-class ExtDbTest : public huxtest::WorkDirTest, public ::testing::WithParamInterface<huxtest::Engine> {
+class ExtDbFixture : public huxtest::WorkDirTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Makes a database of the test's engine and type and points the settings
-    // at it (owner prefix "WDS" on PostgreSQL, none on SQLite); the external
+    // Makes a database of the engine and type and points the settings at it
+    // (owner prefix "WDS" on PostgreSQL, none on SQLite); the external
     // connection is closed so that the next statement reaches it.
-    void UseDatabase(int type, const std::string& dataSource = "SL323");
+    void UseDatabase(huxtest::Engine engine, int type, const std::string& dataSource = "SL323");
     void SetType(int type);
     huxtest::Sl323Database& Db() { return *m_db; }
     std::string Table(const std::string& name) const { return m_db->Table(name); }
@@ -46,6 +46,16 @@ protected:
 private:
     std::unique_ptr<huxtest::Sl323Database> m_db;
     std::vector<std::string> m_statements;
+};
+
+// The same cases against SQLite and PostgreSQL.
+class ExtDbTest : public ExtDbFixture, public ::testing::WithParamInterface<huxtest::Engine> {
+protected:
+    void SetUp() override;
+    void UseDatabase(int type, const std::string& dataSource = "SL323")
+    {
+        ExtDbFixture::UseDatabase(GetParam(), type, dataSource);
+    }
 };
 
 std::string EngineCaseName(const ::testing::TestParamInfo<huxtest::Engine>& info);

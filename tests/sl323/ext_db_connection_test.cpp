@@ -1,0 +1,218 @@
+// The external connection: failure logging and reconnect, an unreachable
+// database, the pause after a failed connect, closing, the statement bound and
+// the cancel of a statement in flight.
+#include <sqlext.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "frame/plugin_state.h"
+#include "frame/settings.h"
+#include "host/huxbase.h"
+#include "huxhost/host_control.h"
+#include "sl323/ext_db.h"
+#include "sl323/ext_db_testing.h"
+#include "tests/sl323/writers_fixture.h"
+
+namespace writerstest {
+namespace {
+
+using namespace std::chrono_literals;
+
+const CDateTime kRowTime(2010, 6, 1, 8, 0, 0);
+
+bool Connected()
+{
+    std::lock_guard lock(PluginLock());
+    return ExtDBConnection() != nullptr;
+}
+
+std::vector<std::string> LogLines()
+{
+    std::vector<std::string> lines;
+    std::istringstream log(HostReadLog());
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+}
+
+class ExtDbConnectionTest : public ExtDbTest {
+protected:
+    std::string RiverInsert(const std::string& station) const
+    {
+        return "INSERT INTO " + Table("ST_RIVER_R") + " (STCD,TM,Z,WPTN) VALUES ('" + station +
+               "',{ts '2010-06-01 08:00:00'},1.000,6)";
+    }
+};
+
+TEST_P(ExtDbConnectionTest, FailingStatementIsLoggedOnceAndTheNextOneReconnects)
+{
+    UseDatabase(0);
+    ExecExtDBSQL(RiverInsert("A"));
+    ASSERT_TRUE(Connected());
+    ASSERT_TRUE(LogLines().empty());
+
+    const std::string duplicate = RiverInsert("A");
+    ExecExtDBSQL(duplicate);
+
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(20), "SL323 Error SQL: " + duplicate);
+    EXPECT_EQ(lines[1].substr(20, 9), "SQLSTATE=") << lines[1];
+    EXPECT_EQ(LogLinesWith("SL323 Error SQL: ").size(), 1u);
+    EXPECT_FALSE(Connected());
+
+    ExecExtDBSQL(RiverInsert("B"));
+    EXPECT_TRUE(Connected());
+    EXPECT_EQ(ExtDBConnectAttempts(), 2);
+    EXPECT_EQ(Rows("ST_RIVER_R", "STCD", "B").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ExtDbConnectionTest,
+                         ::testing::Values(huxtest::Engine::sqlite, huxtest::Engine::postgresql), EngineCaseName);
+
+class UnreachableTest : public ExtDbFixture {
+protected:
+    void UseSource(const std::string& name)
+    {
+        SettingsValues values;
+        values.sourceName = name;
+        values.type = 2;
+        ReplaceSettings(values);
+    }
+};
+
+// Statements behave alike whether the data source is unknown or its server
+// is down: no log line of the plug-in's own, both checks false.
+TEST_F(UnreachableTest, StatementsAreDroppedSilently)
+{
+    huxtest::RegisterDataSource("CLOSEDPORT", "PostgreSQL Unicode",
+                                {{"Servername", "127.0.0.1"}, {"Port", "1"}, {"Database", "sl323"}, {"Username", "hux"}});
+    SetExtDBReconnectPause(0ms);
+    for (const char* source : {"NOSUCHSOURCE", "CLOSEDPORT"}) {
+        SCOPED_TRACE(source);
+        UseSource(source);
+        const int attempts = ExtDBConnectAttempts();
+        ExecExtDBSQL("INSERT INTO ST_PPTN_R (STCD,TM,DRP,INTV) VALUES ('1204',{ts '2010-06-01 08:00:00'},0.5,0.05)");
+        EXPECT_FALSE(ExtDBStationExists("1204"));
+        EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, "ST_PPTN_R"));
+        EXPECT_EQ(ExtDBConnectAttempts(), attempts + 3);
+        EXPECT_FALSE(Connected());
+    }
+    EXPECT_EQ(HostReadLog(), "");
+}
+
+class ReconnectPauseTest : public ExtDbFixture {};
+
+// While the pause runs no connect is tried, even when the data source has
+// become valid meanwhile; the first statement after it connects.
+TEST_F(ReconnectPauseTest, NoConnectWithinThePauseAfterAFailedOne)
+{
+    UseDatabase(huxtest::Engine::sqlite, 0);
+    const SettingsValues valid = CurrentSettings();
+    SettingsValues unknown = valid;
+    unknown.sourceName = "NOSUCHSOURCE";
+    ReplaceSettings(unknown);
+    SetExtDBReconnectPause(std::chrono::hours(1));
+    const std::string insert =
+        "INSERT INTO ST_RIVER_R (STCD,TM,Z,WPTN) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.000,6)";
+    ExecExtDBSQL(insert);
+    ASSERT_EQ(ExtDBConnectAttempts(), 1);
+
+    ReplaceSettings(valid);
+    ExecExtDBSQL(insert);
+    EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, "ST_RIVER_R"));
+    EXPECT_FALSE(ExtDBStationExists("1204"));
+    EXPECT_EQ(ExtDBConnectAttempts(), 1);
+    EXPECT_TRUE(Rows("ST_RIVER_R", "Z").empty());
+    EXPECT_EQ(HostReadLog(), "");
+
+    SetExtDBReconnectPause(0ms);
+    ExecExtDBSQL(insert);
+    EXPECT_EQ(ExtDBConnectAttempts(), 2);
+    EXPECT_EQ(Rows("ST_RIVER_R", "Z").size(), 1u);
+    EXPECT_TRUE(ExtDBRecordExists("1204", kRowTime, "ST_RIVER_R"));
+}
+
+// Only a failed connect starts the pause: the closes after failed statements
+// and at the end of every real-time pass are followed by a connect at once.
+TEST_F(ReconnectPauseTest, CloseAfterASuccessfulConnectIsNoPause)
+{
+    SetExtDBReconnectPause(std::chrono::hours(1));
+    UseDatabase(huxtest::Engine::sqlite, 0);
+    EXPECT_FALSE(ExtDBStationExists("1204"));
+    CloseExtDB();
+    Db().AddStation("1204");
+    EXPECT_TRUE(ExtDBStationExists("1204"));
+    EXPECT_EQ(ExtDBConnectAttempts(), 2);
+}
+
+TEST_F(ReconnectPauseTest, CloseWhenUnconnectedIsHarmless)
+{
+    CloseExtDB();
+    CloseExtDB();
+    EXPECT_FALSE(Connected());
+    UseDatabase(huxtest::Engine::sqlite, 0);
+    Db().AddStation("1204");
+    CloseExtDB();
+    EXPECT_TRUE(ExtDBStationExists("1204"));
+    EXPECT_EQ(ExtDBConnectAttempts(), 1);
+    EXPECT_EQ(HostReadLog(), "");
+}
+
+class StatementBoundTest : public ExtDbFixture {};
+
+// The SQLite driver keeps no query time-out of its own (its busy time-out is
+// an attribute of the data source); the server's driver takes it.
+TEST_F(StatementBoundTest, EveryStatementIsBoundInTime)
+{
+    HUX_REQUIRE_POSTGRES();
+    UseDatabase(huxtest::Engine::postgresql, 0);
+    std::lock_guard lock(PluginLock());
+    SQLHSTMT statement = GetExtDBStatement();
+    ASSERT_NE(statement, nullptr);
+    SQLULEN seconds = 0;
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLGetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, &seconds, 0, nullptr)));
+    EXPECT_EQ(seconds, kExtDBQueryTimeoutSeconds);
+    SQLFreeStmtWithErrorInfo(ExtDBConnection(), statement);
+}
+
+class CancelTest : public ExtDbFixture {};
+
+// A statement held up by a lock of another session is cancelled from another
+// thread; it then fails as any failing statement does.
+TEST_F(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
+{
+    HUX_REQUIRE_POSTGRES();
+    UseDatabase(huxtest::Engine::postgresql, 0);
+    huxtest::SqlConnection locker(Db().ConnectionString());
+    ASSERT_TRUE(locker.Exec("BEGIN"));
+    ASSERT_TRUE(locker.Exec("LOCK TABLE WDS.ST_RIVER_R IN ACCESS EXCLUSIVE MODE"));
+    std::atomic<bool> sent{false};
+    SetExtDBStatementObserver([&](const std::string&) { sent = true; });
+
+    const std::string insert =
+        "INSERT INTO WDS.ST_RIVER_R (STCD,TM,Z,WPTN) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.000,6)";
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        ExecExtDBSQL(insert);
+        done = true;
+    });
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return sent.load(); }));
+    const bool ended = huxtest::WaitUntil([&] {
+        CancelExtDBStatementInFlight();
+        return done.load();
+    });
+    writer.join();
+    locker.Exec("ROLLBACK");
+
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(LogLinesWith("SL323 Error SQL: " + insert).size(), 1u);
+    EXPECT_TRUE(Rows("ST_RIVER_R", "Z").empty());
+    CancelExtDBStatementInFlight();
+}
+
+}  // namespace
+}  // namespace writerstest

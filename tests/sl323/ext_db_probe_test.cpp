@@ -1,0 +1,96 @@
+// The two existence checks of the external database: their statements with
+// and without owner prefix, the five-minute condition of the rainfall probe,
+// and their answers.
+#include "sl323/ext_db.h"
+#include "tests/sl323/writers_fixture.h"
+
+namespace writerstest {
+namespace {
+
+const CDateTime kRowTime(2010, 6, 1, 8, 0, 0);
+
+class ExtDbProbeTest : public ExtDbTest {};
+
+TEST_P(ExtDbProbeTest, StationCheck)
+{
+    UseDatabase(0);
+    Db().AddStation("1204");
+    Db().AddStation("12'4");
+
+    EXPECT_TRUE(ExtDBStationExists("1204"));
+    EXPECT_FALSE(ExtDBStationExists("9999"));
+    EXPECT_TRUE(ExtDBStationExists("12'4"));
+    EXPECT_FALSE(ExtDBStationExists("' OR ''='"));
+
+    const std::vector<std::string> statements = TakeStatements();
+    ASSERT_EQ(statements.size(), 4u);
+    EXPECT_EQ(statements[0], "SELECT STCD FROM " + Table("ST_STBPRP_B") + " WHERE STCD='1204'");
+    EXPECT_EQ(statements[2], "SELECT STCD FROM " + Table("ST_STBPRP_B") + " WHERE STCD='12''4'");
+    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+}
+
+TEST_P(ExtDbProbeTest, RowCheckMatchesStationAndTime)
+{
+    UseDatabase(1);
+    ASSERT_TRUE(Db().Sql().Exec("INSERT INTO " + Table("ST_RIVER_R") +
+                                " (STCD,TM,Z) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.5)"));
+    EXPECT_TRUE(ExtDBRecordExists("1204", kRowTime, "ST_RIVER_R"));
+    EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime + CDateTimeSpan(0, 0, 5, 0), "ST_RIVER_R"));
+    EXPECT_FALSE(ExtDBRecordExists("1205", kRowTime, "ST_RIVER_R"));
+    EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, "ST_RSVR_R"));
+    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+}
+
+// The statements as a failing probe logs them (the tables are gone): only the
+// rainfall table, named exactly, with database type 2 asks for INTV 0.05.
+TEST_P(ExtDbProbeTest, FiveMinuteConditionOnlyForRainfallWithTypeTwo)
+{
+    UseDatabase(2);
+    ASSERT_TRUE(Db().Sql().Exec("DROP TABLE " + Table("ST_PPTN_R")));
+    ASSERT_TRUE(Db().Sql().Exec("DROP TABLE " + Table("ST_RIVER_R")));
+    const std::string owner = Db().OwnerPrefix().empty() ? "" : Db().OwnerPrefix() + ".";
+    const std::string where = " WHERE STCD='1204' AND TM={ts '2010-06-01 08:00:00'}";
+    const struct {
+        const char* table;
+        int type;
+        bool fiveMinute;
+    } cases[] = {
+        {"ST_PPTN_R", 2, true},   {"ST_PPTN_R", 0, false}, {"ST_PPTN_R", 1, false},
+        {"ST_RIVER_R", 2, false}, {"st_pptn_r", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " type " + std::to_string(c.type));
+        SetType(c.type);
+        EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, c.table));
+        const std::vector<std::string> logged = LogLinesWith("SL323 Error SQL: ");
+        ASSERT_FALSE(logged.empty());
+        const std::string expected = c.fiveMinute ? "SL323 Error SQL: SELECT STCD,TM,INTV FROM " + owner + c.table + where +
+                                                        " AND INTV=0.05"
+                                                  : "SL323 Error SQL: SELECT STCD,TM FROM " + owner + c.table + where;
+        EXPECT_EQ(logged.back(), expected);
+    }
+    EXPECT_EQ(LogLinesWith("SL323 Error SQL: ").size(), 5u);
+}
+
+// Statements of any length are carried whole (the station check of a code
+// of 3000 characters, a statement padded past 1000 characters).
+TEST_P(ExtDbProbeTest, LongStatementsAreCarriedWhole)
+{
+    UseDatabase(0);
+    const std::string longCode(3000, '7');
+    EXPECT_FALSE(ExtDBStationExists(longCode));
+    EXPECT_FALSE(ExtDBRecordExists(longCode, kRowTime, "ST_RIVER_R"));
+    ExecExtDBSQL("INSERT INTO " + Table("ST_STBPRP_B") + " (STCD,STNM) VALUES ('1204','x')" + std::string(1200, ' '));
+
+    EXPECT_TRUE(ExtDBStationExists("1204"));
+    const std::vector<std::string> statements = TakeStatements();
+    ASSERT_EQ(statements.size(), 4u);
+    EXPECT_NE(statements[0].find("STCD='" + longCode + "'"), std::string::npos);
+    EXPECT_NE(statements[1].find("STCD='" + longCode + "'"), std::string::npos);
+    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+}
+
+WRITERS_INSTANTIATE(ExtDbProbeTest);
+
+}  // namespace
+}  // namespace writerstest
