@@ -62,6 +62,7 @@ void CloseExtDB()
 
 SQLHSTMT GetExtDBStatement()
 {
+    // Within the pause the database counts as unreachable without a new try.
     if (g_connection == nullptr && (InReconnectPause() || !OpenExtDB())) return nullptr;
     SQLHSTMT statement = nullptr;
     if (SQLAllocStmtWithErrorInfo(g_connection, &statement) == 0) {
