@@ -72,6 +72,8 @@ void StopPlugin()
     StopWorker(g_slots.localExport, [](CStoppableThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
     StopWorker(g_slots.hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
     StopWorker(g_slots.realtime, [](CExtDBThread& t) { t.StopExtDBThread(); });
+    // The library is unloaded next: its connection must not outlive it.
+    CloseExtDB();
     ReleaseRegistry();
 }
 

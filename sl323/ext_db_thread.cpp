@@ -1,16 +1,31 @@
 #include "sl323/ext_db_thread.h"
 
 #include "frame/settings.h"
+#include "host/huxbase.h"
 #include "host/sample_batch.h"
 #include "sl323/dispatcher.h"
 #include "sl323/ext_db.h"
+#include "sl323/sql_text.h"
+
+namespace {
+// Batches given up when a stop passed its bound reach neither the external
+// database nor the station caches: the log says how many.
+constexpr const char* kBatchesAbandonedLog = "SL323: stop bound passed, %lu queued batches not written";
+constexpr const char* kBatchNotQueuedLog = "SL323: out of memory, batch of RTU %d not queued";
+}  // namespace
 
 CExtDBThread::CExtDBThread() : m_startTime(CDateTime::GetCurrentTime()) {}
 
 void CExtDBThread::QueueBatch(const HuxSampleBatch& batch)
 {
-    std::lock_guard lock(m_queueLock);
-    m_queue.push_back(std::make_unique<OwnedSampleBatch>(batch));
+    // No exception may cross the host boundary: a copy that cannot be made
+    // is reported instead.
+    try {
+        std::lock_guard lock(m_queueLock);
+        m_queue.push_back(std::make_unique<OwnedSampleBatch>(batch));
+    } catch (const std::bad_alloc&) {
+        WriteErrorInfo(FormatSql(kBatchNotQueuedLog, batch.rtuId));
+    }
 }
 
 void CExtDBThread::StopExtDBThread()
@@ -51,11 +66,14 @@ void CExtDBThread::DrainQueue()
         std::lock_guard lock(m_queueLock);
         taken.swap(m_queue);
     }
-    for (std::unique_ptr<OwnedSampleBatch>& owned : taken) {
-        if (m_abandoned) break;
-        const HuxSampleBatch& batch = owned->batch();
+    size_t dispatched = 0;
+    for (; dispatched < taken.size() && !m_abandoned; ++dispatched) {
+        const HuxSampleBatch& batch = taken[dispatched]->batch();
         if (batch.kind != kTestDataBatchKind || TestDataFlag()) DispatchBatch(batch);
-        owned.reset();
+        taken[dispatched].reset();
+    }
+    if (dispatched < taken.size()) {
+        WriteErrorInfo(FormatSql(kBatchesAbandonedLog, static_cast<unsigned long>(taken.size() - dispatched)));
     }
 }
 

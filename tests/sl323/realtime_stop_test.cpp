@@ -153,6 +153,8 @@ TEST_P(RealtimeForcedStopTest, BlockedStatementsAreCancelledAndTheRestGivenUp)
     EXPECT_TRUE(RiverLevels("1300").empty());
     EXPECT_EQ(LocalRows("1204", "ST_RIVER_R", "Z").size(), 1u) << "cached before the external write";
     EXPECT_FALSE(LocalFileExists("1300")) << "given up whole";
+    EXPECT_EQ(LogLinesWith("SL323: stop bound passed, 1 queued batches not written"), 1u)
+        << "a batch given up is reported";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RealtimeForcedStopTest, ::testing::Values(Engine::postgresql), EngineCaseName);
