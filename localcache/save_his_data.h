@@ -1,5 +1,6 @@
 // One station's local database: the file SLData/SL_<key>.MDB under the
-// working directory, its ODBC data source SL_<key>, and the connection.
+// working directory, its ODBC system data source SL_<key> (the key
+// percent-encoded, see station_key_encoding.h), and the connection.
 #pragma once
 
 #include <sql.h>
@@ -28,7 +29,8 @@ public:
     bool OpenLocalDB();
     void CloseLocalDB();
     // A new statement on the station's connection, connecting first when
-    // unconnected. Hold the global Access lock until the statement is freed.
+    // unconnected. Hold the global Access lock until the statement is freed
+    // (LocalStatement in local_statement.h does both).
     SQLHSTMT GetStatement();
     SQLHDBC Connection() const { return m_connection; }
 
