@@ -4,6 +4,8 @@
 #include <odbcinst.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 
 #include "frame/access_driver.h"
 #include "localcache/access_lock.h"
