@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-
 #include "frame/access_driver.h"
 #include "localcache/access_lock.h"
 
