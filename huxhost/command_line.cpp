@@ -10,10 +10,13 @@ const char* const kUsageText =
     "Usage:\n"
     "  huxhost info PLUGIN\n"
     "      Loads the plug-in and prints the three values of GetExtDBInfo, one per line.\n"
-    "  huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS] [--follow-clock] [--log-stderr]\n"
+    "  huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS] [--follow-clock]\n"
+    "              [--hour-pause SECONDS] [--log-stderr]\n"
     "      Defines the station network in the host, starts the plug-in, feeds it every batch of\n"
     "      the replay file, waits SECONDS (default 3) for its worker, and stops it.\n"
     "      --follow-clock  sets the host clock to each batch's time before feeding it\n"
+    "      --hour-pause    with --follow-clock: waits SECONDS at the first batch from minute 10\n"
+    "                      of each hour, so that the plug-in's hourly work sees that hour\n"
     "      --log-stderr    copies the host log (huxhost.log) to standard error\n"
     "  huxhost simulate --out DIR [--start \"YYYY-MM-DD HH:MM:SS\"] [--days N] [--stations-per-type K]\n"
     "      Writes DIR/network.txt and DIR/replay.txt: K stations (default 2) of each RTU type\n"
@@ -110,6 +113,12 @@ CommandLine ParseRun(ArgumentReader& reader)
             line.lingerSeconds = *seconds;
         } else if (option == "--follow-clock") {
             line.followClock = true;
+        } else if (option == "--hour-pause") {
+            const std::string& text = reader.Value(option);
+            const std::optional<double> seconds = ParseNonNegativeDouble(text);
+            if (!seconds || *seconds > kMaxLingerSeconds)
+                throw UsageError("bad --hour-pause value " + Quoted(text) + " (seconds, 0 to 86400)");
+            line.hourPauseSeconds = *seconds;
         } else if (option == "--log-stderr") {
             line.logToStderr = true;
         } else {
@@ -118,6 +127,7 @@ CommandLine ParseRun(ArgumentReader& reader)
     }
     if (line.networkPath.empty()) throw UsageError("run needs --network FILE");
     if (line.replayPath.empty()) throw UsageError("run needs --replay FILE");
+    if (line.hourPauseSeconds > 0 && !line.followClock) throw UsageError("--hour-pause needs --follow-clock");
     return line;
 }
 

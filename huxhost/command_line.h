@@ -28,6 +28,7 @@ struct CommandLine {
     std::string replayPath;
     double lingerSeconds = 3.0;
     bool followClock = false;
+    double hourPauseSeconds = 0.0;
     bool logToStderr = false;
     // simulate
     std::string outDir;

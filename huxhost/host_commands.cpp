@@ -37,6 +37,7 @@ int Run(const CommandLine& line, std::ostream& out)
     options.pluginPath = line.pluginPath;
     options.lingerSeconds = line.lingerSeconds;
     options.followClock = line.followClock;
+    options.hourPauseSeconds = line.hourPauseSeconds;
     options.logToStderr = line.logToStderr;
     const ReplaySummary summary = RunReplay(network, batches, options);
     out << kProgram << "fed " << summary.batches << " batches, " << summary.samples << " samples to "

@@ -17,6 +17,10 @@ struct ReplayOptions {
     double lingerSeconds = 3.0;
     // Set the host clock to each batch's time before feeding it.
     bool followClock = false;
+    // With followClock: wall-clock wait at the first batch from minute 10 of
+    // each hour, so that a plug-in's hourly work (which wakes every few
+    // seconds and looks at the clock) sees every hour of the replay.
+    double hourPauseSeconds = 0.0;
     bool logToStderr = false;
 };
 
