@@ -3,8 +3,9 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
+
+#include "frame/access_driver.h"
 
 namespace {
 
@@ -18,19 +19,8 @@ const DialectRow kDialectRows[] = {
     {kDeleteAllMappings, kDeleteAllMappingsSqlite},
 };
 
-// Driver names ("Microsoft Access Driver (*.mdb)"), driver files
-// ("ODBCJT32.DLL", "ACEODBC.DLL") and the DBMS name "ACCESS".
-const char* const kJetNameParts[] = {"access", "odbcjt", "aceodbc", "jet"};
-
 constexpr const char* kJetFileAttribute = "DBQ";
 constexpr const char* kSqliteFileAttribute = "Database";
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string InfoText(SQLHDBC connection, SQLUSMALLINT infoType)
 {
@@ -49,9 +39,7 @@ std::string InfoText(SQLHDBC connection, SQLUSMALLINT infoType)
 
 bool IsJetDriverName(const std::string& name)
 {
-    const std::string lower = Lower(name);
-    return std::any_of(std::begin(kJetNameParts), std::end(kJetNameParts),
-                       [&](const char* part) { return lower.find(part) != std::string::npos; });
+    return IsAccessDriver(name);
 }
 
 SqlDialect DialectOfDriverName(const std::string& driverName)
