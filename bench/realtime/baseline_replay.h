@@ -1,0 +1,39 @@
+// The baseline: the recorded statements sent straight through ODBC, each on
+// a statement handle of its own as the plug-in must, with one fetch after a
+// probe that ran cleanly, and no plug-in or host code in between.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/realtime/plain_connection.h"
+#include "bench/realtime/statement_recorder.h"
+
+namespace rtbench {
+
+struct ReplayResult {
+    double seconds = 0.0;
+    double cpuSeconds = 0.0;
+    size_t sent = 0;
+    size_t failed = 0;
+    std::string firstFailure;
+};
+
+class BaselineReplay {
+public:
+    // One plain connection per data source name of the recording.
+    explicit BaselineReplay(const std::map<std::string, std::string>& connectionOfSource);
+
+    // The source whose connection failed, if any.
+    std::string FailedSource() const;
+
+    // Statements of sources without a connection here are left out.
+    ReplayResult Replay(const std::vector<RecordedStatement>& statements);
+
+private:
+    std::map<std::string, std::unique_ptr<PlainConnection>> m_connections;
+};
+
+}  // namespace rtbench

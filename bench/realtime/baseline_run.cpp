@@ -1,0 +1,81 @@
+#include "bench/realtime/baseline_run.h"
+
+#include <set>
+
+#include "bench/realtime/baseline_replay.h"
+#include "bench/realtime/plugin_run.h"
+#include "frame/settings.h"
+#include "localcache/local_data_source.h"
+#include "localcache/local_database_file.h"
+#include "localcache/save_his_data.h"
+
+namespace rtbench {
+namespace {
+
+constexpr const char* kDsnAttribute = "DSN";
+
+std::string StationConnectionString(const CSaveHisData& station)
+{
+    const std::string driver = AccessDriverName();
+    std::string text = LocalFileConnectionString(driver, station.DatabaseFilePath());
+    for (const auto& [key, value] : LocalDataSourceAttributes(station.DataSourceName(), driver,
+                                                              station.DatabaseFilePath())) {
+        if (key != kDsnAttribute && text.find(key + "=") == std::string::npos) text += key + "=" + value + ";";
+    }
+    return text;
+}
+
+std::set<int> StationRtus(const Workload& workload)
+{
+    std::set<int> rtus;
+    for (const auto& batch : workload.Batches()) rtus.insert(batch->batch().rtuId);
+    return rtus;
+}
+
+// A fresh file per station, made by the cache's own code, and the
+// connection text that opens it as the station's data source does.
+bool AddStationFiles(const Workload& workload, std::map<std::string, std::string>& connections, std::string& error)
+{
+    for (const int rtu : StationRtus(workload)) {
+        CSaveHisData station;
+        station.SetStationCode(std::to_string(rtu));
+        if (!MakeLocalDatabaseFile(station.DatabaseFilePath())) {
+            error = "cannot make " + station.DatabaseFilePath();
+            return false;
+        }
+        connections[station.DataSourceName()] = StationConnectionString(station);
+    }
+    return true;
+}
+
+}  // namespace
+
+BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Engine engine,
+                              const Recording& recording, bool withCache, const std::string& name)
+{
+    BaselineRunResult result;
+    const std::string runDirectory = folder.EnterRun(name);
+    ExternalDatabase database(engine, folder, runDirectory, "SL323_" + name);
+    if (!database.ok()) {
+        result.error = database.error();
+        return result;
+    }
+    std::map<std::string, std::string> connections{{recording.externalSource, database.ConnectionString()}};
+    if (withCache && !AddStationFiles(workload, connections, result.error)) return result;
+    {
+        BaselineReplay replay(connections);
+        result.error = replay.FailedSource();
+        if (!result.error.empty()) return result;
+        replay.Replay(recording.warmUp);
+        const ReplayResult measured = replay.Replay(recording.measured);
+        result.seconds = measured.seconds;
+        result.cpuSeconds = measured.cpuSeconds;
+        result.sent = measured.sent;
+        if (measured.failed > 0)
+            result.error = std::to_string(measured.failed) + " statements failed, the first: " + measured.firstFailure;
+    }
+    result.rows = CountRows(database, workload);
+    return result;
+}
+
+}  // namespace rtbench

@@ -1,0 +1,207 @@
+#include "bench/realtime/plugin_run.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "bench/realtime/plain_connection.h"
+#include "host/plugin_exports.h"
+#include "huxhost/host_control.h"
+#include "sl323/sql_text.h"
+
+namespace rtbench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The host clock: fixed at start-up, then past the five minutes after which
+// every pass of the real-time thread ends by closing the external
+// connection, as in a plug-in that has run for a while.
+const CDateTime kClockAtStart(2010, 6, 10, 8, 0, 0);
+const CDateTimeSpan kClockAdvance(0, 0, 6, 0);
+// The purge thread's one pass (five seconds after start) lies before the
+// measured samples.
+constexpr auto kPurgeSettled = std::chrono::milliseconds(6000);
+// Fine while waiting for the warm-up's last row, so that the workload is
+// handed over right after that pass; coarse while the worker drains, so as
+// not to weigh on the database being measured (the statement clock gives
+// the times).
+constexpr auto kSyncPollInterval = std::chrono::milliseconds(1);
+constexpr auto kDrainPollInterval = std::chrono::milliseconds(20);
+constexpr double kRowTimeoutSeconds = 300.0;
+constexpr const char* kErrorMark = "Error";
+
+double Nanoseconds(Clock::duration span)
+{
+    return std::chrono::duration<double, std::nano>(span).count();
+}
+
+void WriteSettingsFile(const ExternalDatabase& database, bool testData)
+{
+    std::ofstream file("SL323.ini", std::ios::trunc);
+    file << "[TESTDATA]\nSAVEDATA=" << (testData ? 1 : 0) << "\n[ERRORDATA]\nSAVEDATA=1\n[DATABASE]\nSOURCENAME="
+         << database.dataSource() << "\nPRENAME=" << database.OwnerPrefix() << "\nUSER=" << database.User()
+         << "\nPASSWORD=\nTYPE=" << kBenchDatabaseType << "\n";
+}
+
+std::string CellQuery(const ExternalDatabase& database, const ExternalCell& cell)
+{
+    return "SELECT COUNT(*) FROM " + database.Table(cell.table) + " WHERE STCD='" + cell.stationCode +
+           "' AND TM={ts '" + TimeText(cell.time) + "'} AND " + cell.column + " IS NOT NULL";
+}
+
+// Polls until the cell holds a value; the time at which it was seen, or
+// none after the time-out.
+bool WaitForCell(PlainConnection& poller, const std::string& query, Clock::time_point& seen,
+                 std::chrono::milliseconds interval)
+{
+    const auto deadline = Clock::now() + std::chrono::duration<double>(kRowTimeoutSeconds);
+    while (Clock::now() < deadline) {
+        if (poller.QueryNumber(query) > 0) {
+            seen = Clock::now();
+            return true;
+        }
+        std::this_thread::sleep_for(interval);
+    }
+    return false;
+}
+
+void Hand(const OwnedSampleBatch& batch)
+{
+    SaveRTDB(const_cast<HuxSampleBatch*>(&batch.batch()));
+}
+
+double TimedHand(const OwnedSampleBatch& batch)
+{
+    const auto before = Clock::now();
+    Hand(batch);
+    return Nanoseconds(Clock::now() - before);
+}
+
+void SpinFor(int microseconds)
+{
+    const auto until = Clock::now() + std::chrono::microseconds(microseconds);
+    while (Clock::now() < until) {
+    }
+}
+
+size_t ErrorLogLines(const std::string& runDirectory)
+{
+    std::ifstream log(runDirectory + "/huxhost.log");
+    size_t count = 0;
+    for (std::string line; std::getline(log, line);) count += line.find(kErrorMark) != std::string::npos;
+    return count;
+}
+
+class Run {
+public:
+    Run(const Workload& workload, const PluginRunOptions& options, ExternalDatabase& database,
+        PluginRunResult& result)
+        : m_workload(workload), m_options(options), m_database(database), m_result(result),
+          m_poller(database.ConnectionString())
+    {
+    }
+
+    bool WarmUp()
+    {
+        const auto started = Clock::now();
+        const auto& batches = m_workload.WarmUpBatches();
+        for (size_t i = 0; i + 1 < batches.size(); ++i) Hand(*batches[i]);
+        std::this_thread::sleep_until(started + kPurgeSettled);
+        // The last warm-up batch is written alone, so a pass has just ended
+        // when its row appears: the next one takes the whole workload.
+        Hand(*batches.back());
+        Clock::time_point seen;
+        return Expect(WaitForCell(m_poller, CellQuery(m_database, m_workload.LastWarmUpCell()), seen,
+                                  kSyncPollInterval),
+                      "the warm-up samples never reached the external database");
+    }
+
+    bool Measure()
+    {
+        ArmStatementClock();
+        for (const auto& batch : m_workload.Batches()) m_result.saveIdleNs.push_back(TimedHand(*batch));
+        const auto handedOver = Clock::now();
+        const std::string lastQuery = CellQuery(m_database, m_workload.LastCell());
+        TimeCallsWhileDraining(lastQuery);
+        Clock::time_point seen;
+        const bool written = WaitForCell(m_poller, lastQuery, seen, kDrainPollInterval);
+        const StatementSpan span = StopStatementClock();
+        if (!Expect(written, "the last sample never reached the external database")) return false;
+        if (!Expect(span.first >= handedOver, "a pass began while the workload was being handed over")) return false;
+        m_result.drainSeconds = std::chrono::duration<double>(span.last - span.first).count();
+        m_result.drainCpuSeconds = span.cpuSeconds;
+        m_result.longestPauseSeconds = std::chrono::duration<double>(span.longestPause).count();
+        return true;
+    }
+
+private:
+    void TimeCallsWhileDraining(const std::string& lastQuery)
+    {
+        for (int i = 0; i < m_options.timedSaveCalls; ++i) {
+            const std::unique_ptr<OwnedSampleBatch> batch = m_workload.TestDataBatch(i);
+            m_result.saveDrainingNs.push_back(TimedHand(*batch));
+            SpinFor(m_options.pauseBetweenCallsUs);
+        }
+        if (m_options.timedSaveCalls > 0 && m_poller.QueryNumber(lastQuery) == 0)
+            m_result.saveCallsWhileDraining = m_options.timedSaveCalls;
+    }
+
+    bool Expect(bool condition, const std::string& error)
+    {
+        if (!condition) m_result.error = error;
+        return condition;
+    }
+
+    const Workload& m_workload;
+    const PluginRunOptions& m_options;
+    ExternalDatabase& m_database;
+    PluginRunResult& m_result;
+    PlainConnection m_poller;
+};
+
+}  // namespace
+
+std::map<std::string, long long> CountRows(ExternalDatabase& database, const Workload& workload)
+{
+    PlainConnection connection(database.ConnectionString());
+    std::map<std::string, long long> rows;
+    for (const auto& [table, expected] : workload.ExpectedRows())
+        rows[table] = connection.QueryNumber("SELECT COUNT(*) FROM " + database.Table(table));
+    return rows;
+}
+
+PluginRunResult RunThroughPlugin(BenchFolder& folder, const Workload& workload, const PluginRunOptions& options,
+                                 const std::string& name)
+{
+    PluginRunResult result;
+    const std::string runDirectory = folder.EnterRun(name);
+    result.dataSource = "SL323_" + name;
+    ExternalDatabase database(options.engine, folder, runDirectory, result.dataSource);
+    if (!database.ok()) {
+        result.error = database.error();
+        return result;
+    }
+    WriteSettingsFile(database, options.timedSaveCalls == 0);
+    HostSetClock(kClockAtStart);
+    workload.DefineInHost();
+    if (options.record) StartRecording();
+    HUXLibInit();
+    HostSetClock(kClockAtStart + kClockAdvance);
+    {
+        Run run(workload, options, database, result);
+        if (run.WarmUp()) {
+            result.warmUpStatements = TakeRecorded();
+            run.Measure();
+            result.measuredStatements = TakeRecorded();
+        }
+    }
+    HUXLibExit();
+    StopRecording();
+    result.rows = CountRows(database, workload);
+    result.errorLogLines = ErrorLogLines(runDirectory);
+    return result;
+}
+
+}  // namespace rtbench

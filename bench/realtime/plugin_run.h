@@ -1,0 +1,53 @@
+// One run of the workload through the plug-in's real path: HUXLibInit in a
+// fresh work directory, SaveRTDB for every batch, the real-time thread, its
+// dispatcher, the station caches and the external writers, HUXLibExit.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/realtime/bench_folder.h"
+#include "bench/realtime/external_database.h"
+#include "bench/realtime/statement_recorder.h"
+#include "bench/realtime/workload.h"
+
+namespace rtbench {
+
+struct PluginRunOptions {
+    Engine engine = Engine::sqlite;
+    // Keeps every statement sent (for the baseline); the run is not timed.
+    bool record = false;
+    // SaveRTDB calls timed while the worker drains the workload, each with a
+    // batch of test data that the worker drops, and the pause between them.
+    int timedSaveCalls = 0;
+    int pauseBetweenCallsUs = 200;
+};
+
+struct PluginRunResult {
+    std::string error;
+    std::string dataSource;
+    // From the start of the first measured statement to the end of the last.
+    double drainSeconds = 0.0;
+    // The real-time thread's processor time in that span.
+    double drainCpuSeconds = 0.0;
+    double longestPauseSeconds = 0.0;
+    // Nanoseconds per SaveRTDB call: the workload's hand-over while the
+    // worker waits, and the timed calls while it drains.
+    std::vector<double> saveIdleNs;
+    std::vector<double> saveDrainingNs;
+    // Timed calls made before the worker had written the last sample.
+    int saveCallsWhileDraining = 0;
+    std::vector<RecordedStatement> warmUpStatements;
+    std::vector<RecordedStatement> measuredStatements;
+    std::map<std::string, long long> rows;
+    size_t errorLogLines = 0;
+};
+
+PluginRunResult RunThroughPlugin(BenchFolder& folder, const Workload& workload, const PluginRunOptions& options,
+                                 const std::string& name);
+
+// Rows of each table that the workload fills.
+std::map<std::string, long long> CountRows(ExternalDatabase& database, const Workload& workload);
+
+}  // namespace rtbench

@@ -1,0 +1,199 @@
+#include "bench/realtime/statement_recorder.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sql.h>
+#include <time.h>
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+namespace rtbench {
+namespace {
+
+std::atomic<bool> g_recording{false};
+std::mutex g_mutex;
+// Handles are reused once freed: each new handle's entry is set or erased.
+std::unordered_map<SQLHANDLE, std::string> g_connectionSource;
+std::unordered_map<SQLHANDLE, std::string> g_statementSource;
+std::vector<RecordedStatement> g_recorded;
+
+using Clock = std::chrono::steady_clock;
+thread_local bool t_unclocked = false;
+std::atomic<bool> g_clockArmed{false};
+std::atomic<Clock::rep> g_firstStart{0};
+std::atomic<Clock::rep> g_lastEnd{0};
+std::atomic<size_t> g_clocked{0};
+std::atomic<Clock::rep> g_longestPause{0};
+// Written by the first clocked statement, read once the clock is stopped.
+pthread_t g_clockedThread;
+double g_clockedThreadCpuAtFirst = 0.0;
+
+double CpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0) return 0.0;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The driver manager's own function of that name.
+template <typename Function>
+Function DriverManager(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+std::string Text(const SQLCHAR* text, SQLINTEGER length)
+{
+    if (text == nullptr) return {};
+    const char* chars = reinterpret_cast<const char*>(text);
+    return length == SQL_NTS ? std::string(chars) : std::string(chars, static_cast<size_t>(length));
+}
+
+bool Recording()
+{
+    return g_recording.load(std::memory_order_relaxed);
+}
+
+bool Clocked()
+{
+    return !t_unclocked && g_clockArmed.load(std::memory_order_relaxed);
+}
+
+void ClockStart()
+{
+    if (g_firstStart.load(std::memory_order_acquire) != 0) {
+        const Clock::rep pause = Clock::now().time_since_epoch().count() - g_lastEnd.load();
+        if (pause > g_longestPause.load(std::memory_order_relaxed)) g_longestPause.store(pause);
+        return;
+    }
+    std::lock_guard lock(g_mutex);
+    if (g_firstStart.load() != 0) return;
+    g_clockedThread = pthread_self();
+    g_clockedThreadCpuAtFirst = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    g_firstStart.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+}
+
+void ClockEnd()
+{
+    g_lastEnd.store(Clock::now().time_since_epoch().count());
+    ++g_clocked;
+}
+
+void NoteNewHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE handle)
+{
+    std::lock_guard lock(g_mutex);
+    if (type == SQL_HANDLE_DBC) {
+        g_connectionSource.erase(handle);
+        return;
+    }
+    if (type != SQL_HANDLE_STMT) return;
+    const auto source = g_connectionSource.find(input);
+    if (source == g_connectionSource.end())
+        g_statementSource.erase(handle);
+    else
+        g_statementSource[handle] = source->second;
+}
+
+void Record(SQLHSTMT statement, const SQLCHAR* text, SQLINTEGER length)
+{
+    std::lock_guard lock(g_mutex);
+    const auto source = g_statementSource.find(statement);
+    if (source != g_statementSource.end()) g_recorded.push_back({source->second, Text(text, length)});
+}
+
+}  // namespace
+
+void StartRecording()
+{
+    g_recording = true;
+}
+
+void StopRecording()
+{
+    g_recording = false;
+    std::lock_guard lock(g_mutex);
+    g_connectionSource.clear();
+    g_statementSource.clear();
+}
+
+std::vector<RecordedStatement> TakeRecorded()
+{
+    std::lock_guard lock(g_mutex);
+    std::vector<RecordedStatement> taken;
+    taken.swap(g_recorded);
+    return taken;
+}
+
+void LeaveThreadOutOfStatementClock()
+{
+    t_unclocked = true;
+}
+
+void ArmStatementClock()
+{
+    g_firstStart = 0;
+    g_lastEnd = 0;
+    g_clocked = 0;
+    g_longestPause = 0;
+    g_clockArmed = true;
+}
+
+double ThreadCpuSeconds()
+{
+    return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+StatementSpan StopStatementClock()
+{
+    g_clockArmed = false;
+    StatementSpan span;
+    std::lock_guard lock(g_mutex);
+    clockid_t cpuClock{};
+    if (g_firstStart.load() != 0 && pthread_getcpuclockid(g_clockedThread, &cpuClock) == 0)
+        span.cpuSeconds = CpuSeconds(cpuClock) - g_clockedThreadCpuAtFirst;
+    span.first = Clock::time_point(Clock::duration(g_firstStart.load()));
+    span.last = Clock::time_point(Clock::duration(g_lastEnd.load()));
+    span.statements = g_clocked.load();
+    span.longestPause = Clock::duration(g_longestPause.load());
+    return span;
+}
+
+}  // namespace rtbench
+
+extern "C" {
+
+SQLRETURN SQL_API SQLConnect(SQLHDBC connection, SQLCHAR* source, SQLSMALLINT sourceLength, SQLCHAR* user,
+                             SQLSMALLINT userLength, SQLCHAR* password, SQLSMALLINT passwordLength)
+{
+    static const auto next = rtbench::DriverManager<decltype(&SQLConnect)>("SQLConnect");
+    const SQLRETURN result = next(connection, source, sourceLength, user, userLength, password, passwordLength);
+    if (rtbench::Recording() && SQL_SUCCEEDED(result)) {
+        std::lock_guard lock(rtbench::g_mutex);
+        rtbench::g_connectionSource[connection] = rtbench::Text(source, sourceLength);
+    }
+    return result;
+}
+
+SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output)
+{
+    static const auto next = rtbench::DriverManager<decltype(&SQLAllocHandle)>("SQLAllocHandle");
+    const SQLRETURN result = next(type, input, output);
+    if (rtbench::Recording() && SQL_SUCCEEDED(result) && output != nullptr)
+        rtbench::NoteNewHandle(type, input, *output);
+    return result;
+}
+
+SQLRETURN SQL_API SQLExecDirect(SQLHSTMT statement, SQLCHAR* text, SQLINTEGER length)
+{
+    static const auto next = rtbench::DriverManager<decltype(&SQLExecDirect)>("SQLExecDirect");
+    if (rtbench::Recording()) rtbench::Record(statement, text, length);
+    if (!rtbench::Clocked()) return next(statement, text, length);
+    rtbench::ClockStart();
+    const SQLRETURN result = next(statement, text, length);
+    rtbench::ClockEnd();
+    return result;
+}
+
+}  // extern "C"

@@ -1,0 +1,54 @@
+// Records the statements that the plug-in sends, each with the data source
+// of its connection, so that the baseline can send exactly the same ones;
+// and clocks the statements that the plug-in's threads execute.
+//
+// It stands in front of the driver manager: this program defines
+// SQLConnect, SQLAllocHandle and SQLExecDirect itself (the executable's
+// symbols come first for the plug-in's code and the host library alike) and
+// passes every call on to unixODBC's. While recording is off the cost is one
+// flag test per call, and two clock readings per statement while the clock
+// is armed.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace rtbench {
+
+struct RecordedStatement {
+    std::string dataSource;
+    std::string text;
+};
+
+// From here on, connections made by data source name (SQLConnect) are
+// remembered, and every statement executed on them is recorded.
+void StartRecording();
+void StopRecording();
+// What was recorded since the last take, in execution order.
+std::vector<RecordedStatement> TakeRecorded();
+
+// The statement clock: from the start of the first statement executed after
+// ArmStatementClock() to the end of the last one before StopStatementClock(),
+// on every thread but those left out (the benchmark's own, whose queries
+// only watch the databases).
+struct StatementSpan {
+    std::chrono::steady_clock::time_point first;
+    std::chrono::steady_clock::time_point last;
+    size_t statements = 0;
+    // The longest time between the end of one statement and the start of
+    // the next: a pass of the real-time thread that ended within the span
+    // would show as a pause of about a second.
+    std::chrono::steady_clock::duration longestPause{};
+    // Processor time of the thread that ran the first statement, from then
+    // until the clock was stopped (the thread must still exist then).
+    double cpuSeconds = 0.0;
+};
+void LeaveThreadOutOfStatementClock();
+// Processor time of the calling thread.
+double ThreadCpuSeconds();
+void ArmStatementClock();
+StatementSpan StopStatementClock();
+
+}  // namespace rtbench

@@ -1,0 +1,327 @@
+// Benchmark of the real-time export.
+//
+//   realtime_export_bench [--samples N] [--repeat R] [--save-calls K]
+//                         [--engines sqlite,postgresql] [--folder DIR] [--keep]
+//                         [--plugin-only]
+//
+// (a) The host thread's cost of SaveRTDB per batch of ten samples, while the
+//     real-time thread waits and while it drains the workload.
+// (b) Samples per second from SaveRTDB to rows in the external database,
+//     through the plug-in (its local station caches included), against a
+//     baseline that sends the very statements the plug-in sent, recorded in
+//     a run of their own, straight through ODBC: the external ones alone,
+//     and the external ones with the station caches' ones.
+// PostgreSQL is used when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
+// HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/realtime/baseline_run.h"
+#include "bench/realtime/bench_folder.h"
+#include "bench/realtime/external_database.h"
+#include "bench/realtime/figures.h"
+#include "bench/realtime/plugin_run.h"
+#include "bench/realtime/statement_recorder.h"
+#include "bench/realtime/workload.h"
+
+namespace {
+
+using namespace rtbench;
+
+struct Options {
+    int samples = 20000;
+    int repeat = 3;
+    int saveCalls = 5000;
+    std::vector<Engine> engines;
+    std::string folder;
+    bool keep = false;
+    // Plug-in runs only, without recording and baseline (for profiling).
+    bool pluginOnly = false;
+};
+
+// Samples per second, and processor microseconds per sample of the thread
+// that sent the statements, one entry per run.
+struct Throughput {
+    std::vector<double> rate;
+    std::vector<double> cpuUs;
+
+    void Add(double samples, double seconds, double cpuSeconds)
+    {
+        rate.push_back(samples / seconds);
+        cpuUs.push_back(cpuSeconds * 1e6 / samples);
+    }
+};
+
+struct EngineFigures {
+    Engine engine = Engine::sqlite;
+    Throughput plugin;
+    Throughput baselineExternal;
+    Throughput baselineWithCache;
+    size_t externalStatements = 0;
+    size_t cacheStatements = 0;
+    std::vector<double> saveIdleNs;
+    std::vector<double> saveDrainingNs;
+    int saveCallsWhileDraining = 0;
+};
+
+bool g_failed = false;
+
+// Half the wait between two passes of the real-time thread.
+constexpr double kLongestPlausiblePauseSeconds = 0.5;
+
+void Fail(const std::string& what, const std::string& why)
+{
+    std::fprintf(stderr, "realtime_export_bench: %s: %s\n", what.c_str(), why.c_str());
+    g_failed = true;
+}
+
+std::vector<Engine> ParseEngines(const std::string& list)
+{
+    std::vector<Engine> engines;
+    if (list.find("sqlite") != std::string::npos) engines.push_back(Engine::sqlite);
+    if (list.find("postgresql") != std::string::npos) engines.push_back(Engine::postgresql);
+    return engines;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    options.folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    std::string engines = PostgresConfigured() ? "sqlite,postgresql" : "sqlite";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--keep") {
+            options.keep = true;
+        } else if (arg == "--plugin-only") {
+            options.pluginOnly = true;
+        } else if (arg == "--samples" && hasValue) {
+            options.samples = std::atoi(argv[++i]);
+        } else if (arg == "--repeat" && hasValue) {
+            options.repeat = std::atoi(argv[++i]);
+        } else if (arg == "--save-calls" && hasValue) {
+            options.saveCalls = std::atoi(argv[++i]);
+        } else if (arg == "--engines" && hasValue) {
+            engines = argv[++i];
+        } else if (arg == "--folder" && hasValue) {
+            options.folder = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--samples N] [--repeat R] [--save-calls K] "
+                                 "[--engines sqlite,postgresql] [--folder DIR] [--keep] [--plugin-only]\n", argv[0]);
+            return false;
+        }
+    }
+    options.engines = ParseEngines(engines);
+    return options.samples > 0 && options.repeat > 0 && options.saveCalls >= 0 && !options.engines.empty();
+}
+
+// Every row there, nothing logged: otherwise the figures would be of a run
+// that lost samples.
+bool Complete(const std::string& run, const Workload& workload, const std::map<std::string, long long>& rows)
+{
+    for (const auto& [table, expected] : workload.ExpectedRows()) {
+        const auto found = rows.find(table);
+        const long long count = found == rows.end() ? -1 : found->second;
+        if (count != expected) {
+            Fail(run, table + " holds " + std::to_string(count) + " rows, " + std::to_string(expected) + " expected");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Usable(const std::string& run, const Workload& workload, const PluginRunResult& result)
+{
+    if (!result.error.empty()) {
+        Fail(run, result.error);
+        return false;
+    }
+    if (result.errorLogLines > 0) {
+        Fail(run, std::to_string(result.errorLogLines) + " error lines in the host log");
+        return false;
+    }
+    return Complete(run, workload, result.rows);
+}
+
+// The workload is handed over between two passes, so that one pass drains
+// it; a pause of the length of the wait between passes would mean that the
+// figure holds that wait.
+bool InOnePass(const std::string& run, const PluginRunResult& result)
+{
+    if (result.longestPauseSeconds < kLongestPlausiblePauseSeconds) return true;
+    Fail(run, "a pause of " + std::to_string(result.longestPauseSeconds) + " s between two statements");
+    return false;
+}
+
+bool RecordingUsable(const std::string& run, const Recording& recording)
+{
+    for (const RecordedStatement& statement : recording.measured) {
+        if (statement.text.rfind("SELECT", 0) != 0 && statement.text.rfind("INSERT", 0) != 0 &&
+            statement.text.rfind("UPDATE", 0) != 0) {
+            Fail(run, "a statement outside the real-time path was recorded: " + statement.text);
+            return false;
+        }
+    }
+    if (recording.measured.empty()) Fail(run, "no statement was recorded");
+    return !recording.measured.empty();
+}
+
+void CountStatements(const Recording& recording, EngineFigures& figures)
+{
+    for (const RecordedStatement& statement : recording.measured) {
+        if (statement.dataSource == recording.externalSource)
+            ++figures.externalStatements;
+        else
+            ++figures.cacheStatements;
+    }
+}
+
+void RunBaselines(BenchFolder& folder, const Workload& workload, const Recording& recording, Engine engine,
+                  const std::string& suffix, EngineFigures& figures)
+{
+    const double samples = workload.SampleCount();
+    for (const bool withCache : {false, true}) {
+        const std::string run = std::string(withCache ? "baseline-cache-" : "baseline-ext-") + suffix;
+        const BaselineRunResult result = RunBaseline(folder, workload, engine, recording, withCache, run);
+        if (!result.error.empty()) {
+            Fail(run, result.error);
+            continue;
+        }
+        if (!Complete(run, workload, result.rows)) continue;
+        (withCache ? figures.baselineWithCache : figures.baselineExternal).Add(samples, result.seconds, result.cpuSeconds);
+    }
+}
+
+EngineFigures RunEngine(BenchFolder& folder, const Workload& workload, const Options& options, Engine engine)
+{
+    EngineFigures figures;
+    figures.engine = engine;
+    const std::string name = EngineName(engine);
+    Recording recording;
+    if (!options.pluginOnly) {
+        std::printf("%s: recording the statements...\n", name.c_str());
+        std::fflush(stdout);
+        PluginRunOptions recordOptions;
+        recordOptions.engine = engine;
+        recordOptions.record = true;
+        const PluginRunResult recorded = RunThroughPlugin(folder, workload, recordOptions, "record-" + name);
+        if (!Usable("record-" + name, workload, recorded)) return figures;
+        recording = {recorded.dataSource, recorded.warmUpStatements, recorded.measuredStatements};
+        if (!RecordingUsable("record-" + name, recording)) return figures;
+        CountStatements(recording, figures);
+    }
+
+    for (int r = 1; r <= options.repeat; ++r) {
+        std::printf("%s: run %d of %d...\n", name.c_str(), r, options.repeat);
+        std::fflush(stdout);
+        const std::string suffix = name + "-" + std::to_string(r);
+        PluginRunOptions runOptions;
+        runOptions.engine = engine;
+        const PluginRunResult result = RunThroughPlugin(folder, workload, runOptions, "plugin-" + suffix);
+        if (Usable("plugin-" + suffix, workload, result) && InOnePass("plugin-" + suffix, result))
+            figures.plugin.Add(workload.SampleCount(), result.drainSeconds, result.drainCpuSeconds);
+        if (r == 1) figures.saveIdleNs = result.saveIdleNs;
+        if (!options.pluginOnly) RunBaselines(folder, workload, recording, engine, suffix, figures);
+    }
+
+    if (options.saveCalls > 0) {
+        PluginRunOptions saveOptions;
+        saveOptions.engine = engine;
+        saveOptions.timedSaveCalls = options.saveCalls;
+        const PluginRunResult result = RunThroughPlugin(folder, workload, saveOptions, "save-" + name);
+        if (Usable("save-" + name, workload, result)) {
+            figures.saveDrainingNs = result.saveDrainingNs;
+            figures.saveCallsWhileDraining = result.saveCallsWhileDraining;
+        }
+    }
+    return figures;
+}
+
+void PrintSaveCost(const EngineFigures& figures)
+{
+    const auto line = [](const char* when, const std::vector<double>& ns) {
+        if (ns.empty()) return;
+        std::printf("  %-10s %-16s %8.2f %8.2f %8.2f %8zu\n", "", when, Median(ns) / 1000.0,
+                    Percentile(ns, 0.99) / 1000.0, Percentile(ns, 1.0) / 1000.0, ns.size());
+    };
+    std::printf("  %-10s\n", EngineName(figures.engine));
+    line("worker waiting", figures.saveIdleNs);
+    line("worker draining", figures.saveDrainingNs);
+    if (!figures.saveDrainingNs.empty() && figures.saveCallsWhileDraining == 0)
+        std::printf("  (the worker had finished before the last timed call)\n");
+}
+
+double Ratio(double numerator, double denominator)
+{
+    return denominator > 0.0 ? numerator / denominator : 0.0;
+}
+
+void PrintRuns(const char* what, const std::vector<double>& values)
+{
+    std::printf(" %s", what);
+    for (const double value : values) std::printf(" %.0f", value);
+    std::printf(";");
+}
+
+void PrintThroughput(const EngineFigures& figures, int samples)
+{
+    const double plugin = Median(figures.plugin.rate);
+    const double external = Median(figures.baselineExternal.rate);
+    const double withCache = Median(figures.baselineWithCache.rate);
+    std::printf("  %-10s %10.0f %10.0f %10.0f %11.3f %11.3f\n", EngineName(figures.engine), plugin, withCache, external,
+                Ratio(plugin, withCache), Ratio(plugin, external));
+    const double pluginCpu = Median(figures.plugin.cpuUs);
+    const double withCacheCpu = Median(figures.baselineWithCache.cpuUs);
+    const double externalCpu = Median(figures.baselineExternal.cpuUs);
+    std::printf("  %-10s %10.1f %10.1f %10.1f %11.3f %11.3f   (processor µs per sample)\n", "", pluginCpu,
+                withCacheCpu, externalCpu, Ratio(pluginCpu, withCacheCpu), Ratio(pluginCpu, externalCpu));
+    std::printf("  %-10s runs, samples/s:", "");
+    PrintRuns("plug-in", figures.plugin.rate);
+    PrintRuns("ext+cache", figures.baselineWithCache.rate);
+    PrintRuns("ext", figures.baselineExternal.rate);
+    std::printf("\n  %-10s statements per sample: %.2f external, %.2f station cache\n", "",
+                static_cast<double>(figures.externalStatements) / samples,
+                static_cast<double>(figures.cacheStatements) / samples);
+}
+
+void Print(const std::vector<EngineFigures>& all, const Workload& workload, const Options& options)
+{
+    std::printf("\nReal-time export: %d samples in batches of %d (8 stations: rain and river or reservoir level, "
+                "pumping-station level pairs), database type %d, median of %d runs\n",
+                workload.SampleCount(), kSamplesPerBatch, kBenchDatabaseType, options.repeat);
+    std::printf("\n(a) SaveRTDB on the host thread, per batch of %d samples, microseconds\n", kSamplesPerBatch);
+    std::printf("  %-10s %-16s %8s %8s %8s %8s\n", "engine", "", "median", "p99", "max", "calls");
+    for (const EngineFigures& figures : all) PrintSaveCost(figures);
+    std::printf("\n(b) SaveRTDB to rows in the external database, samples per second\n");
+    std::printf("  %-10s %10s %10s %10s %11s %11s\n", "engine", "plug-in", "ext+cache", "ext only",
+                "÷ ext+cache", "÷ ext only");
+    std::printf("  %-10s %10s %10s %10s\n", "", "", "baseline", "baseline");
+    for (const EngineFigures& figures : all) PrintThroughput(figures, workload.SampleCount());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) return 2;
+    // Before any ODBC call: unixODBC keeps the ini folder it found first.
+    BenchFolder folder(options.folder, options.keep);
+    // This thread only watches the plug-in's databases and sends the
+    // baseline, which times itself.
+    LeaveThreadOutOfStatementClock();
+    if (!folder.ok()) {
+        std::fprintf(stderr, "realtime_export_bench: cannot make a folder under %s\n", options.folder.c_str());
+        return 1;
+    }
+    const Workload workload(options.samples);
+    std::vector<EngineFigures> all;
+    for (const Engine engine : options.engines) all.push_back(RunEngine(folder, workload, options, engine));
+    Print(all, workload, options);
+    return g_failed ? 1 : 0;
+}
