@@ -3,6 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace {
+
+// Longer than nearly every statement of the plug-in, so that one formatting
+// pass serves; a longer text costs a second pass, never a cut.
+constexpr size_t kUsualStatementLength = 240;
+
+}  // namespace
+
 std::string TimeText(const CDateTime& time)
 {
     return time.Format(kTimeTextFormat);
@@ -12,16 +20,22 @@ std::string FormatSql(const char* form, ...)
 {
     va_list args;
     va_start(args, form);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, form, measure);
-    va_end(measure);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<size_t>(length));
-        std::vsnprintf(text.data(), text.size() + 1, form, args);
-    }
+    va_list again;
+    va_copy(again, args);
+    // One pass for the usual statement; only a longer one is formatted again
+    // at its measured length.
+    std::string text(kUsualStatementLength, '\0');
+    const int length = std::vsnprintf(text.data(), text.size() + 1, form, args);
     va_end(args);
+    if (length < 0) {
+        text.clear();
+    } else if (static_cast<size_t>(length) <= kUsualStatementLength) {
+        text.resize(static_cast<size_t>(length));
+    } else {
+        text.resize(static_cast<size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, form, again);
+    }
+    va_end(again);
     return text;
 }
 
