@@ -23,6 +23,9 @@ constexpr const char* kSqliteSyncAttribute = "SyncPragma";
 constexpr const char* kSqliteTimeoutAttribute = "Timeout";
 constexpr const char* kOdbcIni = "ODBC.INI";
 constexpr const char* kSystemOdbcIniName = "/odbc.ini";
+constexpr const char* kDriverKey = "Driver";
+// Room for a usual value; a longer one is read again with more.
+constexpr size_t kUsualValueLength = 256;
 
 const char* FileAttribute(const std::string& driver)
 {
@@ -49,6 +52,37 @@ void EnsureSystemOdbcIni()
     const std::string file = std::string(path) + kSystemOdbcIniName;
     const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (descriptor >= 0) close(descriptor);
+}
+
+// A key's value in the system odbc.ini, empty when absent.
+std::string SystemProfileValue(const std::string& section, const std::string& key)
+{
+    std::string value(kUsualValueLength, '\0');
+    for (;;) {
+        const int length = SQLGetPrivateProfileString(section.c_str(), key.c_str(), "", value.data(),
+                                                      static_cast<int>(value.size()), kOdbcIni);
+        if (length < 0) return {};
+        if (static_cast<size_t>(length) + 1 < value.size()) {
+            value.resize(static_cast<size_t>(length));
+            return value;
+        }
+        value.assign(value.size() * 2, '\0');
+    }
+}
+
+// Every connect of a station registers its data source again, and each
+// installer write rewrites the whole odbc.ini: an entry that already holds
+// the driver and every attribute is left as it is (one that was removed or
+// changed is written again).
+bool DataSourceHolds(const std::string& dataSource, const std::string& driver,
+                     const std::vector<DataSourceAttribute>& attributes)
+{
+    SystemDsnMode systemMode;
+    if (SystemProfileValue(dataSource, kDriverKey) != driver) return false;
+    for (const auto& [key, value] : attributes) {
+        if (key != kDsnAttribute && SystemProfileValue(dataSource, key) != value) return false;
+    }
+    return true;
 }
 
 // The SQLite driver has no setup routine, so its data sources are written
@@ -104,6 +138,7 @@ void RegisterLocalDataSource(const std::string& dataSource, const std::string& f
     // not interleave, nor overlap a station's connect reading it.
     LocalAccessLock lock;
     if (SQLConfigDataSource(nullptr, ODBC_ADD_SYS_DSN, driver.c_str(), AttributeList(attributes).c_str())) return;
+    if (DataSourceHolds(dataSource, driver, attributes)) return;
     WriteDataSourceToIni(dataSource, driver, attributes);
 }
 

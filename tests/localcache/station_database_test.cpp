@@ -2,6 +2,7 @@
 // its schema, registering the data source at every connect, connecting,
 // and what a failure leaves behind.
 
+#include <odbcinst.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -142,6 +143,33 @@ TEST_F(StationDatabaseTest, ExistingFileGetsNoSchemaWorkButItsDataSourceRegister
     ASSERT_TRUE(station->OpenLocalDB());
     EXPECT_EQ(DataSourceSection("SL_1204").at("Database"), station->DatabaseFilePath());
     EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), std::vector<std::string>{"ST_PPTN_R"});
+}
+
+// Each installer write rewrites the whole odbc.ini: a connect leaves an
+// entry alone that holds every value, and writes one again that someone
+// changed.
+TEST_F(StationDatabaseTest, ConnectRewritesTheDataSourceOnlyWhenAValueDiffers)
+{
+    struct Change {
+        const char* key;
+        const char* value;  // null: the key is removed
+    };
+    const Change kChanges[] = {{"JournalMode", "DELETE"}, {"Database", "/elsewhere/SL_1204.MDB"}, {"Timeout", nullptr}};
+    const auto modified = [this] { return fs::last_write_time(PathIn("odbc.ini")); };
+    auto station = Station("1204");
+    ASSERT_TRUE(station->OpenLocalDB());
+    const std::map<std::string, std::string> registered = DataSourceSection("SL_1204");
+
+    const auto before = modified();
+    ASSERT_TRUE(station->OpenLocalDB());
+    EXPECT_EQ(modified(), before) << "nothing differed, so nothing was written";
+
+    for (const Change& change : kChanges) {
+        ASSERT_TRUE(SQLWritePrivateProfileString("SL_1204", change.key, change.value, PathIn("odbc.ini").c_str()));
+        ASSERT_NE(DataSourceSection("SL_1204"), registered);
+        ASSERT_TRUE(station->OpenLocalDB()) << change.key;
+        EXPECT_EQ(DataSourceSection("SL_1204"), registered) << change.key;
+    }
 }
 
 // A fresh deployment whose ODBC folder has no odbc.ini yet still gets its
