@@ -1,0 +1,188 @@
+// What single steps of the real-time path cost, each on its own (Google
+// Benchmark): the SaveRTDB copy of a batch, the statement texts, and the
+// connection steps that the plug-in repeats: the external reconnect after
+// the periodic close at the end of every pass, and a station's reconnect
+// with the registration of its data source.
+//
+//   realtime_path_bench [--benchmark_filter=...]
+//
+// PostgreSQL cases run when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
+// HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "bench/realtime/bench_folder.h"
+#include "bench/realtime/external_database.h"
+#include "bench/realtime/workload.h"
+#include "frame/plugin_state.h"
+#include "frame/settings.h"
+#include "host/huxbase.h"
+#include "host/owned_sample_batch.h"
+#include "localcache/local_data_source.h"
+#include "localcache/save_his_data.h"
+#include "sl323/ext_db.h"
+#include "sl323/sql_text.h"
+
+namespace {
+
+using namespace rtbench;
+
+// An INSERT form of the level writers, as the writers format it.
+constexpr const char* kSampleForm = "INSERT INTO ST_RIVER_R (STCD,TM,Z,WPTN,FLAG) VALUES ('%s',{ts '%s'},%4.3f,%d,%d)";
+constexpr const char* kBenchStation = "1202";
+
+struct Setup {
+    std::unique_ptr<BenchFolder> folder;
+    std::unique_ptr<ExternalDatabase> sqlite;
+    std::unique_ptr<ExternalDatabase> postgres;
+    std::unique_ptr<Workload> workload;
+};
+
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
+void UseExternal(const ExternalDatabase& database)
+{
+    SettingsValues values;
+    values.sourceName = database.dataSource();
+    values.preName = database.OwnerPrefix();
+    values.user = database.User();
+    values.type = kBenchDatabaseType;
+    std::lock_guard lock(PluginLock());
+    CloseExtDB();
+    ReplaceSettings(values);
+}
+
+void FreeExtStatement(SQLHSTMT statement)
+{
+    if (statement != nullptr) SQLFreeStmtWithErrorInfo(ExtDBConnection(), statement);
+}
+
+void BM_SaveRtdbCopy(benchmark::State& state)
+{
+    const HuxSampleBatch& batch = TheSetup().workload->Batches().front()->batch();
+    for (auto _ : state) {
+        OwnedSampleBatch copy(batch);
+        benchmark::DoNotOptimize(copy.batch().samples.data);
+    }
+}
+BENCHMARK(BM_SaveRtdbCopy);
+
+void BM_FormatStatement(benchmark::State& state)
+{
+    const CDateTime time(2010, 6, 1, 8, 5, 0);
+    for (auto _ : state) {
+        std::string text = FormatSql(kSampleForm, SqlLiteralBody(kBenchStation).c_str(), TimeText(time).c_str(), 12.345,
+                                     5, 0);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_FormatStatement);
+
+void BM_TimeText(benchmark::State& state)
+{
+    const CDateTime time(2010, 6, 1, 8, 5, 0);
+    for (auto _ : state) {
+        std::string text = TimeText(time);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_TimeText);
+
+// The periodic close at the end of a pass, and the connect of the pass's
+// first statement.
+void BM_ExternalReconnect(benchmark::State& state)
+{
+    const ExternalDatabase* database =
+        state.range(0) == 0 ? TheSetup().sqlite.get() : TheSetup().postgres.get();
+    if (database == nullptr || !database->ok()) {
+        state.SkipWithError("no database of this engine");
+        return;
+    }
+    UseExternal(*database);
+    std::lock_guard lock(PluginLock());
+    for (auto _ : state) {
+        CloseExtDB();
+        SQLHSTMT statement = GetExtDBStatement();
+        if (statement == nullptr) {
+            state.SkipWithError("cannot connect");
+            break;
+        }
+        FreeExtStatement(statement);
+    }
+    CloseExtDB();
+    state.SetLabel(EngineName(database->engine()));
+}
+BENCHMARK(BM_ExternalReconnect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A statement on the open external connection, for comparison.
+void BM_ExternalStatementHandle(benchmark::State& state)
+{
+    UseExternal(*TheSetup().sqlite);
+    std::lock_guard lock(PluginLock());
+    for (auto _ : state) FreeExtStatement(GetExtDBStatement());
+    CloseExtDB();
+}
+BENCHMARK(BM_ExternalStatementHandle)->Unit(benchmark::kMicrosecond);
+
+void BM_RegisterLocalDataSource(benchmark::State& state)
+{
+    CSaveHisData station;
+    station.SetStationCode(kBenchStation);
+    for (auto _ : state) RegisterLocalDataSource(station.DataSourceName(), station.DatabaseFilePath());
+}
+BENCHMARK(BM_RegisterLocalDataSource)->Unit(benchmark::kMicrosecond);
+
+// A station's reconnect after a failed statement: registration, connect,
+// statement.
+void BM_StationReconnect(benchmark::State& state)
+{
+    CSaveHisData station;
+    station.SetStationCode(kBenchStation);
+    station.CreateLocalDB();
+    for (auto _ : state) {
+        station.CloseLocalDB();
+        GlobalLockAccess();
+        SQLHSTMT statement = station.GetStatement();
+        if (statement != nullptr) SQLFreeStmtWithErrorInfo(station.Connection(), statement);
+        GlobalUnLockAccess();
+        if (statement == nullptr) {
+            state.SkipWithError("cannot connect");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_StationReconnect)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Setup& setup = TheSetup();
+    const char* tmp = std::getenv("TMPDIR");
+    // Before any ODBC call: unixODBC keeps the ini folder it found first.
+    setup.folder = std::make_unique<BenchFolder>(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", false);
+    if (!setup.folder->ok()) return 1;
+    const std::string run = setup.folder->EnterRun("path");
+    setup.workload = std::make_unique<Workload>(kSamplesPerBatch);
+    setup.sqlite = std::make_unique<ExternalDatabase>(Engine::sqlite, *setup.folder, run, "SL323_path_sqlite");
+    if (PostgresConfigured())
+        setup.postgres = std::make_unique<ExternalDatabase>(Engine::postgresql, *setup.folder, run, "SL323_path_pg");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    {
+        std::lock_guard lock(PluginLock());
+        CloseExtDB();
+    }
+    setup.postgres.reset();
+    setup.sqlite.reset();
+    return 0;
+}
