@@ -11,9 +11,20 @@ constexpr size_t kUsualStatementLength = 240;
 
 }  // namespace
 
+// A sample's time goes into four statements in a row (the station cache's
+// probe and write, then the external ones), and the two samples of a
+// station's step share it: each thread keeps the text of its last time.
 std::string TimeText(const CDateTime& time)
 {
-    return time.Format(kTimeTextFormat);
+    thread_local CDateTime lastTime;
+    thread_local std::string lastText;
+    const bool same = !lastText.empty() && lastTime.GetOleDate() == time.GetOleDate() &&
+                      lastTime.GetStatus() == time.GetStatus();
+    if (!same) {
+        lastText = time.Format(kTimeTextFormat);
+        lastTime = time;
+    }
+    return lastText;
 }
 
 std::string FormatSql(const char* form, ...)
