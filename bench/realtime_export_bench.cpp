@@ -44,16 +44,21 @@ struct Options {
     bool pluginOnly = false;
 };
 
-// Samples per second, and processor microseconds per sample of the thread
-// that sent the statements, one entry per run.
+// One entry per run: samples per second; and per sample, microseconds of
+// the sending thread's processor time, of the time inside the statements'
+// execution and of the time between them.
 struct Throughput {
     std::vector<double> rate;
     std::vector<double> cpuUs;
+    std::vector<double> insideUs;
+    std::vector<double> betweenUs;
 
-    void Add(double samples, double seconds, double cpuSeconds)
+    void Add(double samples, double seconds, double cpuSeconds, double executingSeconds)
     {
         rate.push_back(samples / seconds);
         cpuUs.push_back(cpuSeconds * 1e6 / samples);
+        insideUs.push_back(executingSeconds * 1e6 / samples);
+        betweenUs.push_back((seconds - executingSeconds) * 1e6 / samples);
     }
 };
 
@@ -193,7 +198,8 @@ void RunBaselines(BenchFolder& folder, const Workload& workload, const Recording
             continue;
         }
         if (!Complete(run, workload, result.rows)) continue;
-        (withCache ? figures.baselineWithCache : figures.baselineExternal).Add(samples, result.seconds, result.cpuSeconds);
+        (withCache ? figures.baselineWithCache : figures.baselineExternal)
+            .Add(samples, result.seconds, result.cpuSeconds, result.executingSeconds);
     }
 }
 
@@ -224,7 +230,8 @@ EngineFigures RunEngine(BenchFolder& folder, const Workload& workload, const Opt
         runOptions.engine = engine;
         const PluginRunResult result = RunThroughPlugin(folder, workload, runOptions, "plugin-" + suffix);
         if (Usable("plugin-" + suffix, workload, result) && InOnePass("plugin-" + suffix, result))
-            figures.plugin.Add(workload.SampleCount(), result.drainSeconds, result.drainCpuSeconds);
+            figures.plugin.Add(workload.SampleCount(), result.drainSeconds, result.drainCpuSeconds,
+                               result.drainExecutingSeconds);
         if (r == 1) figures.saveIdleNs = result.saveIdleNs;
         if (!options.pluginOnly) RunBaselines(folder, workload, recording, engine, suffix, figures);
     }
@@ -268,18 +275,27 @@ void PrintRuns(const char* what, const std::vector<double>& values)
     std::printf(";");
 }
 
+// A row of medians for the plug-in and both baselines, with the plug-in's
+// ratio to each.
+void PrintMedians(const char* what, const EngineFigures& figures, std::vector<double> Throughput::*values,
+                  const char* format)
+{
+    const double plugin = Median(figures.plugin.*values);
+    const double withCache = Median(figures.baselineWithCache.*values);
+    const double external = Median(figures.baselineExternal.*values);
+    std::printf("  %-10s %-22s", EngineName(figures.engine), what);
+    std::printf(format, plugin);
+    std::printf(format, withCache);
+    std::printf(format, external);
+    std::printf(" %11.3f %11.3f\n", Ratio(plugin, withCache), Ratio(plugin, external));
+}
+
 void PrintThroughput(const EngineFigures& figures, int samples)
 {
-    const double plugin = Median(figures.plugin.rate);
-    const double external = Median(figures.baselineExternal.rate);
-    const double withCache = Median(figures.baselineWithCache.rate);
-    std::printf("  %-10s %10.0f %10.0f %10.0f %11.3f %11.3f\n", EngineName(figures.engine), plugin, withCache, external,
-                Ratio(plugin, withCache), Ratio(plugin, external));
-    const double pluginCpu = Median(figures.plugin.cpuUs);
-    const double withCacheCpu = Median(figures.baselineWithCache.cpuUs);
-    const double externalCpu = Median(figures.baselineExternal.cpuUs);
-    std::printf("  %-10s %10.1f %10.1f %10.1f %11.3f %11.3f   (processor µs per sample)\n", "", pluginCpu,
-                withCacheCpu, externalCpu, Ratio(pluginCpu, withCacheCpu), Ratio(pluginCpu, externalCpu));
+    PrintMedians("samples/s", figures, &Throughput::rate, " %10.0f");
+    PrintMedians("µs/sample in statements", figures, &Throughput::insideUs, " %10.1f");
+    PrintMedians("µs/sample between them", figures, &Throughput::betweenUs, " %10.1f");
+    PrintMedians("processor µs/sample", figures, &Throughput::cpuUs, " %10.1f");
     std::printf("  %-10s runs, samples/s:", "");
     PrintRuns("plug-in", figures.plugin.rate);
     PrintRuns("ext+cache", figures.baselineWithCache.rate);
@@ -298,9 +314,9 @@ void Print(const std::vector<EngineFigures>& all, const Workload& workload, cons
     std::printf("  %-10s %-16s %8s %8s %8s %8s\n", "engine", "", "median", "p99", "max", "calls");
     for (const EngineFigures& figures : all) PrintSaveCost(figures);
     std::printf("\n(b) SaveRTDB to rows in the external database, samples per second\n");
-    std::printf("  %-10s %10s %10s %10s %11s %11s\n", "engine", "plug-in", "ext+cache", "ext only",
+    std::printf("  %-10s %-22s %10s %10s %10s %11s %11s\n", "engine", "", "plug-in", "ext+cache", "ext only",
                 "÷ ext+cache", "÷ ext only");
-    std::printf("  %-10s %10s %10s %10s\n", "", "", "baseline", "baseline");
+    std::printf("  %-10s %-22s %10s %10s %10s\n", "", "", "", "baseline", "baseline");
     for (const EngineFigures& figures : all) PrintThroughput(figures, workload.SampleCount());
 }
 

@@ -86,15 +86,19 @@ void BM_FormatStatement(benchmark::State& state)
 }
 BENCHMARK(BM_FormatStatement);
 
+// The same time again (as for the statements of one sample) and a new time
+// at every call.
 void BM_TimeText(benchmark::State& state)
 {
-    const CDateTime time(2010, 6, 1, 8, 5, 0);
+    const CDateTimeSpan step(0, 0, state.range(0), 0);
+    CDateTime time(2010, 6, 1, 8, 5, 0);
     for (auto _ : state) {
         std::string text = TimeText(time);
         benchmark::DoNotOptimize(text.data());
+        time += step;
     }
 }
-BENCHMARK(BM_TimeText);
+BENCHMARK(BM_TimeText)->Arg(0)->Arg(5);
 
 // The periodic close at the end of a pass, and the connect of the pass's
 // first statement.

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <chrono>
+#include <thread>
 
 namespace rtbench {
 namespace {
@@ -25,6 +26,20 @@ SQLRETURN Send(SQLHDBC connection, const std::string& text, std::string& buffer)
     return result;
 }
 
+using Plan = std::vector<std::pair<SQLHDBC, const std::string*>>;
+
+// Its own function, so that a profiler can take it apart from the rest
+// (see ArmStatementClock).
+[[gnu::noinline]] void SendAll(const Plan& plan, ReplayResult& result)
+{
+    std::string buffer;
+    buffer.reserve(1024);
+    for (const auto& [connection, text] : plan) {
+        if (Send(connection, *text, buffer) >= 0) continue;
+        if (result.failed++ == 0) result.firstFailure = *text;
+    }
+}
+
 }  // namespace
 
 BaselineReplay::BaselineReplay(const std::map<std::string, std::string>& connectionOfSource)
@@ -41,11 +56,11 @@ std::string BaselineReplay::FailedSource() const
     return {};
 }
 
-ReplayResult BaselineReplay::Replay(const std::vector<RecordedStatement>& statements)
+ReplayResult BaselineReplay::Replay(const std::vector<RecordedStatement>& statements, const std::string& label)
 {
     // Resolved before the clock starts, so that the timed loop holds
     // nothing but the statements.
-    std::vector<std::pair<SQLHDBC, const std::string*>> plan;
+    Plan plan;
     plan.reserve(statements.size());
     for (const RecordedStatement& statement : statements) {
         const auto connection = m_connections.find(statement.dataSource);
@@ -53,17 +68,16 @@ ReplayResult BaselineReplay::Replay(const std::vector<RecordedStatement>& statem
             plan.emplace_back(connection->second->handle(), &statement.text);
     }
     ReplayResult result;
-    std::string buffer;
-    buffer.reserve(1024);
-    const double cpuStart = ThreadCpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    for (const auto& [connection, text] : plan) {
-        if (Send(connection, *text, buffer) >= 0) continue;
-        if (result.failed++ == 0) result.firstFailure = *text;
-    }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.cpuSeconds = ThreadCpuSeconds() - cpuStart;
     result.sent = plan.size();
+    std::thread sender([&plan, &result, &label] {
+        ArmStatementClock(label);
+        SendAll(plan, result);
+        const StatementSpan span = StopStatementClock();
+        result.seconds = std::chrono::duration<double>(span.last - span.first).count();
+        result.cpuSeconds = span.cpuSeconds;
+        result.executingSeconds = std::chrono::duration<double>(span.executing).count();
+    });
+    sender.join();
     return result;
 }
 

@@ -13,9 +13,11 @@
 
 namespace rtbench {
 
+// Measured with the statement clock, as the plug-in's runs are.
 struct ReplayResult {
     double seconds = 0.0;
     double cpuSeconds = 0.0;
+    double executingSeconds = 0.0;
     size_t sent = 0;
     size_t failed = 0;
     std::string firstFailure;
@@ -29,8 +31,10 @@ public:
     // The source whose connection failed, if any.
     std::string FailedSource() const;
 
-    // Statements of sources without a connection here are left out.
-    ReplayResult Replay(const std::vector<RecordedStatement>& statements);
+    // Statements of sources without a connection here are left out. They
+    // are sent from a thread of their own, as the plug-in's real-time
+    // thread sends its own.
+    ReplayResult Replay(const std::vector<RecordedStatement>& statements, const std::string& label);
 
 private:
     std::map<std::string, std::unique_ptr<PlainConnection>> m_connections;

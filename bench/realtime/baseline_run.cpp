@@ -66,10 +66,11 @@ BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Eng
         BaselineReplay replay(connections);
         result.error = replay.FailedSource();
         if (!result.error.empty()) return result;
-        replay.Replay(recording.warmUp);
-        const ReplayResult measured = replay.Replay(recording.measured);
+        replay.Replay(recording.warmUp, name + " warm-up");
+        const ReplayResult measured = replay.Replay(recording.measured, name);
         result.seconds = measured.seconds;
         result.cpuSeconds = measured.cpuSeconds;
+        result.executingSeconds = measured.executingSeconds;
         result.sent = measured.sent;
         if (measured.failed > 0)
             result.error = std::to_string(measured.failed) + " statements failed, the first: " + measured.firstFailure;

@@ -24,6 +24,7 @@ struct BaselineRunResult {
     std::string error;
     double seconds = 0.0;
     double cpuSeconds = 0.0;
+    double executingSeconds = 0.0;
     size_t sent = 0;
     std::map<std::string, long long> rows;
 };

@@ -96,9 +96,9 @@ size_t ErrorLogLines(const std::string& runDirectory)
 
 class Run {
 public:
-    Run(const Workload& workload, const PluginRunOptions& options, ExternalDatabase& database,
-        PluginRunResult& result)
-        : m_workload(workload), m_options(options), m_database(database), m_result(result),
+    Run(const std::string& name, const Workload& workload, const PluginRunOptions& options,
+        ExternalDatabase& database, PluginRunResult& result)
+        : m_name(name), m_workload(workload), m_options(options), m_database(database), m_result(result),
           m_poller(database.ConnectionString())
     {
     }
@@ -120,7 +120,7 @@ public:
 
     bool Measure()
     {
-        ArmStatementClock();
+        ArmStatementClock(m_name);
         for (const auto& batch : m_workload.Batches()) m_result.saveIdleNs.push_back(TimedHand(*batch));
         const auto handedOver = Clock::now();
         const std::string lastQuery = CellQuery(m_database, m_workload.LastCell());
@@ -132,6 +132,7 @@ public:
         if (!Expect(span.first >= handedOver, "a pass began while the workload was being handed over")) return false;
         m_result.drainSeconds = std::chrono::duration<double>(span.last - span.first).count();
         m_result.drainCpuSeconds = span.cpuSeconds;
+        m_result.drainExecutingSeconds = std::chrono::duration<double>(span.executing).count();
         m_result.longestPauseSeconds = std::chrono::duration<double>(span.longestPause).count();
         return true;
     }
@@ -154,6 +155,7 @@ private:
         return condition;
     }
 
+    const std::string m_name;
     const Workload& m_workload;
     const PluginRunOptions& m_options;
     ExternalDatabase& m_database;
@@ -190,7 +192,7 @@ PluginRunResult RunThroughPlugin(BenchFolder& folder, const Workload& workload, 
     HUXLibInit();
     HostSetClock(kClockAtStart + kClockAdvance);
     {
-        Run run(workload, options, database, result);
+        Run run(name, workload, options, database, result);
         if (run.WarmUp()) {
             result.warmUpStatements = TakeRecorded();
             run.Measure();

@@ -31,6 +31,8 @@ struct PluginRunResult {
     double drainSeconds = 0.0;
     // The real-time thread's processor time in that span.
     double drainCpuSeconds = 0.0;
+    // Of the span, the time inside the statements' execution.
+    double drainExecutingSeconds = 0.0;
     double longestPauseSeconds = 0.0;
     // Nanoseconds per SaveRTDB call: the workload's hand-over while the
     // worker waits, and the timed calls while it drains.

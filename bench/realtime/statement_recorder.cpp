@@ -9,6 +9,12 @@
 #include <mutex>
 #include <unordered_map>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_DUMP_STATS_AT(label)
+#endif
+
 namespace rtbench {
 namespace {
 
@@ -26,8 +32,10 @@ std::atomic<Clock::rep> g_firstStart{0};
 std::atomic<Clock::rep> g_lastEnd{0};
 std::atomic<size_t> g_clocked{0};
 std::atomic<Clock::rep> g_longestPause{0};
+std::atomic<Clock::rep> g_executing{0};
 // Written by the first clocked statement, read once the clock is stopped.
 pthread_t g_clockedThread;
+std::string g_clockLabel;
 double g_clockedThreadCpuAtFirst = 0.0;
 
 double CpuSeconds(clockid_t clock)
@@ -61,23 +69,28 @@ bool Clocked()
     return !t_unclocked && g_clockArmed.load(std::memory_order_relaxed);
 }
 
-void ClockStart()
+// The start of a statement, as a clock reading.
+Clock::rep ClockStart()
 {
+    const Clock::rep now = Clock::now().time_since_epoch().count();
     if (g_firstStart.load(std::memory_order_acquire) != 0) {
-        const Clock::rep pause = Clock::now().time_since_epoch().count() - g_lastEnd.load();
+        const Clock::rep pause = now - g_lastEnd.load();
         if (pause > g_longestPause.load(std::memory_order_relaxed)) g_longestPause.store(pause);
-        return;
+        return now;
     }
     std::lock_guard lock(g_mutex);
-    if (g_firstStart.load() != 0) return;
+    if (g_firstStart.load() != 0) return now;
     g_clockedThread = pthread_self();
     g_clockedThreadCpuAtFirst = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    g_firstStart.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+    g_firstStart.store(now, std::memory_order_release);
+    return now;
 }
 
-void ClockEnd()
+void ClockEnd(Clock::rep start)
 {
-    g_lastEnd.store(Clock::now().time_since_epoch().count());
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    g_lastEnd.store(now);
+    g_executing.fetch_add(now - start, std::memory_order_relaxed);
     ++g_clocked;
 }
 
@@ -131,23 +144,23 @@ void LeaveThreadOutOfStatementClock()
     t_unclocked = true;
 }
 
-void ArmStatementClock()
+void ArmStatementClock(const std::string& label)
 {
+    g_clockLabel = label;
+    const std::string before = "before " + label;
+    CALLGRIND_DUMP_STATS_AT(before.c_str());
     g_firstStart = 0;
     g_lastEnd = 0;
     g_clocked = 0;
     g_longestPause = 0;
+    g_executing = 0;
     g_clockArmed = true;
-}
-
-double ThreadCpuSeconds()
-{
-    return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 StatementSpan StopStatementClock()
 {
     g_clockArmed = false;
+    CALLGRIND_DUMP_STATS_AT(g_clockLabel.c_str());
     StatementSpan span;
     std::lock_guard lock(g_mutex);
     clockid_t cpuClock{};
@@ -157,6 +170,7 @@ StatementSpan StopStatementClock()
     span.last = Clock::time_point(Clock::duration(g_lastEnd.load()));
     span.statements = g_clocked.load();
     span.longestPause = Clock::duration(g_longestPause.load());
+    span.executing = Clock::duration(g_executing.load());
     return span;
 }
 
@@ -190,9 +204,9 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT statement, SQLCHAR* text, SQLINTEGER le
     static const auto next = rtbench::DriverManager<decltype(&SQLExecDirect)>("SQLExecDirect");
     if (rtbench::Recording()) rtbench::Record(statement, text, length);
     if (!rtbench::Clocked()) return next(statement, text, length);
-    rtbench::ClockStart();
+    const auto start = rtbench::ClockStart();
     const SQLRETURN result = next(statement, text, length);
-    rtbench::ClockEnd();
+    rtbench::ClockEnd(start);
     return result;
 }
 

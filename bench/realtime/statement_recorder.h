@@ -41,14 +41,18 @@ struct StatementSpan {
     // the next: a pass of the real-time thread that ended within the span
     // would show as a pause of about a second.
     std::chrono::steady_clock::duration longestPause{};
+    // The time spent inside SQLExecDirect, summed over the statements.
+    std::chrono::steady_clock::duration executing{};
     // Processor time of the thread that ran the first statement, from then
     // until the clock was stopped (the thread must still exist then).
     double cpuSeconds = 0.0;
 };
 void LeaveThreadOutOfStatementClock();
-// Processor time of the calling thread.
-double ThreadCpuSeconds();
-void ArmStatementClock();
+// Under callgrind the profile is dumped at both ends of the span, the end's
+// part named by the label; with --collect-atstart=no
+// --toggle-collect='*DrainQueue*' --toggle-collect='*SendAll*' that part
+// holds the instructions of the plug-in's drain, or of the baseline's.
+void ArmStatementClock(const std::string& label);
 StatementSpan StopStatementClock();
 
 }  // namespace rtbench
