@@ -67,6 +67,10 @@ struct EngineFigures {
     Throughput plugin;
     Throughput baselineExternal;
     Throughput baselineWithCache;
+    // Samples per second of the plug-in over those of a baseline, run by
+    // run (the repetitions whose three runs succeeded).
+    std::vector<double> pairedWithCache;
+    std::vector<double> pairedExternal;
     size_t externalStatements = 0;
     size_t cacheStatements = 0;
     std::vector<double> saveIdleNs;
@@ -203,6 +207,27 @@ void RunBaselines(BenchFolder& folder, const Workload& workload, const Recording
     }
 }
 
+void RunPlugin(BenchFolder& folder, const Workload& workload, Engine engine, const std::string& suffix,
+               EngineFigures& figures, bool keepSaveCost)
+{
+    PluginRunOptions runOptions;
+    runOptions.engine = engine;
+    const PluginRunResult result = RunThroughPlugin(folder, workload, runOptions, "plugin-" + suffix);
+    if (Usable("plugin-" + suffix, workload, result) && InOnePass("plugin-" + suffix, result))
+        figures.plugin.Add(workload.SampleCount(), result.drainSeconds, result.drainCpuSeconds,
+                           result.drainExecutingSeconds);
+    if (keepSaveCost) figures.saveIdleNs = result.saveIdleNs;
+}
+
+// The ratios of a repetition whose three runs all succeeded.
+void PairLastRuns(EngineFigures& figures)
+{
+    const size_t runs = figures.plugin.rate.size();
+    if (figures.baselineWithCache.rate.size() != runs || figures.baselineExternal.rate.size() != runs) return;
+    figures.pairedWithCache.push_back(figures.plugin.rate.back() / figures.baselineWithCache.rate.back());
+    figures.pairedExternal.push_back(figures.plugin.rate.back() / figures.baselineExternal.rate.back());
+}
+
 EngineFigures RunEngine(BenchFolder& folder, const Workload& workload, const Options& options, Engine engine)
 {
     EngineFigures figures;
@@ -222,18 +247,18 @@ EngineFigures RunEngine(BenchFolder& folder, const Workload& workload, const Opt
         CountStatements(recording, figures);
     }
 
+    // The machine's speed drifts between runs: the plug-in and the baselines
+    // take turns in going first, and each repetition gives its own ratios.
     for (int r = 1; r <= options.repeat; ++r) {
         std::printf("%s: run %d of %d...\n", name.c_str(), r, options.repeat);
         std::fflush(stdout);
         const std::string suffix = name + "-" + std::to_string(r);
-        PluginRunOptions runOptions;
-        runOptions.engine = engine;
-        const PluginRunResult result = RunThroughPlugin(folder, workload, runOptions, "plugin-" + suffix);
-        if (Usable("plugin-" + suffix, workload, result) && InOnePass("plugin-" + suffix, result))
-            figures.plugin.Add(workload.SampleCount(), result.drainSeconds, result.drainCpuSeconds,
-                               result.drainExecutingSeconds);
-        if (r == 1) figures.saveIdleNs = result.saveIdleNs;
-        if (!options.pluginOnly) RunBaselines(folder, workload, recording, engine, suffix, figures);
+        const size_t before = figures.plugin.rate.size();
+        const bool pluginFirst = r % 2 == 1;
+        if (!pluginFirst && !options.pluginOnly) RunBaselines(folder, workload, recording, engine, suffix, figures);
+        RunPlugin(folder, workload, engine, suffix, figures, r == 1);
+        if (pluginFirst && !options.pluginOnly) RunBaselines(folder, workload, recording, engine, suffix, figures);
+        if (figures.plugin.rate.size() > before) PairLastRuns(figures);
     }
 
     if (options.saveCalls > 0) {
@@ -268,10 +293,10 @@ double Ratio(double numerator, double denominator)
     return denominator > 0.0 ? numerator / denominator : 0.0;
 }
 
-void PrintRuns(const char* what, const std::vector<double>& values)
+void PrintRuns(const char* what, const std::vector<double>& values, const char* format = " %.0f")
 {
     std::printf(" %s", what);
-    for (const double value : values) std::printf(" %.0f", value);
+    for (const double value : values) std::printf(format, value);
     std::printf(";");
 }
 
@@ -296,7 +321,11 @@ void PrintThroughput(const EngineFigures& figures, int samples)
     PrintMedians("µs/sample in statements", figures, &Throughput::insideUs, " %10.1f");
     PrintMedians("µs/sample between them", figures, &Throughput::betweenUs, " %10.1f");
     PrintMedians("processor µs/sample", figures, &Throughput::cpuUs, " %10.1f");
-    std::printf("  %-10s runs, samples/s:", "");
+    std::printf("  %-10s %-22s %10s %10s %10s %11.3f %11.3f\n", EngineName(figures.engine), "ratio run by run", "",
+                "", "", Median(figures.pairedWithCache), Median(figures.pairedExternal));
+    std::printf("  %-10s runs:", "");
+    PrintRuns("plug-in ÷ ext+cache", figures.pairedWithCache, " %.3f");
+    std::printf("\n  %-10s samples/s:", "");
     PrintRuns("plug-in", figures.plugin.rate);
     PrintRuns("ext+cache", figures.baselineWithCache.rate);
     PrintRuns("ext", figures.baselineExternal.rate);
