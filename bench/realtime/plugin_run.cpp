@@ -26,9 +26,10 @@ constexpr auto kPurgeSettled = std::chrono::milliseconds(6000);
 // Fine while waiting for the warm-up's last row, so that the workload is
 // handed over right after that pass; coarse while the worker drains, so as
 // not to weigh on the database being measured (the statement clock gives
-// the times).
+// the times). With a poll every 20 ms the plug-in's SQLite runs came out
+// about a tenth slower against the baselines, which nobody polls.
 constexpr auto kSyncPollInterval = std::chrono::milliseconds(1);
-constexpr auto kDrainPollInterval = std::chrono::milliseconds(20);
+constexpr auto kDrainPollInterval = std::chrono::milliseconds(250);
 constexpr double kRowTimeoutSeconds = 300.0;
 constexpr const char* kErrorMark = "Error";
 
