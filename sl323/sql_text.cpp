@@ -1,5 +1,7 @@
 #include "sl323/sql_text.h"
 
+#include <locale.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -8,6 +10,27 @@ namespace {
 // Longer than nearly every statement of the plug-in, so that one formatting
 // pass serves; a longer text costs a second pass, never a cut.
 constexpr size_t kUsualStatementLength = 240;
+
+// Numbers go into statements in SQL's notation whatever locale the host
+// process has chosen (a Qt application takes the user's): with a decimal
+// comma, 12.3 would become two values. Formatting switches this thread to
+// the "C" locale and back.
+locale_t ClassicLocale()
+{
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return classic;
+}
+
+class ClassicNumbers {
+public:
+    ClassicNumbers() : m_previous(uselocale(ClassicLocale())) {}
+    ~ClassicNumbers() { uselocale(m_previous); }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    locale_t m_previous;
+};
 
 }  // namespace
 
@@ -29,6 +52,7 @@ std::string TimeText(const CDateTime& time)
 
 std::string FormatSql(const char* form, ...)
 {
+    const ClassicNumbers classicNumbers;
     va_list args;
     va_start(args, form);
     va_list again;

@@ -11,6 +11,7 @@
 #include "sl323/dispatcher.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/realtime_fixture.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace sl323test {
 namespace {
@@ -188,6 +189,53 @@ TEST_P(DispatcherTest, FirstBatchOfASluiceAddsItsStationDatabaseTheSecondFindsIt
     EXPECT_EQ(StationDatabaseCount(), 1u);
     EXPECT_EQ(LocalRows("5001", "ST_RIVER_R", "Z").size(), 2u);
     EXPECT_EQ(ExternalRows("ST_RIVER_R", "Z", "5001").size(), 2u);
+}
+
+// A host that takes the user's locale (as a Qt application does) must not
+// turn 3.5 into 3,5 inside a statement: the reading would be lost to both
+// databases.
+TEST_P(DispatcherTest, ReadingsKeepTheirDecimalPointUnderAHostLocaleWithDecimalCommas)
+{
+    struct Case {
+        int rtuId;
+        int rtuType;
+        int dataType;
+        const char* table;
+        const char* column;
+        double written;  // after the second sample of the same time
+    };
+    const Case cases[] = {
+        {4101, kRtuRiver, kDataRainfall, "ST_PPTN_R", "DRP", 1.0},
+        {4102, kRtuRiver, kDataWaterLevel, "ST_RIVER_R", "Z", 3.5},
+        {4103, kRtuReservoir, kDataWaterLevel, "ST_RSVR_R", "RZ", 3.5},
+        {4104, kRtuPumpingStation, kDataPumpUpstream, "ST_PUMP_R", "PPUPZ", 3.5},
+        {4105, kRtuSluice, kDataSluiceDownstream, "ST_WAS_R", "DWZ", 3.5},
+    };
+    {
+        // Read back in the "C" locale, where the test's own parsing works.
+        const huxtest::DecimalCommaLocale locale(WorkDir());
+        ASSERT_TRUE(locale.active()) << locale.error();
+        for (const Case& c : cases) {
+            const int sensor = DefineStation(c.rtuId, c.rtuType, c.dataType);
+            HostStoreReading(sensor, MinutesAfterStart(0), 2.5f);
+            // Inserted, then updated.
+            Dispatch(c.rtuId, {MakeSample(sensor, MinutesAfterStart(5), 3.25f)});
+            Dispatch(c.rtuId, {MakeSample(sensor, MinutesAfterStart(5), 3.5f)});
+        }
+    }
+    for (const Case& c : cases) {
+        const std::string key = std::to_string(c.rtuId);
+        SCOPED_TRACE(key);
+        const std::vector<huxtest::Row> external = ExternalRows(c.table, c.column, key);
+        ASSERT_EQ(external.size(), 1u);
+        EXPECT_DOUBLE_EQ(Number(external[0][0]), c.written);
+        if (c.dataType == kDataSluiceDownstream) continue;  // not a kind the station cache keeps
+        const std::vector<huxtest::Row> local = LocalRows(key, c.table, c.column);
+        ASSERT_EQ(local.size(), 1u);
+        // The cache keeps the reading itself, not the increment.
+        EXPECT_DOUBLE_EQ(Number(local[0][0]), 3.5);
+    }
+    EXPECT_EQ(LogLinesWith("Error"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DispatcherTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
