@@ -118,7 +118,9 @@ TEST_P(ReplayThroughHost, EveryTableHoldsTheRowsOfItsWriter)
     EXPECT_EQ(Rows("STCD, TM, PPUPZ, PPDWZ" + flag, "ST_PUMP_R"),
               (Texts{"1601 | 2010-06-01 08:00:00 | 3.1 | 5.25" + flagZero}));
     EXPECT_EQ(Rows("STCD, TM, UPZ, DWZ" + flag, "ST_WAS_R"), (Texts{"1701 | 2010-06-01 08:00:00 | 8.8 | 7.1" + flagZero}));
-    if (TypeOne()) EXPECT_EQ(Rows("STCD, TM, FACTV", "ST_V_R"), (Texts{"1501 | 2010-06-01 08:00:00 | 0.25"}));
+    if (TypeOne()) {
+        EXPECT_EQ(Rows("STCD, TM, FACTV", "ST_V_R"), (Texts{"1501 | 2010-06-01 08:00:00 | 0.25"}));
+    }
 
     // The caches keep the readings as delivered, one file per station.
     EXPECT_EQ(CacheRows("1201", "TM, DRP", "ST_PPTN_R"), (Texts{"2010-06-01 08:00:00 | 10", "2010-06-01 08:05:00 | 10.5"}));
