@@ -1,6 +1,13 @@
 // The two existence checks of the external database: their statements with
 // and without owner prefix, the five-minute condition of the rainfall probe,
 // and their answers.
+#include <sqlext.h>
+
+#include <mutex>
+
+#include "frame/plugin_state.h"
+#include "host/huxbase.h"
+#include "huxhost/host_control.h"
 #include "sl323/ext_db.h"
 #include "tests/sl323/writers_fixture.h"
 
@@ -91,6 +98,40 @@ TEST_P(ExtDbProbeTest, LongStatementsAreCarriedWhole)
 }
 
 WRITERS_INSTANTIATE(ExtDbProbeTest);
+
+class ProbeWithInfoTest : public ExtDbFixture {};
+
+// A notice raised while the station table is read makes the server's driver
+// answer the probe with success with information: the probe then says no
+// row, even though the row is there, and nothing is logged or closed.
+TEST_F(ProbeWithInfoTest, SuccessWithInformationAnswersFalse)
+{
+    HUX_REQUIRE_POSTGRES();
+    UseDatabase(huxtest::Engine::postgresql, 0);
+    Db().AddStation("1204");
+    ASSERT_TRUE(Db().Sql().Exec("ALTER TABLE WDS.ST_STBPRP_B RENAME TO ST_STBPRP_B_ROWS"));
+    ASSERT_TRUE(Db().Sql().Exec(
+        "CREATE FUNCTION WDS.NOISY_STATIONS() RETURNS SETOF WDS.ST_STBPRP_B_ROWS AS "
+        "$$ BEGIN RAISE NOTICE 'station table read'; RETURN QUERY SELECT * FROM WDS.ST_STBPRP_B_ROWS; END $$ "
+        "LANGUAGE plpgsql"));
+    ASSERT_TRUE(Db().Sql().Exec("CREATE VIEW WDS.ST_STBPRP_B AS SELECT * FROM WDS.NOISY_STATIONS()"));
+    const std::string probe = "SELECT STCD FROM WDS.ST_STBPRP_B WHERE STCD='1204'";
+    {
+        std::lock_guard lock(PluginLock());
+        SQLHSTMT statement = GetExtDBStatement();
+        ASSERT_NE(statement, nullptr);
+        const SQLRETURN rc = ExecExtDBStatement(statement, probe);
+        SQLFreeStmtWithErrorInfo(ExtDBConnection(), statement);
+        ASSERT_EQ(rc, SQL_SUCCESS_WITH_INFO) << "the driver reports the notice";
+    }
+    TakeStatements();
+
+    EXPECT_FALSE(ExtDBStationExists("1204"));
+    EXPECT_EQ(TakeStatements(), (std::vector<std::string>{probe}));
+    EXPECT_EQ(HostReadLog(), "");
+    std::lock_guard lock(PluginLock());
+    EXPECT_NE(ExtDBConnection(), nullptr);
+}
 
 }  // namespace
 }  // namespace writerstest
