@@ -25,6 +25,9 @@ std::string StationKeyOfRtu(int rtuId);
 // The RTU id mapped to exactly this code, otherwise the key's decimal value
 // (0 without digits).
 int RtuIdOfStationKey(const std::string& key);
+// The key of the RTU's station database: its station key, or its decimal id
+// when the mapped code is empty (an empty key names no station).
+std::string StationDatabaseKeyOfRtu(int rtuId);
 
 // Station database map: shared by the dispatcher, the purge and the export
 // thread at once, so entries are handed out as shared pointers and visits

@@ -158,6 +158,20 @@ TEST_F(RegistryTest, StartUpGivesReservoirRiverAndPumpStationsTheirDatabase)
     EXPECT_EQ(FindStationDatabase("601")->StationCode(), "601");
 }
 
+// An empty mapped code names no station: such a station's database is kept
+// under its decimal id, as the dispatcher keys its batches, so that the purge
+// reaches its cache from the start and no database of an empty name is made.
+TEST_F(RegistryTest, RtuMappedToAnEmptyCodeKeepsItsDatabaseUnderItsDecimalId)
+{
+    HostDefineRTU(1300, "river", 5);
+    HostDefineRTU(1301, "pump", 6);
+    LoadMappings({{1300, ""}, {1301, ""}});
+    BuildStationDatabaseMap();
+    EXPECT_EQ(DatabaseKeys(), (std::set<std::string>{"1300", "1301"}));
+    EXPECT_EQ(FindStationDatabase(""), nullptr);
+    EXPECT_EQ(StationKeyOfRtu(1300), "");
+}
+
 TEST_F(RegistryTest, HostWithoutRtusLeavesTheMapEmpty)
 {
     BuildStationDatabaseMap();
