@@ -96,7 +96,9 @@ bool BindStationCode(SQLHSTMT statement, const std::string& code, SQLLEN& length
 std::string HostDatabaseConnectionText()
 {
     const std::string driver = AccessDriverName();
-    const std::string path = (std::filesystem::current_path() / kHostDatabaseFile).string();
+    // A current directory that cannot be named leaves the file name relative.
+    std::error_code unnamed;
+    const std::string path = (std::filesystem::current_path(unnamed) / kHostDatabaseFile).string();
     return FormatSql(kHostDatabaseConnectionForm, driver.c_str(), FileAttributeOfDriver(driver), path.c_str(),
                      LocalDbPassword().c_str());
 }

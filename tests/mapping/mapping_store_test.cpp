@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -113,6 +116,18 @@ TEST_F(MappingStoreTest, DatabaseThatCannotBeOpenedIsNeitherCheckedNorBackedUp)
     ::unsetenv(kAccessDriverVariable);
     EXPECT_FALSE(FileExists(kHostDatabaseBackupFile));
     EXPECT_TRUE(HostQuery("SELECT name FROM sqlite_master WHERE name='HUXTOSLID'").empty());
+}
+
+// Start-up runs on the host's thread: a current directory that has gone away
+// must not raise an exception there.
+TEST_F(MappingStoreTest, VanishedCurrentDirectoryRaisesNothing)
+{
+    const std::string gone = PathIn("gone");
+    ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    EXPECT_NO_THROW(EnsureMappingTable());
+    ASSERT_EQ(::chdir(WorkDir().c_str()), 0);
 }
 
 TEST_F(MappingStoreTest, RowsComeBackInRtuOrderWithTheirCodesUnchanged)
