@@ -1,6 +1,7 @@
 // The dispatcher: which batches it exports at all, under which station key,
 // which samples it skips, and to which table each data type goes.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,30 @@ TEST_P(DispatcherTest, FirstBatchOfASluiceAddsItsStationDatabaseTheSecondFindsIt
     EXPECT_EQ(StationDatabaseCount(), 1u);
     EXPECT_EQ(LocalRows("5001", "ST_RIVER_R", "Z").size(), 2u);
     EXPECT_EQ(ExternalRows("ST_RIVER_R", "Z", "5001").size(), 2u);
+}
+
+// A station whose local file cannot be made still has its readings written
+// to the external database, and keeps its object, through which a later
+// batch caches once the folder is back.
+TEST_P(DispatcherTest, StationWithoutALocalFileStillWritesExternallyAndRetriesLater)
+{
+    const int sensor = DefineStation(5002, kRtuRiver, kDataWaterLevel);
+    const std::filesystem::path folder = std::filesystem::path(LocalFilePath("5002")).parent_path();
+    std::filesystem::remove_all(folder);
+
+    Dispatch(5002, {MakeSample(sensor, MinutesAfterStart(5), 1.0f)});
+    EXPECT_FALSE(LocalFileExists("5002"));
+    const std::shared_ptr<CSaveHisData> kept = FindStationDatabase("5002");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(ExternalRows("ST_RIVER_R", "Z", "5002").size(), 1u);
+
+    std::filesystem::create_directory(folder);
+    Dispatch(5002, {MakeSample(sensor, MinutesAfterStart(10), 2.0f)});
+    EXPECT_EQ(FindStationDatabase("5002"), kept);
+    const std::vector<huxtest::Row> local = LocalRows("5002", "ST_RIVER_R", "Z");
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_DOUBLE_EQ(Number(local[0][0]), 2.0);
+    EXPECT_EQ(ExternalRows("ST_RIVER_R", "Z", "5002").size(), 2u);
 }
 
 // A host that takes the user's locale (as a Qt application does) must not
