@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <thread>
 
 #include "frame/plugin_state.h"
@@ -38,6 +40,9 @@ const KeyCase kKeyCases[] = {
     {"1204", "SL_1204"},       {"60101500", "SL_60101500"}, {"AB_x-1", "SL_AB_x-1"}, {"", "SL_"},
     {"a/b", "SL_a%2Fb"},       {"..", "SL_%2E%2E"},         {"x'y", "SL_x%27y"},     {"50%", "SL_50%25"},
     {"a b;c]", "SL_a%20b%3Bc%5D"}, {"\xE6\xB0\xB4", "SL_%E6%B0%B4"},
+    // The longest name the driver manager takes (32) is kept as it is.
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "SL_ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
+    {"%%%%%%%%%_", "SL_%25%25%25%25%25%25%25%25%25_"},
 };
 
 TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
@@ -62,6 +67,39 @@ TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
     // Only the station files (and their SQLite companions) are in SLData.
     for (const auto& entry : fs::directory_iterator(PathIn("SLData")))
         EXPECT_EQ(entry.path().filename().string().rfind("SL_", 0), 0u) << entry.path();
+}
+
+// The driver manager refuses a data source name longer than
+// SQL_MAX_DSN_LENGTH (32): a key whose encoding would pass it (a code of
+// Chinese characters, above all) still gets a station that caches, and
+// keys that share a long beginning still get files of their own.
+TEST_F(StationDatabaseTest, LongKeysGetDataSourceNamesTheDriverManagerAccepts)
+{
+    const std::string kLongKeys[] = {
+        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x80",                  // four CJK characters
+        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x8C",                  // the same three, another fourth
+        std::string(30, 'A'),
+        std::string(30, 'A') + "B",
+    };
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    std::set<std::string> names;
+    for (const std::string& key : kLongKeys) {
+        SCOPED_TRACE("key '" + key + "'");
+        auto station = Station(key);
+        const std::string name = station->DataSourceName();
+        EXPECT_LE(name.size(), static_cast<size_t>(SQL_MAX_DSN_LENGTH)) << name;
+        EXPECT_EQ(name.rfind("SL_", 0), 0u) << name;
+        EXPECT_EQ(station->DatabaseFilePath(), WorkingDirectory() + "/SLData/" + name + ".MDB");
+        EXPECT_EQ(StationDatabaseName(key), name) << "the same key, the same name";
+        names.insert(name);
+
+        station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.5f)})->batch());
+
+        EXPECT_EQ(StationRows(*station, "SELECT TM, DRP FROM ST_PPTN_R"),
+                  (std::vector<huxtest::Row>{{"2010-06-15 08:00:00", "1.5"}}));
+    }
+    EXPECT_EQ(names.size(), std::size(kLongKeys));
+    EXPECT_EQ(LogLinesWith("Error"), std::vector<std::string>{});
 }
 
 TEST_F(StationDatabaseTest, FirstUseMakesTheFileWithSixTablesAndIndexesAndRegistersItsDataSource)
