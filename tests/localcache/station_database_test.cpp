@@ -15,6 +15,7 @@
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/access_lock.h"
+#include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
 #include "localcache/station_key_encoding.h"
 #include "sl323/dispatcher.h"
@@ -121,6 +122,28 @@ TEST_F(StationDatabaseTest, FirstUseMakesTheFileWithSixTablesAndIndexesAndRegist
     };
     EXPECT_EQ(DataSourceSection("SL_1204"), expected);
     EXPECT_FALSE(huxtest::FileExists(station->DatabaseFilePath() + ".partial"));
+}
+
+// The installer's attribute list, byte for byte: with an Access driver only
+// the three attributes (the file as dbq), with the SQLite driver the file
+// as Database and then its own settings.
+TEST(LocalDataSourceAttributesTest, ListsTheAttributesInOrderEachEndedByAZeroByte)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* driver;
+        std::string list;
+    };
+    const Case kCases[] = {
+        {"Microsoft Access Driver (*.mdb)", "DSN=SL_1204\0dbq=/w/SLData/SL_1204.MDB\0MaxBufferSize=4096\0\0"s},
+        {"SQLite3",
+         "DSN=SL_1204\0Database=/w/SLData/SL_1204.MDB\0MaxBufferSize=4096\0JournalMode=WAL\0SyncPragma=NORMAL\0"
+         "Timeout=2000\0\0"s},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.driver);
+        EXPECT_EQ(AttributeList(LocalDataSourceAttributes("SL_1204", c.driver, "/w/SLData/SL_1204.MDB")), c.list);
+    }
 }
 
 // The data source's SQLite settings reach the station's own connection.
