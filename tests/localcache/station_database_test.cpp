@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "frame/plugin_state.h"
+#include "frame/station_registry.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/access_lock.h"
@@ -274,6 +275,27 @@ TEST_F(StationDatabaseTest, FileThatCannotBeMadeGivesFalseAndNoDataSource)
     EXPECT_FALSE(station->LocalDBExists());
     EXPECT_TRUE(DataSourceSection("SL_1204").empty());
     EXPECT_FALSE(station->OpenLocalDB());
+}
+
+// A new station whose file cannot be made keeps its object in the map, and
+// a later batch makes the file through it and is cached.
+TEST_F(StationDatabaseTest, NewStationWhoseFileCannotBeMadeIsKeptAndALaterBatchCachesThroughIt)
+{
+    const int sensor = DefineSensor(5001, kRtuSluice, kDataWaterLevel);
+    fs::remove_all(PathIn("SLData"));
+
+    DispatchBatch(MakeBatch(5001, {MakeSample(sensor, BaseTime(), 1.0f)})->batch());
+
+    const std::shared_ptr<CSaveHisData> station = FindStationDatabase("5001");
+    ASSERT_NE(station, nullptr);
+    EXPECT_FALSE(station->LocalDBExists());
+
+    fs::create_directory(PathIn("SLData"));
+    DispatchBatch(MakeBatch(5001, {MakeSample(sensor, MinutesAfterBase(5), 2.0f)})->batch());
+
+    EXPECT_EQ(FindStationDatabase("5001"), station);
+    EXPECT_EQ(StationRows(*station, "SELECT TM, Z FROM ST_RIVER_R"),
+              (std::vector<huxtest::Row>{{"2010-06-15 08:05:00", "2.0"}}));
 }
 
 // A crash while a file was being made leaves only the unfinished file
