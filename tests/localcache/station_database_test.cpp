@@ -298,6 +298,32 @@ TEST_F(StationDatabaseTest, NewStationWhoseFileCannotBeMadeIsKeptAndALaterBatchC
               (std::vector<huxtest::Row>{{"2010-06-15 08:05:00", "2.0"}}));
 }
 
+// A crash leaves the write-ahead log of a station file beside it; should the
+// file then be removed, a new file of that name must not take the old
+// file's log as its own (SQLite would replay it into the new file).
+TEST_F(StationDatabaseTest, NewFileIgnoresTheWriteAheadLogOfARemovedFile)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    const std::string log = SlDataPath("SL_1204.MDB-wal");
+    {
+        auto old = Station("1204");
+        old->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 9.5f)})->batch());
+        ASSERT_TRUE(huxtest::FileExists(log));
+        // The log as a host killed now would leave it.
+        fs::copy_file(log, PathIn("orphan-wal"));
+    }
+    fs::remove(SlDataPath("SL_1204.MDB"));
+    fs::copy_file(PathIn("orphan-wal"), log, fs::copy_options::overwrite_existing);
+
+    auto station = Station("1204");
+    station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, MinutesAfterBase(5), 1.5f)})->batch());
+
+    EXPECT_EQ(FileRows(station->DatabaseFilePath(), "PRAGMA integrity_check"), (std::vector<huxtest::Row>{{"ok"}}));
+    EXPECT_EQ(StationRows(*station, "SELECT TM, DRP FROM ST_PPTN_R"),
+              (std::vector<huxtest::Row>{{"2010-06-15 08:05:00", "1.5"}}));
+    EXPECT_TRUE(LogLinesWith("Error").empty());
+}
+
 // A crash while a file was being made leaves only the unfinished file
 // beside it; the next use makes the file whole.
 TEST_F(StationDatabaseTest, UnfinishedFileOfACrashIsMadeAgain)
