@@ -17,7 +17,7 @@ namespace {
 // crash while it is being made never leaves a file that counts as existing
 // but lacks its tables.
 constexpr const char* kPartialSuffix = ".partial";
-const char* const kSqliteCompanionSuffixes[] = {"", "-journal", "-wal", "-shm"};
+const char* const kSqliteCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
 class Connection {
 public:
@@ -47,9 +47,18 @@ void RunQuietly(SQLHDBC connection, const char* text)
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
+// Journals and logs left beside a database file that is gone (a crash,
+// then the file removed): SQLite would replay them into any new file of
+// that name.
+void RemoveCompanions(const std::string& path)
+{
+    for (const char* suffix : kSqliteCompanionSuffixes) std::remove((path + suffix).c_str());
+}
+
 void RemoveLeftovers(const std::string& partialPath)
 {
-    for (const char* suffix : kSqliteCompanionSuffixes) std::remove((partialPath + suffix).c_str());
+    std::remove(partialPath.c_str());
+    RemoveCompanions(partialPath);
 }
 
 bool BuildDatabase(const std::string& path)
@@ -70,6 +79,7 @@ bool MakeLocalDatabaseFile(const std::string& path)
         RemoveLeftovers(partialPath);
         return false;
     }
+    RemoveCompanions(path);
     if (std::rename(partialPath.c_str(), path.c_str()) != 0) {
         RemoveLeftovers(partialPath);
         return false;

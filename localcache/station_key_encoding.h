@@ -9,5 +9,8 @@
 std::string EncodeStationKey(const std::string& key);
 
 // "SL_" and the encoded key: the stem of the station's database file and
-// its data source name ("SL_" for the empty key).
+// its data source name ("SL_" for the empty key). A name that would pass
+// the driver manager's 32 characters (a key of Chinese characters, say)
+// keeps its first 15 characters, then '~' and the key's hash in 16 hex
+// digits.
 std::string StationDatabaseName(const std::string& key);

@@ -7,12 +7,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <thread>
 
 #include "frame/plugin_state.h"
+#include "frame/station_registry.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/access_lock.h"
+#include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
 #include "localcache/station_key_encoding.h"
 #include "sl323/dispatcher.h"
@@ -38,6 +42,9 @@ const KeyCase kKeyCases[] = {
     {"1204", "SL_1204"},       {"60101500", "SL_60101500"}, {"AB_x-1", "SL_AB_x-1"}, {"", "SL_"},
     {"a/b", "SL_a%2Fb"},       {"..", "SL_%2E%2E"},         {"x'y", "SL_x%27y"},     {"50%", "SL_50%25"},
     {"a b;c]", "SL_a%20b%3Bc%5D"}, {"\xE6\xB0\xB4", "SL_%E6%B0%B4"},
+    // The longest name the driver manager takes (32) is kept as it is.
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "SL_ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
+    {"%%%%%%%%%_", "SL_%25%25%25%25%25%25%25%25%25_"},
 };
 
 TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
@@ -64,6 +71,39 @@ TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
         EXPECT_EQ(entry.path().filename().string().rfind("SL_", 0), 0u) << entry.path();
 }
 
+// The driver manager refuses a data source name longer than
+// SQL_MAX_DSN_LENGTH (32): a key whose encoding would pass it (a code of
+// Chinese characters, above all) still gets a station that caches, and
+// keys that share a long beginning still get files of their own.
+TEST_F(StationDatabaseTest, LongKeysGetDataSourceNamesTheDriverManagerAccepts)
+{
+    const std::string kLongKeys[] = {
+        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x80",                  // four CJK characters
+        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x8C",                  // the same three, another fourth
+        std::string(30, 'A'),
+        std::string(30, 'A') + "B",
+    };
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    std::set<std::string> names;
+    for (const std::string& key : kLongKeys) {
+        SCOPED_TRACE("key '" + key + "'");
+        auto station = Station(key);
+        const std::string name = station->DataSourceName();
+        EXPECT_LE(name.size(), static_cast<size_t>(SQL_MAX_DSN_LENGTH)) << name;
+        EXPECT_EQ(name.rfind("SL_", 0), 0u) << name;
+        EXPECT_EQ(station->DatabaseFilePath(), WorkingDirectory() + "/SLData/" + name + ".MDB");
+        EXPECT_EQ(StationDatabaseName(key), name) << "the same key, the same name";
+        names.insert(name);
+
+        station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.5f)})->batch());
+
+        EXPECT_EQ(StationRows(*station, "SELECT TM, DRP FROM ST_PPTN_R"),
+                  (std::vector<huxtest::Row>{{"2010-06-15 08:00:00", "1.5"}}));
+    }
+    EXPECT_EQ(names.size(), std::size(kLongKeys));
+    EXPECT_EQ(LogLinesWith("Error"), std::vector<std::string>{});
+}
+
 TEST_F(StationDatabaseTest, FirstUseMakesTheFileWithSixTablesAndIndexesAndRegistersItsDataSource)
 {
     auto station = Station("1204");
@@ -83,6 +123,28 @@ TEST_F(StationDatabaseTest, FirstUseMakesTheFileWithSixTablesAndIndexesAndRegist
     };
     EXPECT_EQ(DataSourceSection("SL_1204"), expected);
     EXPECT_FALSE(huxtest::FileExists(station->DatabaseFilePath() + ".partial"));
+}
+
+// The installer's attribute list, byte for byte: with an Access driver only
+// the three attributes (the file as dbq), with the SQLite driver the file
+// as Database and then its own settings.
+TEST(LocalDataSourceAttributesTest, ListsTheAttributesInOrderEachEndedByAZeroByte)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* driver;
+        std::string list;
+    };
+    const Case kCases[] = {
+        {"Microsoft Access Driver (*.mdb)", "DSN=SL_1204\0dbq=/w/SLData/SL_1204.MDB\0MaxBufferSize=4096\0\0"s},
+        {"SQLite3",
+         "DSN=SL_1204\0Database=/w/SLData/SL_1204.MDB\0MaxBufferSize=4096\0JournalMode=WAL\0SyncPragma=NORMAL\0"
+         "Timeout=2000\0\0"s},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.driver);
+        EXPECT_EQ(AttributeList(LocalDataSourceAttributes("SL_1204", c.driver, "/w/SLData/SL_1204.MDB")), c.list);
+    }
 }
 
 // The data source's SQLite settings reach the station's own connection.
@@ -213,6 +275,53 @@ TEST_F(StationDatabaseTest, FileThatCannotBeMadeGivesFalseAndNoDataSource)
     EXPECT_FALSE(station->LocalDBExists());
     EXPECT_TRUE(DataSourceSection("SL_1204").empty());
     EXPECT_FALSE(station->OpenLocalDB());
+}
+
+// A new station whose file cannot be made keeps its object in the map, and
+// a later batch makes the file through it and is cached.
+TEST_F(StationDatabaseTest, NewStationWhoseFileCannotBeMadeIsKeptAndALaterBatchCachesThroughIt)
+{
+    const int sensor = DefineSensor(5001, kRtuSluice, kDataWaterLevel);
+    fs::remove_all(PathIn("SLData"));
+
+    DispatchBatch(MakeBatch(5001, {MakeSample(sensor, BaseTime(), 1.0f)})->batch());
+
+    const std::shared_ptr<CSaveHisData> station = FindStationDatabase("5001");
+    ASSERT_NE(station, nullptr);
+    EXPECT_FALSE(station->LocalDBExists());
+
+    fs::create_directory(PathIn("SLData"));
+    DispatchBatch(MakeBatch(5001, {MakeSample(sensor, MinutesAfterBase(5), 2.0f)})->batch());
+
+    EXPECT_EQ(FindStationDatabase("5001"), station);
+    EXPECT_EQ(StationRows(*station, "SELECT TM, Z FROM ST_RIVER_R"),
+              (std::vector<huxtest::Row>{{"2010-06-15 08:05:00", "2.0"}}));
+}
+
+// A crash leaves the write-ahead log of a station file beside it; should the
+// file then be removed, a new file of that name must not take the old
+// file's log as its own (SQLite would replay it into the new file).
+TEST_F(StationDatabaseTest, NewFileIgnoresTheWriteAheadLogOfARemovedFile)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    const std::string log = SlDataPath("SL_1204.MDB-wal");
+    {
+        auto old = Station("1204");
+        old->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 9.5f)})->batch());
+        ASSERT_TRUE(huxtest::FileExists(log));
+        // The log as a host killed now would leave it.
+        fs::copy_file(log, PathIn("orphan-wal"));
+    }
+    fs::remove(SlDataPath("SL_1204.MDB"));
+    fs::copy_file(PathIn("orphan-wal"), log, fs::copy_options::overwrite_existing);
+
+    auto station = Station("1204");
+    station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, MinutesAfterBase(5), 1.5f)})->batch());
+
+    EXPECT_EQ(FileRows(station->DatabaseFilePath(), "PRAGMA integrity_check"), (std::vector<huxtest::Row>{{"ok"}}));
+    EXPECT_EQ(StationRows(*station, "SELECT TM, DRP FROM ST_PPTN_R"),
+              (std::vector<huxtest::Row>{{"2010-06-15 08:05:00", "1.5"}}));
+    EXPECT_TRUE(LogLinesWith("Error").empty());
 }
 
 // A crash while a file was being made leaves only the unfinished file
