@@ -35,6 +35,8 @@ TEST_P(HourlyRainfallTest, HourlyRowHoldsTheWindowSumAndTheWeatherCode)
         {"above", {"0.02"}, 0.0, "7"},
         {"nullzero", {"NULL", "0.3"}, 0.3, "7"},
         {"norows", {}, 0.0, "8"},
+        // Summed in single precision: 0.15f lies above 0.15, the double below.
+        {"single", {"0.15"}, 0.2, "7"},
     };
     for (const SumCase& c : cases) {
         SCOPED_TRACE(c.code);
@@ -161,6 +163,27 @@ TEST_P(HourlyRainfallTest, FailingWindowSumIsLoggedClosesTheConnectionAndWritesN
     EXPECT_EQ(HourlyRowCount(), 0u);
     const int attempts = ExtDBConnectAttempts();
     ComputeStationHourlyRainfall("1204", At(9, 10));
+    EXPECT_EQ(ExtDBConnectAttempts(), attempts + 1);
+}
+
+TEST_P(HourlyRainfallTest, FailingProbeIsLoggedClosesTheConnectionAndWritesNothing)
+{
+    AddFiveMinuteRow("1204", "2010-06-01 08:30:00", "1.0");
+    // The table goes away between the window sum and the probe, so that
+    // only the probe fails.
+    SetExtDBStatementObserver([this](const std::string& text) {
+        m_statements.push_back(text);
+        if (text.rfind("SELECT STCD,TM,INTV ", 0) == 0) Db().Sql().Exec("ALTER TABLE " + Pptn() + " RENAME TO ST_PPTN_X");
+    });
+
+    ComputeStationHourlyRainfall("1204", At(9, 10));
+
+    ASSERT_EQ(m_statements.size(), 2u);
+    const std::string log = HostReadLog();
+    EXPECT_EQ(Occurrences(log, " SL323 Error SQL: "), 1u) << log;
+    EXPECT_NE(log.find(ErrorLine(m_statements[1])), std::string::npos) << log;
+    const int attempts = ExtDBConnectAttempts();
+    ExecExtDBSQL("SELECT 1");
     EXPECT_EQ(ExtDBConnectAttempts(), attempts + 1);
 }
 
