@@ -73,6 +73,20 @@ TEST_P(HourlyRainfallTest, WindowRunsFromAfterTheHourStartUpToTheHourEnd)
     EXPECT_NEAR(ten->drp, 4.0, 1e-6);
 }
 
+TEST_P(HourlyRainfallTest, FirstHourOfADayTakesItsWindowFromThePreviousDay)
+{
+    AddFiveMinuteRow("1204", "2010-05-31 23:00:00", "1.0");
+    AddFiveMinuteRow("1204", "2010-05-31 23:55:00", "0.5");
+    AddFiveMinuteRow("1204", "2010-06-01 00:00:00", "0.2");
+
+    ComputeStationHourlyRainfall("1204", At(0, 10));
+
+    const std::optional<HourlyRow> midnight = Hourly("1204", "2010-06-01 00:00:00");
+    ASSERT_TRUE(midnight);
+    EXPECT_NEAR(midnight->drp, 0.7, 1e-6);
+    EXPECT_FALSE(Logged(" SL323 Error SQL: ")) << HostReadLog();
+}
+
 TEST_P(HourlyRainfallTest, StatementsFollowTheirFormsAndASecondComputationUpdates)
 {
     // A quote in the code is doubled inside every literal.
