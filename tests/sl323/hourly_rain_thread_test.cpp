@@ -29,7 +29,8 @@ protected:
         AddFiveMinuteRow("1204", "2010-06-01 09:20:00", "1.0");
     }
 
-    static size_t StartLines() { return Occurrences(HostReadLog(), kHourlyRainStartLog); }
+    // Whole log lines: the host's time stamp and a blank, then the text.
+    static size_t StartLines() { return Occurrences(HostReadLog(), " SL323: 启动小时雨量计算\n"); }
 };
 
 struct Wake {

@@ -35,6 +35,8 @@ TEST_P(HourlyRainfallTest, HourlyRowHoldsTheWindowSumAndTheWeatherCode)
         {"above", {"0.02"}, 0.0, "7"},
         {"nullzero", {"NULL", "0.3"}, 0.3, "7"},
         {"norows", {}, 0.0, "8"},
+        // Summed in single precision: 0.15f lies above 0.15, the double below.
+        {"single", {"0.15"}, 0.2, "7"},
     };
     for (const SumCase& c : cases) {
         SCOPED_TRACE(c.code);
@@ -69,6 +71,20 @@ TEST_P(HourlyRainfallTest, WindowRunsFromAfterTheHourStartUpToTheHourEnd)
     EXPECT_NEAR(eight->drp, 1.0, 1e-6);
     EXPECT_NEAR(nine->drp, 0.7, 1e-6);
     EXPECT_NEAR(ten->drp, 4.0, 1e-6);
+}
+
+TEST_P(HourlyRainfallTest, FirstHourOfADayTakesItsWindowFromThePreviousDay)
+{
+    AddFiveMinuteRow("1204", "2010-05-31 23:00:00", "1.0");
+    AddFiveMinuteRow("1204", "2010-05-31 23:55:00", "0.5");
+    AddFiveMinuteRow("1204", "2010-06-01 00:00:00", "0.2");
+
+    ComputeStationHourlyRainfall("1204", At(0, 10));
+
+    const std::optional<HourlyRow> midnight = Hourly("1204", "2010-06-01 00:00:00");
+    ASSERT_TRUE(midnight);
+    EXPECT_NEAR(midnight->drp, 0.7, 1e-6);
+    EXPECT_FALSE(Logged(" SL323 Error SQL: ")) << HostReadLog();
 }
 
 TEST_P(HourlyRainfallTest, StatementsFollowTheirFormsAndASecondComputationUpdates)
@@ -161,6 +177,27 @@ TEST_P(HourlyRainfallTest, FailingWindowSumIsLoggedClosesTheConnectionAndWritesN
     EXPECT_EQ(HourlyRowCount(), 0u);
     const int attempts = ExtDBConnectAttempts();
     ComputeStationHourlyRainfall("1204", At(9, 10));
+    EXPECT_EQ(ExtDBConnectAttempts(), attempts + 1);
+}
+
+TEST_P(HourlyRainfallTest, FailingProbeIsLoggedClosesTheConnectionAndWritesNothing)
+{
+    AddFiveMinuteRow("1204", "2010-06-01 08:30:00", "1.0");
+    // The table goes away between the window sum and the probe, so that
+    // only the probe fails.
+    SetExtDBStatementObserver([this](const std::string& text) {
+        m_statements.push_back(text);
+        if (text.rfind("SELECT STCD,TM,INTV ", 0) == 0) Db().Sql().Exec("ALTER TABLE " + Pptn() + " RENAME TO ST_PPTN_X");
+    });
+
+    ComputeStationHourlyRainfall("1204", At(9, 10));
+
+    ASSERT_EQ(m_statements.size(), 2u);
+    const std::string log = HostReadLog();
+    EXPECT_EQ(Occurrences(log, " SL323 Error SQL: "), 1u) << log;
+    EXPECT_NE(log.find(ErrorLine(m_statements[1])), std::string::npos) << log;
+    const int attempts = ExtDBConnectAttempts();
+    ExecExtDBSQL("SELECT 1");
     EXPECT_EQ(ExtDBConnectAttempts(), attempts + 1);
 }
 
