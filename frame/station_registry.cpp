@@ -113,7 +113,7 @@ int RtuIdOfStationKey(const std::string& key)
     return DecimalTextValue(key);
 }
 
-std::string StationDatabaseKeyOfRtu(int rtuId)
+std::string WrittenStationKeyOfRtu(int rtuId)
 {
     std::string key = StationKeyOfRtu(rtuId);
     if (key.empty()) key = std::to_string(rtuId);
@@ -158,7 +158,7 @@ void BuildStationDatabaseMap()
     for (const auto& object : rtus) {
         const auto* rtu = dynamic_cast<const CRTUDef*>(object.get());
         if (!rtu || !HasDatabaseAtStartUp(rtu->m_type)) continue;
-        const std::string key = StationDatabaseKeyOfRtu(rtu->m_id);
+        const std::string key = WrittenStationKeyOfRtu(rtu->m_id);
         auto database = std::make_shared<CSaveHisData>();
         database->SetStationCode(key);
         AddStationDatabase(key, std::move(database));

@@ -25,9 +25,10 @@ std::string StationKeyOfRtu(int rtuId);
 // The RTU id mapped to exactly this code, otherwise the key's decimal value
 // (0 without digits).
 int RtuIdOfStationKey(const std::string& key);
-// The key of the RTU's station database: its station key, or its decimal id
-// when the mapped code is empty (an empty key names no station).
-std::string StationDatabaseKeyOfRtu(int rtuId);
+// The key under which the RTU's rows are written and its station database
+// kept: its station key, or its decimal id when the mapped code is empty (an
+// empty key names no station).
+std::string WrittenStationKeyOfRtu(int rtuId);
 
 // Station database map: shared by the dispatcher, the purge and the export
 // thread at once, so entries are handed out as shared pointers and visits

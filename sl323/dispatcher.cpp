@@ -12,15 +12,6 @@
 
 namespace {
 
-// The key under which the batch is written: an RTU mapped to an empty code
-// still needs a non-empty STCD, so it falls back to its decimal id.
-std::string DispatchKeyOfRtu(int rtuId)
-{
-    std::string key = StationKeyOfRtu(rtuId);
-    if (key.empty()) key = std::to_string(rtuId);
-    return key;
-}
-
 // The RTU's type as the host defines it now; none when the host lacks it.
 std::optional<int> HostRtuType(int rtuId)
 {
@@ -101,7 +92,7 @@ bool IsAbnormalState(int32_t stateWord)
 
 void DispatchBatch(const HuxSampleBatch& batch)
 {
-    const std::string key = DispatchKeyOfRtu(batch.rtuId);
+    const std::string key = WrittenStationKeyOfRtu(batch.rtuId);
     const std::optional<int> rtuType = HostRtuType(batch.rtuId);
     if (!rtuType || !IsExportedRtuType(*rtuType)) return;
     CacheLocally(key, batch);

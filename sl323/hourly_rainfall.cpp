@@ -182,7 +182,8 @@ void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& s
         if (stopRequested && stopRequested()) return;
         const auto* rtu = dynamic_cast<const CRTUDef*>(object.get());
         if (!rtu) continue;
-        const std::string key = StationKeyOfRtu(rtu->m_id);
+        // The key its five-minute rows were written under.
+        const std::string key = WrittenStationKeyOfRtu(rtu->m_id);
         if (ExtDBStationExists(key)) ComputeStationHourlyRainfall(key, time);
     }
 }

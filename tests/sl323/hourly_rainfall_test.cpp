@@ -152,6 +152,29 @@ TEST_P(HourlyRainfallTest, EveryKnownStationOfTheHostGetsItsRowInRtuOrder)
     EXPECT_EQ(HourlyRowCount(), 3u);
 }
 
+// The real-time writers put the rows of an RTU mapped to an empty code under
+// its decimal id; its hourly row goes there too.
+TEST_P(HourlyRainfallTest, RtuMappedToAnEmptyCodeGetsItsRowUnderItsDecimalId)
+{
+    ASSERT_TRUE(EnsureMappingTable());
+    CHUXTOSLID mapped;
+    mapped.m_rtuId = 1208;
+    mapped.m_stationCode = "";
+    ExecuteMapping(kOpInsert, mapped);
+    LoadStationCodeMap();
+    HostDefineRTU(1208, "unnamed", 5);
+    Db().AddStation("1208");
+    AddFiveMinuteRow("1208", "2010-06-01 08:30:00", "1.5");
+
+    ComputeHourlyRainfall(At(9, 10));
+
+    const std::optional<HourlyRow> row = Hourly("1208", kHourEnd);
+    ASSERT_TRUE(row);
+    EXPECT_NEAR(row->drp, 1.5, 1e-6);
+    EXPECT_EQ(row->wth, "7");
+    EXPECT_EQ(HourlyRowCount(), 1u);
+}
+
 TEST_P(HourlyRainfallTest, StationLoopEndsOnceAStopIsRequested)
 {
     HostDefineRTU(1205, "second", 5);
