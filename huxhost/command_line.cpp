@@ -4,6 +4,7 @@
 
 #include "huxhost/date_time_text.h"
 #include "huxhost/simulated_network.h"
+#include "huxhost/simulated_series.h"
 #include "huxhost/text_fields.h"
 
 const char* const kUsageText =
@@ -77,6 +78,17 @@ CDateTime StartTime(const std::string& text)
     return start;
 }
 
+// Every simulated sample's time must be one that the replay file can write,
+// or the file gets lines without a time that `run` refuses.
+void CheckSimulatedDays(const std::string& startText, const CDateTime& start, int days)
+{
+    const long long lastStep = static_cast<long long>(days) * kStepsPerDay - 1;
+    CDateTime::Fields last;
+    if (AddSeconds(start, lastStep * kSimulatedStepSeconds).GetFields(last)) return;
+    throw UsageError("bad --start value " + Quoted(startText) + ": " + std::to_string(days) +
+                     " days from it run past 9999-12-31 23:59:59");
+}
+
 std::string PluginArgument(ArgumentReader& reader, const std::string& command)
 {
     if (reader.AtEnd()) throw UsageError(command + " needs the plug-in's path");
@@ -135,12 +147,14 @@ CommandLine ParseSimulate(ArgumentReader& reader)
 {
     CommandLine line;
     line.command = Command::simulate;
+    std::string startText;
     while (!reader.AtEnd()) {
         const std::string& option = reader.Take();
         if (option == "--out") {
             line.outDir = reader.Value(option);
         } else if (option == "--start") {
-            line.start = StartTime(reader.Value(option));
+            startText = reader.Value(option);
+            line.start = StartTime(startText);
         } else if (option == "--days") {
             line.days = IntegerInRange(option, reader.Value(option), 1, kMaxSimulatedDays);
         } else if (option == "--stations-per-type") {
@@ -150,6 +164,7 @@ CommandLine ParseSimulate(ArgumentReader& reader)
         }
     }
     if (line.outDir.empty()) throw UsageError("simulate needs --out DIR");
+    if (line.start) CheckSimulatedDays(startText, *line.start, line.days);
     return line;
 }
 

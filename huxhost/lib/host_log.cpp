@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "host/clock.h"
 #include "host/huxbase.h"
@@ -21,13 +22,31 @@ std::mutex& LogMutex()
     return mutex;
 }
 
-// "YYYY-MM-DD HH:MM:SS " by the host clock, then the text, then a line feed
-// unless the text already ends in one.
+// The line end that the text gives itself ("\r\n" or "\n"), or a line feed.
+std::string_view LineEnd(std::string_view& body)
+{
+    if (body.ends_with("\r\n")) {
+        body.remove_suffix(2);
+        return "\r\n";
+    }
+    if (body.ends_with('\n')) body.remove_suffix(1);
+    return "\n";
+}
+
+// "YYYY-MM-DD HH:MM:SS " by the host clock, then the text, then its line end.
+// One call is one line: a line break inside the text (psqlODBC ends the
+// server's message with ";\n" and its own words) becomes a blank.
 std::string LogLine(const std::string& text)
 {
-    std::string line = HuxClockNow().Format("%Y-%m-%d %H:%M:%S") + " " + text;
-    if (line.back() != '\n') line += '\n';
-    return line;
+    std::string_view body = text;
+    const std::string_view end = LineEnd(body);
+    std::string line = HuxClockNow().Format("%Y-%m-%d %H:%M:%S") + " ";
+    for (size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
+        line += (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    return line.append(end);
 }
 
 void Append(const std::string& path, const std::string& line)

@@ -35,7 +35,10 @@ TEST_F(HostLibraryLogTest, LinesCarryTheHostClockAndEndInOneLineFeed)
         {"plain", "2024-05-06 07:08:09 plain\n"},
         {"ends in a line feed\n", "2024-05-06 07:08:09 ends in a line feed\n"},
         {"ends in CR LF\r\n", "2024-05-06 07:08:09 ends in CR LF\r\n"},
-        {"first\nsecond", "2024-05-06 07:08:09 first\nsecond\n"},
+        {"first\nsecond", "2024-05-06 07:08:09 first second\n"},
+        {"driver;\r\nmessage\r\n", "2024-05-06 07:08:09 driver; message\r\n"},
+        {"old\rmac", "2024-05-06 07:08:09 old mac\n"},
+        {"two line feeds\n\n", "2024-05-06 07:08:09 two line feeds \n"},
         {"", "2024-05-06 07:08:09 \n"},
         {"水位 SL323", "2024-05-06 07:08:09 水位 SL323\n"},
     };
@@ -164,6 +167,26 @@ TEST_F(HostLibrarySqlDiagnosticsTest, WithoutAStatementTheConnectionsRecordsAreL
     ASSERT_FALSE(expected.empty());
     WriteSQLErrorInfo(m_connection, nullptr);
     EXPECT_EQ(HostLogLines(), expected);
+}
+
+// psqlODBC ends the server's message with ";\n" and its own words: still one
+// line per record, each with its time.
+TEST_F(HostLibraryLogTest, AMessageOfSeveralLinesFromPostgresStaysOneLine)
+{
+    HUX_REQUIRE_POSTGRES();
+    SQLHDBC connection = nullptr;
+    ASSERT_TRUE(OpenDatabase(huxtest::PostgresAdminConnectionString(), "", "", &connection));
+    SQLHSTMT statement = nullptr;
+    ASSERT_TRUE(SQLAllocStmtWithErrorInfo(connection, &statement));
+    const std::string text = "SELECT * FROM NO_SUCH_TABLE";
+    ASSERT_FALSE(SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS)));
+    WriteSQLErrorInfo(connection, statement);
+    SQLFreeStmtWithErrorInfo(connection, statement);
+    CloseDatabase(&connection);
+    const std::vector<std::string> lines = HostLogLines();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("2024-05-06 07:08:09 SQLSTATE=", 0), 0u) << line;
+    EXPECT_NE(lines.front().find("no_such_table"), std::string::npos) << lines.front();
 }
 
 TEST_F(HostLibrarySqlDiagnosticsTest, NoHandleLogsNothing)

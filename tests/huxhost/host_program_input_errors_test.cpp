@@ -178,6 +178,10 @@ TEST_F(HostProgramInputErrors, BadCommandLinesExitWithUsageCode)
          "bad --stations-per-type value '100' (an integer from 1 to 99)"},
         {{"simulate", "--out", "d", "--start", "2024-02-30 00:00:00"},
          "bad --start value '2024-02-30 00:00:00': impossible date or time 2024-02-30 00:00:00"},
+        {{"simulate", "--out", "d", "--start", "9999-12-31 00:00:00", "--days", "2"},
+         "bad --start value '9999-12-31 00:00:00': 2 days from it run past 9999-12-31 23:59:59"},
+        {{"simulate", "--days", "3", "--out", "d", "--start", "9999-12-30 00:00:01"},
+         "bad --start value '9999-12-30 00:00:01': 3 days from it run past 9999-12-31 23:59:59"},
     };
     for (const BadCommandLine& bad : cases) {
         SCOPED_TRACE(bad.message);
