@@ -95,6 +95,7 @@ void ApplyConfirmedSettings(const SettingsValues& values)
     WriteSettings();
     std::lock_guard lock(PluginLock());
     CloseExtDB();
+    ForgetFailedExtDBConnect();
 }
 
 WorkerSlotState CurrentWorkerSlots()

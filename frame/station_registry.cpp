@@ -173,5 +173,8 @@ void ReleaseRegistry()
         std::lock_guard lock(g_databasesMutex);
         released.swap(g_databases);
     }
+    // The station databases go first (closing their connections), then the
+    // codes they were keyed by.
+    released.clear();
     g_stationCodes.clear();
 }

@@ -84,6 +84,11 @@ void SetExtDBReconnectPause(std::chrono::milliseconds pause)
     g_reconnectPause = pause;
 }
 
+void ForgetFailedExtDBConnect()
+{
+    g_lastFailedConnect.reset();
+}
+
 int ExtDBConnectAttempts()
 {
     return g_connectAttempts;

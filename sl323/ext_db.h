@@ -11,6 +11,10 @@
 
 bool OpenExtDB();
 void CloseExtDB();
+// New connection settings: the pause after a failed connect belonged to the
+// old ones, so the next statement connects at once. Call with the plug-in
+// lock held.
+void ForgetFailedExtDBConnect();
 // A new statement on the connection, connecting first when unconnected; null
 // when the database cannot be reached. Call with the plug-in lock held.
 SQLHSTMT GetExtDBStatement();

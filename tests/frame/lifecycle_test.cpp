@@ -6,6 +6,7 @@
 #include "frame/station_registry.h"
 #include "host/owned_sample_batch.h"
 #include "huxhost/host_control.h"
+#include "sl323/ext_db_testing.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -86,6 +87,25 @@ TEST_F(Lifecycle, ConfirmedSettingsTakeEffectAtTheNextStatement)
     ASSERT_TRUE(huxtest::WaitUntil([&] { return second.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
     EXPECT_EQ(first.Query("SELECT TM FROM ST_RIVER_R").size(), 1u);
     EXPECT_NE(huxtest::ReadFile("SL323.ini").find("SOURCENAME=Second"), std::string::npos);
+}
+
+// The pause after a failed connect belongs to the old settings: a write right
+// after the operator has named a reachable source goes there.
+TEST_F(Lifecycle, ConfirmedSettingsEndThePauseAfterAFailedConnect)
+{
+    huxtest::Sl323Database second(Engine::sqlite, 0, "Second");
+    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=Missing\nPRENAME=\nTYPE=0\n");
+    // Longer than the wait below, so that only the new settings can end it.
+    SetExtDBReconnectPause(std::chrono::minutes(1));
+    StartPlugin();
+    QueueLevel(0, 1.0f);
+    ASSERT_TRUE(huxtest::WaitUntil([] { return ExtDBConnectAttempts() >= 1; }));
+
+    SettingsValues changed = CurrentSettings();
+    changed.sourceName = "Second";
+    ApplyConfirmedSettings(changed);
+    QueueLevel(5, 2.0f);
+    EXPECT_TRUE(huxtest::WaitUntil([&] { return second.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
 }
 
 TEST_F(Lifecycle, StopWritesWhatIsStillQueued)
