@@ -1,5 +1,7 @@
 #include "host/worker_thread.h"
 
+#include <system_error>
+
 #include <atomic>
 
 namespace {
@@ -46,7 +48,13 @@ CWorkerThread::~CWorkerThread()
 bool CWorkerThread::CreateThread()
 {
     if (m_thread.joinable()) return false;
-    m_thread = std::thread([this] { Body(); });
+    // The system may refuse a thread (no memory for its stack, a process
+    // limit); start-up goes on without it rather than throw into the host.
+    try {
+        m_thread = std::thread([this] { Body(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "host/sync.h"
@@ -108,6 +111,49 @@ TEST(WorkerThread, TerminateCancelsBlockingWorkAndWaitsForTheEnd)
     thread.Terminate();
     EXPECT_TRUE(thread.aborted);
     EXPECT_TRUE(thread.HasEnded()) << "no code of the thread runs after Terminate returns";
+}
+
+// Room in the address space for what this process has mapped now and a
+// little more, but not for a new thread's stack; the old limit comes back.
+// The test needs a process of its own, as ctest runs it: glibc hands the
+// stack of an ended thread to the next one without mapping anew.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t spare)
+    {
+        getrlimit(RLIMIT_AS, &m_previous);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlimit limit{static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + spare,
+                           m_previous.rlim_max};
+        m_set = setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_previous); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_previous{};
+    bool m_set = false;
+};
+
+TEST(WorkerThread, AThreadTheSystemRefusesIsReportedNotThrown)
+{
+    CountingThread thread;
+    bool created = true;
+    {
+        const AddressSpaceLimit limit(1 << 20);
+        ASSERT_TRUE(limit.set());
+        EXPECT_NO_THROW(created = thread.CreateThread());
+    }
+    EXPECT_FALSE(created);
+    EXPECT_TRUE(thread.WaitForEnd(0)) << "a thread that never started counts as ended";
+    EXPECT_TRUE(thread.CreateThread()) << "with room again, the same object starts its thread";
+    thread.ResumeThread();
+    thread.release.Set();
+    EXPECT_TRUE(thread.WaitForEnd(kInfinite));
+    EXPECT_EQ(thread.GetExitCode(), 7u);
 }
 
 TEST(WorkerThread, DestroyingANeverResumedThreadDoesNotHang)
