@@ -1,8 +1,7 @@
 #include "host/worker_thread.h"
 
-#include <system_error>
-
 #include <atomic>
+#include <system_error>
 
 namespace {
 std::atomic<uint64_t> g_nextThreadId{1};
