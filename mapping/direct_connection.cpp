@@ -2,11 +2,16 @@
 
 #include <sqlext.h>
 
+#include "localcache/access_lock.h"
+
 DirectConnection::~DirectConnection() { Close(); }
 
 bool DirectConnection::Open(const std::string& connectionText)
 {
     Close();
+    // Drivers are loaded under the global Access lock, like every connect of
+    // the host library (see huxhost/lib/odbc_connect.cpp).
+    const LocalAccessLock lock;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment))) return false;
     SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection))) return false;
@@ -30,6 +35,7 @@ bool DirectConnection::Execute(const std::string& text)
 // Errors while closing are of no use to anyone here.
 void DirectConnection::Close()
 {
+    const LocalAccessLock lock;
     if (m_connected) SQLDisconnect(m_connection);
     m_connected = false;
     if (m_connection) SQLFreeHandle(SQL_HANDLE_DBC, m_connection);

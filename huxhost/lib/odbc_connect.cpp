@@ -4,11 +4,25 @@
 
 #include <cstdint>
 
+#include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "huxhost/lib/odbc_environment.h"
 
 namespace huxhost {
 namespace {
+
+// The driver manager loads and unloads drivers through libltdl, whose state
+// it guards with a lock of its own; the setup library behind a data source
+// registration (SQLConfigDataSource, always made under the global Access lock)
+// uses the same libltdl state without that lock. Connects and disconnects
+// therefore hold the global Access lock too.
+class LoaderLock {
+public:
+    LoaderLock() { GlobalLockAccess(); }
+    ~LoaderLock() { GlobalUnLockAccess(); }
+    LoaderLock(const LoaderLock&) = delete;
+    LoaderLock& operator=(const LoaderLock&) = delete;
+};
 
 SQLCHAR* Text(const std::string& text)
 {
@@ -57,6 +71,7 @@ SQLRETURN Connect(SQLHDBC connection, const std::string& source, const std::stri
 
 void ConnectionCloser::operator()(SQLHDBC connection) const noexcept
 {
+    const LoaderLock lock;
     SQLDisconnect(connection);
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
 }
@@ -68,6 +83,7 @@ UniqueConnection ConnectOdbc(const std::string& source, const std::string& user,
     SQLHDBC handle = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &handle))) return nullptr;
     SetTimeouts(handle, HostCurrentSettings().loginTimeoutSeconds);
+    const LoaderLock lock;
     if (!SQL_SUCCEEDED(Connect(handle, source, user, password))) {
         SQLFreeHandle(SQL_HANDLE_DBC, handle);
         return nullptr;

@@ -13,6 +13,7 @@
 #include "frame/settings.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
+#include "localcache/local_data_source.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/writers_fixture.h"
@@ -212,6 +213,32 @@ TEST_F(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
     EXPECT_EQ(LogLinesWith("SL323 Error SQL: " + insert).size(), 1u);
     EXPECT_TRUE(Rows("ST_RIVER_R", "Z").empty());
     CancelExtDBStatementInFlight();
+}
+
+class ConnectDuringRegistrationTest : public ExtDbFixture {};
+
+// A station's registration (purge or export thread) while another thread
+// connects to the external database (hourly rainfall): the setup library
+// behind the registration and the driver manager share libltdl's state, and
+// only the driver manager guards it, so the connect must wait for the
+// registration. ThreadSanitizer shows an overlap; every connect still finds
+// its source.
+TEST_F(ConnectDuringRegistrationTest, ConnectsFindTheirSourceWhileStationsAreRegistered)
+{
+    UseDatabase(huxtest::Engine::sqlite, 0);
+    SetExtDBReconnectPause(0ms);
+    std::atomic<bool> done{false};
+    std::thread registrar([&] {
+        for (int i = 0; !done; ++i) RegisterLocalDataSource("SL_" + std::to_string(i % 20), PathIn("SLData/x.MDB"));
+    });
+    int failed = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (!OpenExtDB()) ++failed;
+        CloseExtDB();
+    }
+    done = true;
+    registrar.join();
+    EXPECT_EQ(failed, 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/huxbase.h"
 #include "huxhost/host_control.h"
 
 namespace huxtest {
@@ -401,7 +402,16 @@ void RegisterDataSource(const std::string& name, const std::string& driver,
 
 // --- SqlConnection --------------------------------------------------------------
 
+// Drivers are loaded and unloaded under the global Access lock, as the host
+// library does, so that a test's own connection never overlaps a data source
+// registration of the plug-in's threads inside libltdl.
 SqlConnection::SqlConnection(const std::string& connectionString, bool allowFailure) {
+    GlobalLockAccess();
+    Connect(connectionString, allowFailure);
+    GlobalUnLockAccess();
+}
+
+void SqlConnection::Connect(const std::string& connectionString, bool allowFailure) {
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
     SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLHDBC connection = nullptr;
@@ -421,6 +431,12 @@ SqlConnection::SqlConnection(const std::string& connectionString, bool allowFail
 }
 
 SqlConnection::~SqlConnection() {
+    GlobalLockAccess();
+    Disconnect();
+    GlobalUnLockAccess();
+}
+
+void SqlConnection::Disconnect() {
     if (m_connection != nullptr) {
         SQLDisconnect(m_connection);
         SQLFreeHandle(SQL_HANDLE_DBC, m_connection);

@@ -70,6 +70,9 @@ public:
     void ExecScript(const std::string& script);
 
 private:
+    void Connect(const std::string& connectionString, bool allowFailure);
+    void Disconnect();
+
     SQLHENV m_env = nullptr;
     SQLHDBC m_connection = nullptr;
 };
