@@ -1,12 +1,20 @@
 // Start-up, shut-down and the confirmed settings edit, run on the plug-in's
 // code with the real host library and SQLite databases.
 #include "frame/lifecycle.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "frame/plugin_state.h"
 #include "frame/settings.h"
 #include "frame/station_registry.h"
 #include "host/owned_sample_batch.h"
+#include "host/huxbase.h"
 #include "huxhost/host_control.h"
+#include "localcache/purge_thread.h"
 #include "sl323/ext_db_testing.h"
+#include "sl323/hourly_rain_thread.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -31,11 +39,11 @@ protected:
         WorkDirTest::TearDown();
     }
 
-    static void QueueLevel(int minute, float level)
+    static void QueueLevel(int minute, float level, int rtuId = 1204)
     {
-        OwnedSampleBatch batch(1204, 0, CDateTime(2010, 6, 1, 8, minute, 0));
+        OwnedSampleBatch batch(rtuId, 0, CDateTime(2010, 6, 1, 8, minute, 0));
         HuxSample sample{};
-        sample.sensorId = 120401;
+        sample.sensorId = rtuId * 100 + 1;
         sample.time = CDateTime(2010, 6, 1, 8, minute, 0);
         sample.value = level;
         batch.Append(sample);
@@ -116,6 +124,64 @@ TEST_F(Lifecycle, StopWritesWhatIsStillQueued)
     for (int minute = 0; minute < 60; minute += 5) QueueLevel(minute, 1.0f + minute);
     StopPlugin();
     EXPECT_EQ(database.Query("SELECT TM FROM ST_RIVER_R").size(), 12u) << "no sample handed over is lost";
+}
+
+// Every thread of the plug-in at work while the host's threads hand over
+// batches, log, set the clock, define RTUs and store readings, and the
+// operator confirms settings; then the stop, with the host still handing over
+// batches. Built with ThreadSanitizer this shows state shared without a lock.
+TEST_F(Lifecycle, HostThreadsAndEveryWorkerRunTogether)
+{
+    huxtest::Sl323Database database(Engine::sqlite, 2);
+    database.AddStation("1204");
+    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=SL323\nPRENAME=\nTYPE=2\n");
+    HostSetClock(CDateTime(2010, 6, 1, 8, 10, 0));
+    StartPlugin();
+    CSLRainProcThread rain(RainThreadTiming{1, 1});
+    CDeleteMyDeadData purge;
+    ASSERT_TRUE(rain.CreateThread() && purge.CreateThread());
+    rain.ResumeThread();
+    purge.ResumeThread();
+
+    std::atomic<bool> hostDone{false};
+    std::vector<std::thread> host;
+    for (int rtuId : {1204, 1301, 1302}) {
+        host.emplace_back([&hostDone, rtuId] {
+            for (int i = 0; !hostDone; ++i) {
+                if (i % 16 == 0) {
+                    HostDefineRTU(rtuId, "station", 5);
+                    HostDefineSensor(rtuId * 100 + 1, rtuId, 201);
+                }
+                HostStoreReading(rtuId * 100 + 1, CDateTime(2010, 6, 1, 7, 0, 0) + CDateTimeSpan(0, 0, 0, i), 1.0f);
+                QueueLevel(i % 60, 1.0f + i % 7, rtuId);
+                WriteErrorInfo("host line");
+                std::this_thread::yield();
+            }
+        });
+    }
+    host.emplace_back([&hostDone] {
+        for (int hour = 8; !hostDone; hour = hour == 23 ? 8 : hour + 1) {
+            HostSetClock(CDateTime(2010, 6, 1, hour, 10, 0));
+            SettingsValues edited = CurrentSettings();
+            edited.errorData = !edited.errorData;
+            ApplyConfirmedSettings(edited);
+            std::this_thread::yield();
+        }
+    });
+
+    const bool allRan = huxtest::WaitUntil(
+        [&] {
+            return rain.LastProcessedHour() >= 0 && purge.PassCount() >= 1 &&
+                   !database.Query("SELECT STCD FROM ST_RIVER_R WHERE STCD='1302'").empty();
+        },
+        60);
+    EXPECT_TRUE(rain.StopWorkerThread());
+    EXPECT_TRUE(purge.StopWorkerThread());
+    StopPlugin();
+    hostDone = true;
+    for (std::thread& thread : host) thread.join();
+    EXPECT_TRUE(allRan) << "hourly rainfall, purge and export each ran at least once";
+    EXPECT_FALSE(RealtimeThreadRunning());
 }
 
 TEST_F(Lifecycle, AnExistingSLDataFolderIsLeftAlone)
