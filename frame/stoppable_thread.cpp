@@ -20,5 +20,5 @@ bool CStoppableThread::StopWorkerThread(uint32_t boundMs)
 
 void CStoppableThread::AbortBlockingWork()
 {
-    CancelExtDBStatementInFlight();
+    CancelExtDBStatementInFlight(SystemThreadId());
 }

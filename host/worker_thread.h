@@ -51,6 +51,9 @@ public:
     uint32_t GetExitCode() const;
     bool HasEnded() const;
     uint64_t ThreadId() const { return m_id; }
+    // The system's id of the thread until it is joined (none before it is
+    // created): what its statements in flight are recorded under.
+    std::thread::id SystemThreadId() const { return m_thread.get_id(); }
 
     void SetMainWindow(void* window) { m_mainWindow = window; }
     void* MainWindow() const { return m_mainWindow; }

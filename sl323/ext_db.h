@@ -6,6 +6,7 @@
 #include <sql.h>
 
 #include <string>
+#include <thread>
 
 #include "host/datetime.h"
 
@@ -37,9 +38,11 @@ bool ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, co
 // feed, then its diagnostics; frees it and closes the connection.
 void ReportFailedExtStatement(const std::string& text, SQLHSTMT statement);
 
-// Cancels the statement in flight on the external connection, if any (used
-// when a worker thread's stop bound has passed).
-void CancelExtDBStatementInFlight();
+// Cancels the statement that the thread is executing on the external
+// connection, if any (used when that thread's stop bound has passed). Another
+// thread's statement is left alone: a worker stopped while it waits for the
+// plug-in lock must not break the real-time thread's write.
+void CancelExtDBStatementInFlight(std::thread::id executingThread);
 
 // Seconds during which no new connect is tried after a failed one.
 inline constexpr int kReconnectPauseSeconds = 5;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "frame/plugin_state.h"
 #include "host/huxbase.h"
@@ -13,10 +14,12 @@ namespace {
 
 constexpr const char* kExtErrorPrefix = "SL323 Error SQL: ";
 
-// The statement being executed, for a cancel from another thread. The mutex
-// keeps a cancel from reaching a statement that has already been freed.
+// The statement being executed and the thread executing it, for a cancel
+// from another thread. The mutex keeps a cancel from reaching a statement
+// that has already been freed.
 std::mutex g_inFlightMutex;
 SQLHSTMT g_inFlight = nullptr;
+std::thread::id g_inFlightThread;
 
 // Set and called with the plug-in lock held.
 std::function<void(const std::string&)> g_statementObserver;
@@ -33,6 +36,7 @@ private:
     {
         std::lock_guard lock(g_inFlightMutex);
         g_inFlight = statement;
+        g_inFlightThread = std::this_thread::get_id();
     }
 };
 
@@ -61,10 +65,10 @@ void ExecExtDBSQL(const std::string& text)
     if (statement && statement.Execute(text) < 0) statement.Fail(text);
 }
 
-void CancelExtDBStatementInFlight()
+void CancelExtDBStatementInFlight(std::thread::id executingThread)
 {
     std::lock_guard lock(g_inFlightMutex);
-    if (g_inFlight != nullptr) SQLCancel(g_inFlight);
+    if (g_inFlight != nullptr && g_inFlightThread == executingThread) SQLCancel(g_inFlight);
 }
 
 void SetExtDBStatementObserver(std::function<void(const std::string&)> observer)

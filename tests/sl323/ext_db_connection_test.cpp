@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "frame/plugin_state.h"
+#include "frame/stoppable_thread.h"
 #include "frame/settings.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
@@ -201,9 +202,10 @@ TEST_F(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
         ExecExtDBSQL(insert);
         done = true;
     });
+    const std::thread::id writerId = writer.get_id();
     ASSERT_TRUE(huxtest::WaitUntil([&] { return sent.load(); }));
     const bool ended = huxtest::WaitUntil([&] {
-        CancelExtDBStatementInFlight();
+        CancelExtDBStatementInFlight(writerId);
         return done.load();
     });
     writer.join();
@@ -212,7 +214,58 @@ TEST_F(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
     EXPECT_TRUE(ended);
     EXPECT_EQ(LogLinesWith("SL323 Error SQL: " + insert).size(), 1u);
     EXPECT_TRUE(Rows("ST_RIVER_R", "Z").empty());
-    CancelExtDBStatementInFlight();
+    CancelExtDBStatementInFlight(writerId);
+}
+
+// A worker whose own work outlasts its stop bound (a long station purge); it
+// ends at its third abort.
+class SlowWorkThread : public CStoppableThread {
+public:
+    int Aborts() const { return m_aborts.load(); }
+
+protected:
+    int Run() override
+    {
+        m_released.Wait(kInfinite);
+        return 0;
+    }
+    void AbortBlockingWork() override
+    {
+        CStoppableThread::AbortBlockingWork();
+        if (++m_aborts == 3) m_released.Set();
+    }
+
+private:
+    std::atomic<int> m_aborts{0};
+    CEvent m_released{CEvent::Reset::manual};
+};
+
+// A worker stopped past its bound gives up its own statements only: the write
+// that another thread has in flight meanwhile goes through.
+TEST_F(CancelTest, StopPastTheBoundLeavesAnotherThreadsStatementAlone)
+{
+    HUX_REQUIRE_POSTGRES();
+    UseDatabase(huxtest::Engine::postgresql, 0);
+    huxtest::SqlConnection locker(Db().ConnectionString());
+    ASSERT_TRUE(locker.Exec("BEGIN"));
+    ASSERT_TRUE(locker.Exec("LOCK TABLE WDS.ST_RIVER_R IN ACCESS EXCLUSIVE MODE"));
+    std::atomic<bool> sent{false};
+    SetExtDBStatementObserver([&](const std::string&) { sent = true; });
+    std::thread writer([] {
+        ExecExtDBSQL("INSERT INTO WDS.ST_RIVER_R (STCD,TM,Z,WPTN) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.000,6)");
+    });
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return sent.load(); }));
+
+    SlowWorkThread worker;
+    ASSERT_TRUE(worker.CreateThread());
+    worker.ResumeThread();
+    EXPECT_FALSE(worker.StopWorkerThread(10));
+    EXPECT_EQ(worker.Aborts(), 3);
+    locker.Exec("ROLLBACK");
+    writer.join();
+
+    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+    EXPECT_EQ(Rows("ST_RIVER_R", "Z").size(), 1u);
 }
 
 class ConnectDuringRegistrationTest : public ExtDbFixture {};
