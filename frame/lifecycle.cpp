@@ -42,13 +42,18 @@ void StartWorker(std::unique_ptr<Thread>& slot)
     slot->ResumeThread();
 }
 
+// Taken out of its slot before it is stopped: SaveRTDB stops reaching the
+// real-time thread first, so every batch it did queue is in the queue that the
+// thread's last pass writes.
 template <class Thread, class Stop>
 void StopWorker(std::unique_ptr<Thread>& slot, Stop stop)
 {
-    if (!slot) return;
-    stop(*slot);
-    std::unique_lock lock(g_slotsMutex);
-    slot.reset();
+    std::unique_ptr<Thread> thread;
+    {
+        std::unique_lock lock(g_slotsMutex);
+        thread = std::move(slot);
+    }
+    if (thread) stop(*thread);
 }
 
 }  // namespace

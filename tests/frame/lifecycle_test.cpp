@@ -126,6 +126,48 @@ TEST_F(Lifecycle, StopWritesWhatIsStillQueued)
     EXPECT_EQ(database.Query("SELECT TM FROM ST_RIVER_R").size(), 12u) << "no sample handed over is lost";
 }
 
+// SaveRTDB on a host thread while HUXLibExit runs: a batch queued while the
+// real-time thread was still there is written, also when it arrives during
+// the thread's last pass (which here waits for the host to queue more).
+TEST_F(Lifecycle, BatchesQueuedDuringTheStopAreWritten)
+{
+    huxtest::Sl323Database database(Engine::sqlite, 0);
+    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=SL323\nPRENAME=\nTYPE=0\n");
+    std::atomic<int> queued{0};
+    std::atomic<bool> hostDone{false};
+    std::atomic<bool> stopping{false};
+    SetExtDBStatementObserver([&](const std::string&) {
+        const int before = queued;
+        if (stopping) huxtest::WaitUntil([&] { return hostDone || queued >= before + 20; });
+    });
+    StartPlugin();
+    std::thread host([&] {
+        for (int i = 0; i < 100000 && !hostDone; ++i) {
+            if (i == 50) huxtest::WaitUntil([&] { return stopping.load(); });
+            OwnedSampleBatch batch(1204, 0, CDateTime(2010, 6, 1, 8, 0, 0));
+            HuxSample sample{};
+            sample.sensorId = 120401;
+            sample.time = CDateTime(2010, 6, 1, 0, 0, 0) + CDateTimeSpan(0, 0, 0, i);
+            sample.value = 1.0f;
+            batch.Append(sample);
+            QueueRealtimeBatch(batch.batch());
+            // The slot only ever empties: still filled now, it was filled
+            // when the batch was handed over.
+            if (!RealtimeThreadRunning()) break;
+            queued = i + 1;
+            std::this_thread::yield();
+        }
+        hostDone = true;
+    });
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return queued >= 50; }));
+    stopping = true;
+    StopPlugin();
+    hostDone = true;
+    host.join();
+    SetExtDBStatementObserver({});
+    EXPECT_GE(database.Query("SELECT TM FROM ST_RIVER_R").size(), static_cast<size_t>(queued.load()));
+}
+
 // Every thread of the plug-in at work while the host's threads hand over
 // batches, log, set the clock, define RTUs and store readings, and the
 // operator confirms settings; then the stop, with the host still handing over
