@@ -12,8 +12,10 @@ constexpr long long kSecondsPerDay = 86400;
 constexpr int kMinYear = 100;
 constexpr int kMaxYear = 9999;
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-long long DaysFromCivil(long long y, unsigned m, unsigned d)
+// Days since 1970-01-01 of a proleptic Gregorian date. constexpr so that the
+// epoch below is fixed at compile time: CDateTime values built by other
+// libraries' static initializers must not see it still zero.
+constexpr long long DaysFromCivil(long long y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
@@ -37,7 +39,7 @@ void CivilFromDays(long long z, int& year, int& month, int& day)
     year = static_cast<int>(y + (month <= 2));
 }
 
-const long long kOleEpochDays = DaysFromCivil(1899, 12, 30);
+constexpr long long kOleEpochDays = DaysFromCivil(1899, 12, 30);
 
 bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

@@ -32,7 +32,10 @@ TEST(SampleBatch, DeepCopyKeepsEveryRecordByteAndNotTheText)
     }
     EXPECT_EQ(copy.batch().rtuId, 1204);
     EXPECT_EQ(copy.batch().time, host.batch().time);
-    EXPECT_EQ(copy.batch().text, nullptr);
+    // The packed batch leaves text unaligned on 64-bit: read it by value
+    // rather than bind a reference to it.
+    const char* const text = copy.batch().text;
+    EXPECT_EQ(text, nullptr);
     EXPECT_EQ(copy.batch().reserved, 0);
 }
 
