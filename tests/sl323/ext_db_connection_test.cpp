@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -181,35 +182,51 @@ TEST_F(StatementBoundTest, EveryStatementIsBoundInTime)
     SQLFreeStmtWithErrorInfo(ExtDBConnection(), statement);
 }
 
-class CancelTest : public ExtDbFixture {};
+// A PostgreSQL database whose river table another session holds locked, so
+// that a write to it stays in flight until it is cancelled or the lock goes.
+class CancelTest : public ExtDbFixture {
+protected:
+    static constexpr const char* kBlockedInsert =
+        "INSERT INTO WDS.ST_RIVER_R (STCD,TM,Z,WPTN) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.000,6)";
+
+    void LockRiverTable()
+    {
+        UseDatabase(huxtest::Engine::postgresql, 0);
+        m_locker = std::make_unique<huxtest::SqlConnection>(Db().ConnectionString());
+        ASSERT_TRUE(m_locker->Exec("BEGIN"));
+        ASSERT_TRUE(m_locker->Exec("LOCK TABLE WDS.ST_RIVER_R IN ACCESS EXCLUSIVE MODE"));
+        SetExtDBStatementObserver([this](const std::string&) { m_sent = true; });
+    }
+    void ReleaseRiverTable() { m_locker->Exec("ROLLBACK"); }
+    // A statement has reached the external connection.
+    bool Sent() const { return m_sent.load(); }
+
+private:
+    std::unique_ptr<huxtest::SqlConnection> m_locker;
+    std::atomic<bool> m_sent{false};
+};
 
 // A statement held up by a lock of another session is cancelled from another
 // thread; it then fails as any failing statement does.
 TEST_F(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
 {
     HUX_REQUIRE_POSTGRES();
-    UseDatabase(huxtest::Engine::postgresql, 0);
-    huxtest::SqlConnection locker(Db().ConnectionString());
-    ASSERT_TRUE(locker.Exec("BEGIN"));
-    ASSERT_TRUE(locker.Exec("LOCK TABLE WDS.ST_RIVER_R IN ACCESS EXCLUSIVE MODE"));
-    std::atomic<bool> sent{false};
-    SetExtDBStatementObserver([&](const std::string&) { sent = true; });
-
-    const std::string insert =
-        "INSERT INTO WDS.ST_RIVER_R (STCD,TM,Z,WPTN) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.000,6)";
+    LockRiverTable();
+    if (HasFatalFailure()) return;
+    const std::string insert = kBlockedInsert;
     std::atomic<bool> done{false};
     std::thread writer([&] {
         ExecExtDBSQL(insert);
         done = true;
     });
     const std::thread::id writerId = writer.get_id();
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return sent.load(); }));
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return Sent(); }));
     const bool ended = huxtest::WaitUntil([&] {
         CancelExtDBStatementInFlight(writerId);
         return done.load();
     });
     writer.join();
-    locker.Exec("ROLLBACK");
+    ReleaseRiverTable();
 
     EXPECT_TRUE(ended);
     EXPECT_EQ(LogLinesWith("SL323 Error SQL: " + insert).size(), 1u);
@@ -245,23 +262,17 @@ private:
 TEST_F(CancelTest, StopPastTheBoundLeavesAnotherThreadsStatementAlone)
 {
     HUX_REQUIRE_POSTGRES();
-    UseDatabase(huxtest::Engine::postgresql, 0);
-    huxtest::SqlConnection locker(Db().ConnectionString());
-    ASSERT_TRUE(locker.Exec("BEGIN"));
-    ASSERT_TRUE(locker.Exec("LOCK TABLE WDS.ST_RIVER_R IN ACCESS EXCLUSIVE MODE"));
-    std::atomic<bool> sent{false};
-    SetExtDBStatementObserver([&](const std::string&) { sent = true; });
-    std::thread writer([] {
-        ExecExtDBSQL("INSERT INTO WDS.ST_RIVER_R (STCD,TM,Z,WPTN) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.000,6)");
-    });
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return sent.load(); }));
+    LockRiverTable();
+    if (HasFatalFailure()) return;
+    std::thread writer([] { ExecExtDBSQL(kBlockedInsert); });
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return Sent(); }));
 
     SlowWorkThread worker;
     ASSERT_TRUE(worker.CreateThread());
     worker.ResumeThread();
     EXPECT_FALSE(worker.StopWorkerThread(10));
     EXPECT_EQ(worker.Aborts(), 3);
-    locker.Exec("ROLLBACK");
+    ReleaseRiverTable();
     writer.join();
 
     EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());

@@ -120,15 +120,21 @@ TEST_P(HourlyRainfallTest, StatementsFollowTheirFormsAndASecondComputationUpdate
     EXPECT_FALSE(Logged(" SL323 Error SQL: "));
 }
 
+// Maps the RTU to the station code in the host database and loads the map.
+void MapRtu(int rtuId, const std::string& code)
+{
+    ASSERT_TRUE(EnsureMappingTable());
+    CHUXTOSLID mapping;
+    mapping.m_rtuId = rtuId;
+    mapping.m_stationCode = code;
+    ExecuteMapping(kOpInsert, mapping);
+    LoadStationCodeMap();
+}
+
 TEST_P(HourlyRainfallTest, EveryKnownStationOfTheHostGetsItsRowInRtuOrder)
 {
     // Any RTU type counts; the key is the mapped code, else the RTU id.
-    ASSERT_TRUE(EnsureMappingTable());
-    CHUXTOSLID mapped;
-    mapped.m_rtuId = 1207;
-    mapped.m_stationCode = "60101500";
-    ExecuteMapping(kOpInsert, mapped);
-    LoadStationCodeMap();
+    MapRtu(1207, "60101500");
     HostDefineRTU(1206, "pump", 6);
     HostDefineRTU(1204, "river", 5);
     HostDefineRTU(1205, "unknown", 2);
@@ -156,12 +162,7 @@ TEST_P(HourlyRainfallTest, EveryKnownStationOfTheHostGetsItsRowInRtuOrder)
 // its decimal id; its hourly row goes there too.
 TEST_P(HourlyRainfallTest, RtuMappedToAnEmptyCodeGetsItsRowUnderItsDecimalId)
 {
-    ASSERT_TRUE(EnsureMappingTable());
-    CHUXTOSLID mapped;
-    mapped.m_rtuId = 1208;
-    mapped.m_stationCode = "";
-    ExecuteMapping(kOpInsert, mapped);
-    LoadStationCodeMap();
+    MapRtu(1208, "");
     HostDefineRTU(1208, "unnamed", 5);
     Db().AddStation("1208");
     AddFiveMinuteRow("1208", "2010-06-01 08:30:00", "1.5");
