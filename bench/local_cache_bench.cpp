@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "host/owned_sample_batch.h"
 #include "huxhost/host_control.h"
 #include "localcache/local_data_source.h"
 #include "localcache/save_his_data.h"
-#include "sl323/dispatcher.h"
+#include "realtime/dispatcher.h"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include "bench/realtime/bench_folder.h"
 #include "bench/realtime/external_database.h"
 #include "bench/realtime/workload.h"
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "host/owned_sample_batch.h"
 #include "localcache/local_data_source.h"
 #include "localcache/save_his_data.h"
 #include "sl323/ext_db.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "frame/dialog_brush.h"
 
-#include "frame/plugin_state.h"
+#include "core/plugin_state.h"
 
 const QColor& DialogBrush()
 {

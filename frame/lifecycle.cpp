@@ -3,14 +3,16 @@
 #include <memory>
 #include <shared_mutex>
 
-#include "frame/plugin_state.h"
-#include "frame/station_registry.h"
+#include "core/plugin_state.h"
+#include "core/type_registration.h"
 #include "host/huxbase.h"
 #include "localcache/purge_thread.h"
+#include "localcache/station_databases.h"
 #include "mapping/mapping_store.h"
+#include "mapping/station_code_map.h"
+#include "realtime/hourly_rain_thread.h"
+#include "realtime/realtime_thread.h"
 #include "sl323/ext_db.h"
-#include "sl323/ext_db_thread.h"
-#include "sl323/hourly_rain_thread.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Start-up and shut-down of the plug-in, and the worker-thread slots.
 #pragma once
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "host/sample_batch.h"
 
 // The start-up sequence of HUXLibInit; no step reports a failure.

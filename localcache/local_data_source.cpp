@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "frame/access_driver.h"
-#include "localcache/access_lock.h"
+#include "core/access_driver.h"
+#include "core/access_lock.h"
 
 // unixODBC's own answer to where the system odbc.ini lives ($ODBCSYSINI or
 // its built-in folder).

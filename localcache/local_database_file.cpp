@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"

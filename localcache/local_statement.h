@@ -5,7 +5,7 @@
 
 #include <sql.h>
 
-#include "localcache/access_lock.h"
+#include "core/access_lock.h"
 #include "localcache/save_his_data.h"
 
 class LocalStatement {

@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "host/owned_sample_batch.h"
 #include "localcache/local_statement.h"
 #include "localcache/save_his_data.h"
-#include "sl323/dispatcher.h"
-#include "sl323/sql_text.h"
+#include "core/domain_types.h"
+#include "core/sql_text.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ struct CacheColumn {
     const char* updateForm;
 };
 
-constexpr CacheColumn kRainfallColumn{"ST_PPTN_R", kInsertRainfall, kUpdateRainfall};
-constexpr CacheColumn kReservoirLevelColumn{"ST_RSVR_R", kInsertReservoirLevel, kUpdateReservoirLevel};
-constexpr CacheColumn kRiverLevelColumn{"ST_RIVER_R", kInsertRiverLevel, kUpdateRiverLevel};
-constexpr CacheColumn kPumpUpstreamColumn{"ST_PUMP_R", kInsertPumpUpstream, kUpdatePumpUpstream};
-constexpr CacheColumn kPumpDownstreamColumn{"ST_PUMP_R", kInsertPumpDownstream, kUpdatePumpDownstream};
-constexpr CacheColumn kFactVColumn{"ST_V_R", kInsertFactV, kUpdateFactV};
+constexpr CacheColumn kRainfallColumn{table::kRainfall, kInsertRainfall, kUpdateRainfall};
+constexpr CacheColumn kReservoirLevelColumn{table::kReservoir, kInsertReservoirLevel, kUpdateReservoirLevel};
+constexpr CacheColumn kRiverLevelColumn{table::kRiver, kInsertRiverLevel, kUpdateRiverLevel};
+constexpr CacheColumn kPumpUpstreamColumn{table::kPump, kInsertPumpUpstream, kUpdatePumpUpstream};
+constexpr CacheColumn kPumpDownstreamColumn{table::kPump, kInsertPumpDownstream, kUpdatePumpDownstream};
+constexpr CacheColumn kFactVColumn{table::kFactV, kInsertFactV, kUpdateFactV};
 
 // Written once or dropped: a failed write is logged by ExecuteSQL and not
 // retried (the external write of the same sample follows regardless).
@@ -87,7 +87,7 @@ void SaveSample(CSaveHisData& database, int rtuId, const HuxSample& sample)
         WriteValue(database, kPumpDownstreamColumn, sample);
         break;
     case kDataFactV:
-        if (DatabaseType() == kDatabaseTypeWithFactV) WriteValue(database, kFactVColumn, sample);
+        if (HasFactVTable(CurrentDatabaseType())) WriteValue(database, kFactVColumn, sample);
         break;
     default:
         break;

@@ -1,10 +1,10 @@
 #include "localcache/purge_thread.h"
 
-#include "frame/settings.h"
-#include "frame/station_registry.h"
+#include "core/settings.h"
+#include "localcache/station_databases.h"
 #include "localcache/save_his_data.h"
-#include "sl323/dispatcher.h"
-#include "sl323/sql_text.h"
+#include "core/domain_types.h"
+#include "core/sql_text.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void CSaveHisData::DeleteOldData()
 {
     const std::string cutOff = TimeText(PurgeCutOff(CDateTime::GetCurrentTime()));
     for (const char* form : kAlwaysPurged) ExecuteSQL(FormatSql(form, cutOff.c_str()));
-    if (DatabaseType() == kDatabaseTypeWithFactV) ExecuteSQL(FormatSql(kPurgeFactV, cutOff.c_str()));
+    if (HasFactVTable(CurrentDatabaseType())) ExecuteSQL(FormatSql(kPurgeFactV, cutOff.c_str()));
 }
 
 int CDeleteMyDeadData::Run()

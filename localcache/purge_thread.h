@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "frame/stoppable_thread.h"
+#include "core/stoppable_thread.h"
 #include "host/datetime.h"
 
 inline constexpr uint32_t kPurgeWaitMs = 5000;

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_database_file.h"

@@ -2,7 +2,7 @@
 
 #include <sqlext.h>
 
-#include "localcache/access_lock.h"
+#include "core/access_lock.h"
 
 DirectConnection::~DirectConnection() { Close(); }
 

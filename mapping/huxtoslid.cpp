@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "mapping/column_text.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "frame/access_driver.h"
+#include "core/access_driver.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "mapping/direct_connection.h"
 #include "mapping/jet_dialect.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <optional>
 
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "sl323/ext_db_testing.h"
 

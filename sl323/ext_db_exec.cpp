@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "frame/plugin_state.h"
+#include "core/plugin_state.h"
 #include "host/huxbase.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_testing.h"

@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_statement.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 
 namespace {
 
@@ -25,8 +25,6 @@ constexpr StatementForm kFiveMinuteRainRowProbe{
     "SELECT STCD,TM,INTV FROM %s.%s WHERE STCD='%s' AND TM={ts '%s'} AND INTV=0.05",
     "SELECT STCD,TM,INTV FROM %s WHERE STCD='%s' AND TM={ts '%s'} AND INTV=0.05",
 };
-constexpr const char* kRainfallTable = "ST_PPTN_R";
-constexpr int kFiveMinuteRainType = 2;
 
 // True when the statement runs cleanly and gives a row.
 bool ProbeFindsRow(const std::string& text)
@@ -51,12 +49,12 @@ bool ExtDBStationExists(const std::string& stationCode)
     return ProbeFindsRow(text);
 }
 
-bool ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, const std::string& table)
+bool ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, const std::string& tableName)
 {
     const SettingsValues settings = CurrentSettings();
-    const bool fiveMinuteRows = table == kRainfallTable && settings.type == kFiveMinuteRainType;
+    const bool fiveMinuteRows = tableName == table::kRainfall && HasHourlyRainfall(settings.databaseType());
     const std::string text = FormatForOwner(settings.preName, fiveMinuteRows ? kFiveMinuteRainRowProbe : kRowProbe,
-                                            table.c_str(), SqlLiteralBody(stationCode).c_str(),
+                                            tableName.c_str(), SqlLiteralBody(stationCode).c_str(),
                                             TimeText(time).c_str());
     return ProbeFindsRow(text);
 }

@@ -1,6 +1,7 @@
-#include "frame/settings.h"
+#include "core/domain_types.h"
+#include "core/settings.h"
 #include "sl323/ext_db.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -30,7 +31,7 @@ void InsertFactV(const HuxSample& sample, const std::string& stationKey)
 
 void WriteFactV(const HuxSample& sample, const std::string& stationKey)
 {
-    if (ExtDBRecordExists(stationKey, sample.time, "ST_V_R"))
+    if (ExtDBRecordExists(stationKey, sample.time, table::kFactV))
         UpdateFactV(sample, stationKey);
     else
         InsertFactV(sample, stationKey);

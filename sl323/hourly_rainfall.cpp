@@ -8,14 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
-#include "frame/station_registry.h"
+#include "core/host_rtu_list.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
+#include "core/station_keys.h"
 #include "host/huxbase.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_statement.h"
-#include "sl323/hourly_rain_thread.h"
-#include "sl323/sql_text.h"
+#include "sl323/hourly_rainfall.h"
+#include "core/sql_text.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ constexpr StatementForm kHourlyUpdate{
     "UPDATE ST_PPTN_R SET DRP=%g, WTH=%d WHERE STCD='%s' AND TM={ts '%s'} AND INTV=1.00",
 };
 
-constexpr const char* kRtuOrderClause = "ORDER BY ID ASC";
 
 // SL 323-2005 weather codes of the hourly row.
 constexpr int kWeatherRain = 7;
@@ -160,28 +160,13 @@ std::optional<bool> HourlyRowExists(const std::string& key, const CDateTime& hou
     return rc == SQL_SUCCESS && SQL_SUCCEEDED(SQLFetch(statement.get()));
 }
 
-// Hands the host's RTU list back to the host however the loop ends.
-class RtuList {
-public:
-    RtuList() { OutDBObj(kKindRTUDef, kRtuOrderClause, m_array); }
-    ~RtuList() { DestroyObA(m_array); }
-    RtuList(const RtuList&) = delete;
-    RtuList& operator=(const RtuList&) = delete;
-    const CObArray& Objects() const { return m_array; }
-
-private:
-    CObArray m_array;
-};
-
 }  // namespace
 
 void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& stopRequested)
 {
-    const RtuList rtus;
-    for (const auto& object : rtus.Objects()) {
+    const HostRtuList rtus;
+    for (const CRTUDef* rtu : rtus.Rtus()) {
         if (stopRequested && stopRequested()) return;
-        const auto* rtu = dynamic_cast<const CRTUDef*>(object.get());
-        if (!rtu) continue;
         // The key its five-minute rows were written under.
         const std::string key = WrittenStationKeyOfRtu(rtu->m_id);
         if (ExtDBStationExists(key)) ComputeStationHourlyRainfall(key, time);

@@ -1,10 +1,10 @@
 #include <memory>
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
-#include "sl323/dispatcher.h"
+#include "core/domain_types.h"
 #include "sl323/ext_db.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -52,13 +52,10 @@ struct LevelTable {
     const StatementForm& update;
 };
 
-constexpr LevelTable kReservoirTable{"ST_RSVR_R", kReservoirInsertWithFlag, kReservoirInsert,
+constexpr LevelTable kReservoirTable{table::kReservoir, kReservoirInsertWithFlag, kReservoirInsert,
                                      kReservoirUpdateWithFlag, kReservoirUpdate};
-constexpr LevelTable kRiverTable{"ST_RIVER_R", kRiverInsertWithFlag, kRiverInsert, kRiverUpdateWithFlag,
+constexpr LevelTable kRiverTable{table::kRiver, kRiverInsertWithFlag, kRiverInsert, kRiverUpdateWithFlag,
                                  kRiverUpdate};
-
-// Only database type 1 has the FLAG column.
-constexpr int kFlagColumnType = 1;
 
 int TrendSincePreviousReading(const HuxSample& sample)
 {
@@ -73,7 +70,7 @@ void UpdateLevel(const LevelTable& table, const HuxSample& sample, const std::st
     const std::string key = SqlLiteralBody(stationKey);
     const std::string time = TimeText(sample.time);
     const double level = sample.value;
-    if (settings.type == kFlagColumnType)
+    if (HasFlagColumn(settings.databaseType()))
         ExecExtDBSQL(FormatForOwner(settings.preName, table.updateWithFlag, level, trend, flag, key.c_str(),
                                     time.c_str()));
     else
@@ -87,7 +84,7 @@ void InsertLevel(const LevelTable& table, const HuxSample& sample, const std::st
     const std::string key = SqlLiteralBody(stationKey);
     const std::string time = TimeText(sample.time);
     const double level = sample.value;
-    if (settings.type == kFlagColumnType)
+    if (HasFlagColumn(settings.databaseType()))
         ExecExtDBSQL(FormatForOwner(settings.preName, table.insertWithFlag, key.c_str(), time.c_str(), level, trend,
                                     flag));
     else

@@ -1,7 +1,7 @@
-#include "frame/settings.h"
-#include "sl323/dispatcher.h"
+#include "core/settings.h"
+#include "core/domain_types.h"
 #include "sl323/ext_db.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -92,20 +92,17 @@ struct TwoSidedTable {
 };
 
 constexpr TwoSidedTable kPumpTable{
-    "ST_PUMP_R",
+    table::kPump,
     kDataPumpUpstream,
     {kPumpUpInsertWithFlag, kPumpUpInsert, kPumpUpUpdateWithFlag, kPumpUpUpdate},
     {kPumpDownInsertWithFlag, kPumpDownInsert, kPumpDownUpdateWithFlag, kPumpDownUpdate},
 };
 constexpr TwoSidedTable kSluiceTable{
-    "ST_WAS_R",
+    table::kSluice,
     kDataSluiceUpstream,
     {kSluiceUpInsertWithFlag, kSluiceUpInsert, kSluiceUpUpdateWithFlag, kSluiceUpUpdate},
     {kSluiceDownInsertWithFlag, kSluiceDownInsert, kSluiceDownUpdateWithFlag, kSluiceDownUpdate},
 };
-
-// Only database type 1 has the FLAG column.
-constexpr int kFlagColumnType = 1;
 
 void UpdateSideLevel(const TwoSidedTable& table, const HuxSample& sample, const std::string& stationKey, int flag,
                      int dataType)
@@ -115,7 +112,7 @@ void UpdateSideLevel(const TwoSidedTable& table, const HuxSample& sample, const 
     const std::string key = SqlLiteralBody(stationKey);
     const std::string time = TimeText(sample.time);
     const double level = sample.value;
-    if (settings.type == kFlagColumnType)
+    if (HasFlagColumn(settings.databaseType()))
         ExecExtDBSQL(
             FormatForOwner(settings.preName, column.updateWithFlag, level, flag, key.c_str(), time.c_str()));
     else
@@ -130,7 +127,7 @@ void InsertSideLevel(const TwoSidedTable& table, const HuxSample& sample, const 
     const std::string key = SqlLiteralBody(stationKey);
     const std::string time = TimeText(sample.time);
     const double level = sample.value;
-    if (settings.type == kFlagColumnType)
+    if (HasFlagColumn(settings.databaseType()))
         ExecExtDBSQL(
             FormatForOwner(settings.preName, column.insertWithFlag, key.c_str(), time.c_str(), level, flag));
     else

@@ -1,9 +1,10 @@
 #include <memory>
 
-#include "frame/settings.h"
+#include "core/domain_types.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "sl323/ext_db.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr StatementForm kRainfallUpdate{
 // row at each full hour: the five-minute update must leave the hourly row be.
 constexpr const char* kFiveMinuteRowCondition = " AND INTV=0.05";
 
-constexpr int kFiveMinuteRainType = 2;
 constexpr const char* kFiveMinuteInterval = "0.05";
 constexpr const char* kNoInterval = "0.00";
 constexpr const char* kIntervalFormat = "%d.%02d";
@@ -31,7 +31,7 @@ struct RainfallRow {
     std::string intv = kNoInterval;
 };
 
-RainfallRow RowSincePreviousReading(const HuxSample& sample, int databaseType)
+RainfallRow RowSincePreviousReading(const HuxSample& sample, DatabaseType databaseType)
 {
     RainfallRow row;
     const std::unique_ptr<CSensorData> previous = GetSensorDataByTime(sample.sensorId, sample.time, 0);
@@ -39,7 +39,7 @@ RainfallRow RowSincePreviousReading(const HuxSample& sample, int databaseType)
     row.drp = sample.value - previous->m_value;
     if (row.drp < 0.0f) row.drp = 0.0f;
     const CDateTimeSpan span = sample.time - previous->m_time;
-    row.intv = databaseType == kFiveMinuteRainType ? kFiveMinuteInterval
+    row.intv = HasHourlyRainfall(databaseType) ? kFiveMinuteInterval
                                                     : FormatSql(kIntervalFormat, span.GetHours(), span.GetMinutes());
     return row;
 }
@@ -49,7 +49,7 @@ void UpdateRainfall(const HuxSample& sample, const std::string& stationKey, floa
     const SettingsValues settings = CurrentSettings();
     std::string text = FormatForOwner(settings.preName, kRainfallUpdate, static_cast<double>(drp), intv.c_str(),
                                       SqlLiteralBody(stationKey).c_str(), TimeText(sample.time).c_str());
-    if (settings.type == kFiveMinuteRainType) text += kFiveMinuteRowCondition;
+    if (HasHourlyRainfall(settings.databaseType())) text += kFiveMinuteRowCondition;
     ExecExtDBSQL(text);
 }
 
@@ -63,8 +63,8 @@ void InsertRainfall(const HuxSample& sample, const std::string& stationKey, floa
 
 void WriteRainfall(const HuxSample& sample, const std::string& stationKey)
 {
-    const RainfallRow row = RowSincePreviousReading(sample, DatabaseType());
-    if (ExtDBRecordExists(stationKey, sample.time, "ST_PPTN_R"))
+    const RainfallRow row = RowSincePreviousReading(sample, CurrentDatabaseType());
+    if (ExtDBRecordExists(stationKey, sample.time, table::kRainfall))
         UpdateRainfall(sample, stationKey, row.drp, row.intv);
     else
         InsertRainfall(sample, stationKey, row.drp, row.intv);

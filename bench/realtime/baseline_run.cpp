@@ -4,7 +4,7 @@
 
 #include "bench/realtime/baseline_replay.h"
 #include "bench/realtime/plugin_run.h"
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_database_file.h"
 #include "localcache/save_his_data.h"

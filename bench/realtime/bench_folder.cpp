@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/plugin_state.h"
+#include "core/plugin_state.h"
 #include "huxhost/host_control.h"
 
 namespace rtbench {

@@ -8,7 +8,7 @@
 #include "bench/realtime/plain_connection.h"
 #include "host/plugin_exports.h"
 #include "huxhost/host_control.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 
 namespace rtbench {
 namespace {

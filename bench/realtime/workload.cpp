@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "huxhost/host_control.h"
-#include "sl323/dispatcher.h"
-#include "sl323/sql_text.h"
+#include "realtime/dispatcher.h"
+#include "core/sql_text.h"
 
 namespace rtbench {
 namespace {

@@ -6,15 +6,18 @@
 #include <thread>
 #include <vector>
 
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
-#include "frame/station_registry.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
+#include "core/station_keys.h"
+#include "core/type_registration.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
 #include "host/owned_sample_batch.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/purge_thread.h"
 #include "sl323/ext_db_testing.h"
-#include "sl323/hourly_rain_thread.h"
+#include "realtime/hourly_rain_thread.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -73,7 +76,7 @@ TEST_F(Lifecycle, StartReadsTheSettingsAndMakesTheMappingTable)
     huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=Other\nTYPE=2\n");
     StartPlugin();
     EXPECT_EQ(CurrentSettings().sourceName, "Other");
-    EXPECT_EQ(DatabaseType(), 2);
+    EXPECT_EQ(CurrentSettings().type, 2);
     EXPECT_TRUE(TestDataFlag()) << "absent keys take their defaults";
     huxtest::SqlConnection host("DRIVER={SQLite3};Database=" + PathIn("HUXCOMM.MDB") + ";");
     EXPECT_TRUE(host.Exec("SELECT RTUID,SLID FROM HUXTOSLID", true));

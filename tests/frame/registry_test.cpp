@@ -3,8 +3,11 @@
 #include <string>
 #include <thread>
 
-#include "frame/plugin_state.h"
-#include "frame/station_registry.h"
+#include "core/plugin_state.h"
+#include "core/station_keys.h"
+#include "core/type_registration.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/save_his_data.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "frame/plugin_state.h"
-#include "frame/profile_file.h"
-#include "frame/settings.h"
+#include "core/plugin_state.h"
+#include "core/profile_file.h"
+#include "core/settings.h"
 #include "huxhost/host_control.h"
 #include "tests/support/test_support.h"
 
@@ -69,7 +69,7 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults)
     ExpectSettings(Defaults(), CurrentSettings());
     EXPECT_TRUE(TestDataFlag());
     EXPECT_TRUE(ErrorDataFlag());
-    EXPECT_EQ(DatabaseType(), 1);
+    EXPECT_EQ(CurrentSettings().type, 1);
     EXPECT_EQ(OwnerPrefix(), "WDS");
 }
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "sl323/dispatcher.h"
-#include "sl323/sql_text.h"
+#include "realtime/dispatcher.h"
+#include "core/sql_text.h"
 #include "tests/localcache/local_cache_fixture.h"
 
 namespace localcachetest {

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
-#include "frame/station_registry.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
+#include "core/station_keys.h"
+#include "core/type_registration.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
 #include "huxhost/host_control.h"
 
 namespace localcachetest {

@@ -2,8 +2,8 @@
 // column, insert versus update of a row by its time, the number forms of
 // both statements, and the abnormal-value filter.
 
-#include "sl323/dispatcher.h"
-#include "sl323/sql_text.h"
+#include "realtime/dispatcher.h"
+#include "core/sql_text.h"
 #include "huxhost/host_control.h"
 #include "tests/localcache/local_cache_fixture.h"
 

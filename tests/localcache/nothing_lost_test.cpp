@@ -5,12 +5,15 @@
 #include <map>
 #include <tuple>
 
-#include "frame/settings.h"
-#include "frame/station_registry.h"
+#include "core/settings.h"
+#include "core/station_keys.h"
+#include "core/type_registration.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
 #include "huxhost/host_control.h"
-#include "sl323/dispatcher.h"
+#include "realtime/dispatcher.h"
 #include "sl323/ext_db_testing.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 #include "tests/localcache/local_cache_fixture.h"
 
 namespace localcachetest {

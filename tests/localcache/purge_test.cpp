@@ -5,12 +5,15 @@
 #include <memory>
 #include <thread>
 
-#include "frame/station_registry.h"
+#include "core/station_keys.h"
+#include "core/type_registration.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
 #include "huxhost/host_control.h"
-#include "localcache/access_lock.h"
+#include "core/access_lock.h"
 #include "localcache/purge_thread.h"
-#include "sl323/dispatcher.h"
-#include "sl323/sql_text.h"
+#include "realtime/dispatcher.h"
+#include "core/sql_text.h"
 #include "tests/localcache/local_cache_fixture.h"
 
 namespace localcachetest {

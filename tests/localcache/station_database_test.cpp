@@ -11,15 +11,18 @@
 #include <set>
 #include <thread>
 
-#include "frame/plugin_state.h"
-#include "frame/station_registry.h"
+#include "core/plugin_state.h"
+#include "core/station_keys.h"
+#include "core/type_registration.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "localcache/access_lock.h"
+#include "core/access_lock.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
 #include "localcache/station_key_encoding.h"
-#include "sl323/dispatcher.h"
+#include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
 
 namespace localcachetest {

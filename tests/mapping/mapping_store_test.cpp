@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "mapping/huxtoslid.h"

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/station_registry.h"
+#include "core/station_keys.h"
+#include "core/type_registration.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
 #include "huxhost/host_control.h"
 #include "mapping/mapping_store.h"
-#include "sl323/dispatcher.h"
+#include "realtime/dispatcher.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/realtime_fixture.h"
 #include "tests/support/decimal_comma_locale.h"
@@ -284,7 +287,7 @@ TEST_P(DispatcherFactVTest, DataTypeZeroOnlyWithDatabaseTypeOne)
         DispatchBatch(MakeBatch(rtuId, {MakeSample(rtuId * 100, MinutesAfterStart(5), 0.25f)})->batch());
         SetExtDBStatementObserver({});
 
-        if (type != kDatabaseTypeWithFactV) {
+        if (!HasFactVTable(DatabaseTypeOf(type))) {
             EXPECT_TRUE(statements.empty());
             continue;
         }

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "frame/plugin_state.h"
-#include "frame/stoppable_thread.h"
-#include "frame/settings.h"
+#include "core/plugin_state.h"
+#include "core/stoppable_thread.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/local_data_source.h"

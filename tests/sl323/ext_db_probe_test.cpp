@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "frame/plugin_state.h"
+#include "core/plugin_state.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "sl323/ext_db.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
 #include "huxhost/host_control.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_testing.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/huxbase.h"
-#include "sl323/hourly_rain_thread.h"
+#include "realtime/hourly_rain_thread.h"
 #include "tests/sl323/hourly_rain_fixture.h"
 
 namespace hourlytest {

@@ -6,8 +6,12 @@
 
 #include "host/huxbase.h"
 #include "mapping/mapping_store.h"
-#include "frame/station_registry.h"
-#include "sl323/hourly_rain_thread.h"
+#include "core/station_keys.h"
+#include "core/type_registration.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
+#include "realtime/hourly_rain_thread.h"
+#include "sl323/hourly_rainfall.h"
 #include "sl323/writers.h"
 #include "tests/sl323/hourly_rain_fixture.h"
 

@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "frame/plugin_state.h"
-#include "frame/station_registry.h"
+#include "core/plugin_state.h"
+#include "core/station_keys.h"
+#include "core/type_registration.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
 #include "huxhost/host_control.h"
 #include "localcache/save_his_data.h"
-#include "sl323/dispatcher.h"
+#include "realtime/dispatcher.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_testing.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "host/datetime.h"
 #include "host/owned_sample_batch.h"
-#include "sl323/ext_db_thread.h"
+#include "realtime/realtime_thread.h"
 #include "tests/support/test_support.h"
 
 namespace sl323test {

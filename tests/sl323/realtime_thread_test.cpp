@@ -3,9 +3,12 @@
 
 #include <memory>
 
-#include "frame/station_registry.h"
+#include "core/station_keys.h"
+#include "core/type_registration.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
 #include "huxhost/host_control.h"
-#include "sl323/dispatcher.h"
+#include "realtime/dispatcher.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/realtime_fixture.h"
 

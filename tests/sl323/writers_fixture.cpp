@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "frame/plugin_state.h"
-#include "frame/settings.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
 #include "huxhost/host_control.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_testing.h"

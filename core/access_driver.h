@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "frame/settings.h"  // AccessDriverName(): HUX_ACCESS_DRIVER, SQLite3 by default
+#include "core/settings.h"  // AccessDriverName(): HUX_ACCESS_DRIVER, SQLite3 by default
 
 // Driver names ("Microsoft Access Driver (*.mdb)"), driver files
 // ("ODBCJT32.DLL", "ACEODBC.DLL") and the DBMS name "ACCESS".

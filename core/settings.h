@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/domain_types.h"
+
 inline constexpr const char* kSettingsFile = "./SL323.ini";
 inline constexpr const char* kLocalDbPasswordVariable = "HUX_LOCALDB_PASSWORD";
 inline constexpr const char* kAccessDriverVariable = "HUX_ACCESS_DRIVER";
@@ -17,6 +19,8 @@ struct SettingsValues {
     std::string user;        // [DATABASE] USER
     std::string password;    // [DATABASE] PASSWORD
     int type = 0;            // [DATABASE] TYPE
+
+    DatabaseType databaseType() const { return DatabaseTypeOf(type); }
 };
 
 // Process-wide settings. Worker threads read them while the settings edit
@@ -25,7 +29,7 @@ SettingsValues CurrentSettings();
 void ReplaceSettings(const SettingsValues& values);
 bool TestDataFlag();
 bool ErrorDataFlag();
-int DatabaseType();
+DatabaseType CurrentDatabaseType();
 std::string OwnerPrefix();
 
 // Reads the seven values from the file into the process-wide settings.

@@ -1,13 +1,11 @@
-// Hourly rainfall for database type 2: ten minutes after each full hour the
-// past hour's five-minute rows of every station are summed into its hourly row.
+// The hourly rainfall thread: ten minutes after each full hour it has the past
+// hour's five-minute rows of every station summed into their hourly rows.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <string>
 
-#include "frame/stoppable_thread.h"
+#include "core/stoppable_thread.h"
 #include "host/datetime.h"
 
 // Pause after start before the first look at the clock.
@@ -35,6 +33,8 @@ public:
 
 protected:
     int Run() override;
+    // Past the stop bound: the external statement in flight is cancelled.
+    void AbortBlockingWork() override;
     // One wake-up: triggers the computation when an hour is due.
     void CheckTrigger();
 
@@ -42,10 +42,3 @@ private:
     const RainThreadTiming m_timing;
     std::atomic<int> m_lastProcessedHour{-1};
 };
-
-// Every station of the host that the external database knows, for the hour
-// window of the time. The station loop ends early once stopRequested() holds.
-void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& stopRequested = {});
-void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime& time);
-void SaveHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum);
-void UpdateHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum);

@@ -1,11 +1,10 @@
-#include "sl323/hourly_rain_thread.h"
+#include "realtime/hourly_rain_thread.h"
 
-#include "frame/settings.h"
+#include "core/domain_types.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
-
-namespace {
-constexpr int kHourlyRainDatabaseType = 2;
-}
+#include "sl323/ext_db.h"
+#include "sl323/hourly_rainfall.h"
 
 int CSLRainProcThread::Run()
 {
@@ -30,6 +29,11 @@ void CSLRainProcThread::CheckTrigger()
     const std::unique_ptr<CSysInfoRT> info = CSysInfoRT::GetSysInfoRT();
     if (!info || (info->m_flags & kSysInfoHourlyRainFlag) == 0) return;
     WriteErrorInfo(kHourlyRainStartLog);
-    if (DatabaseType() != kHourlyRainDatabaseType) return;
+    if (!HasHourlyRainfall(CurrentDatabaseType())) return;
     ComputeHourlyRainfall(now, [this] { return m_stopEvent.Wait(0) == WaitResult::signalled; });
+}
+
+void CSLRainProcThread::AbortBlockingWork()
+{
+    CancelExtDBStatementInFlight(SystemThreadId());
 }

@@ -1,10 +1,11 @@
-#include "sl323/dispatcher.h"
+#include "realtime/dispatcher.h"
 
 #include <memory>
 #include <optional>
 
-#include "frame/settings.h"
-#include "frame/station_registry.h"
+#include "core/settings.h"
+#include "core/station_keys.h"
+#include "localcache/station_databases.h"
 #include "host/huxbase.h"
 #include "host/owned_sample_batch.h"
 #include "localcache/save_his_data.h"
@@ -53,7 +54,7 @@ void WriteByDataType(const HuxSample& sample, const std::string& key, int rtuId,
         WriteSluiceLevel(sample, key, dataType);
         break;
     case kDataFactV:
-        if (DatabaseType() == kDatabaseTypeWithFactV) WriteFactV(sample, key);
+        if (HasFactVTable(CurrentDatabaseType())) WriteFactV(sample, key);
         break;
     default:
         break;
@@ -69,26 +70,6 @@ void DispatchSample(const HuxSample& sample, const std::string& key, int rtuId)
 }
 
 }  // namespace
-
-bool IsExportedRtuType(int rtuType)
-{
-    switch (rtuType) {
-    case kRtuReservoir:
-    case kRtuRiver:
-    case kRtuPumpingStation:
-    case kRtuSluice:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsAbnormalState(int32_t stateWord)
-{
-    // C++ division and modulo truncate toward zero, so negative states stay
-    // normal.
-    return (stateWord % 10000) / 1000 > 2;
-}
 
 void DispatchBatch(const HuxSampleBatch& batch)
 {

@@ -1,11 +1,11 @@
-#include "sl323/ext_db_thread.h"
+#include "realtime/realtime_thread.h"
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "host/sample_batch.h"
-#include "sl323/dispatcher.h"
+#include "realtime/dispatcher.h"
 #include "sl323/ext_db.h"
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 
 namespace {
 // Batches given up when a stop passed its bound reach neither the external
@@ -56,7 +56,7 @@ int CExtDBThread::Run()
 void CExtDBThread::AbortBlockingWork()
 {
     m_abandoned = true;
-    CStoppableThread::AbortBlockingWork();
+    CancelExtDBStatementInFlight(SystemThreadId());
 }
 
 void CExtDBThread::DrainQueue()

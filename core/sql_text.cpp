@@ -1,4 +1,4 @@
-#include "sl323/sql_text.h"
+#include "core/sql_text.h"
 
 #include <locale.h>
 

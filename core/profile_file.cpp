@@ -1,4 +1,4 @@
-#include "frame/profile_file.h"
+#include "core/profile_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

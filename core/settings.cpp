@@ -1,12 +1,12 @@
-#include "frame/settings.h"
+#include "core/settings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
 
-#include "frame/decimal_text.h"
-#include "frame/profile_file.h"
+#include "core/decimal_text.h"
+#include "core/profile_file.h"
 
 namespace {
 
@@ -86,10 +86,10 @@ bool ErrorDataFlag()
     return g_settings.errorData;
 }
 
-int DatabaseType()
+DatabaseType CurrentDatabaseType()
 {
     std::shared_lock lock(g_settingsMutex);
-    return g_settings.type;
+    return g_settings.databaseType();
 }
 
 std::string OwnerPrefix()

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "frame/stoppable_thread.h"
+#include "core/stoppable_thread.h"
 #include "host/datetime.h"
 #include "host/owned_sample_batch.h"
 

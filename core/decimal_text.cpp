@@ -1,4 +1,4 @@
-#include "frame/decimal_text.h"
+#include "core/decimal_text.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "frame/plugin_state.h"
+#include "core/plugin_state.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

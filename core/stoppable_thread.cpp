@@ -1,6 +1,4 @@
-#include "frame/stoppable_thread.h"
-
-#include "sl323/ext_db.h"
+#include "core/stoppable_thread.h"
 
 namespace {
 // A cancelled statement may be followed by the next one before the thread
@@ -18,7 +16,3 @@ bool CStoppableThread::StopWorkerThread(uint32_t boundMs)
     return false;
 }
 
-void CStoppableThread::AbortBlockingWork()
-{
-    CancelExtDBStatementInFlight(SystemThreadId());
-}

@@ -20,9 +20,5 @@ public:
     bool StopWorkerThread(uint32_t boundMs = kDefaultStopBoundMs);
 
 protected:
-    // Cancels the external statement in flight; threads with other blocking
-    // work add theirs.
-    void AbortBlockingWork() override;
-
     CEvent m_stopEvent{CEvent::Reset::manual};
 };
