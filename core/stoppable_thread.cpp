@@ -16,3 +16,12 @@ bool CStoppableThread::StopWorkerThread(uint32_t boundMs)
     return false;
 }
 
+
+void StopBeforeDelete::operator()(CStoppableThread* thread) const
+{
+    if (thread->IsRunning()) {
+        ReportWorkerDestroyedWhileRunning(thread->ThreadId());
+        thread->StopWorkerThread(kDefaultStopBoundMs);
+    }
+    delete thread;
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "host/sync.h"
 #include "host/worker_thread.h"
@@ -22,3 +24,20 @@ public:
 protected:
     CEvent m_stopEvent{CEvent::Reset::manual};
 };
+
+// Deletes a worker only once its thread has ended. A worker still running
+// here is a fault of its owner: it is reported (aborting a test process),
+// then stopped within the default bound before its object goes, so that no
+// thread is left running on a deleted object.
+struct StopBeforeDelete {
+    void operator()(CStoppableThread* thread) const;
+};
+
+template <class Thread>
+using OwnedWorker = std::unique_ptr<Thread, StopBeforeDelete>;
+
+template <class Thread, class... Args>
+OwnedWorker<Thread> MakeWorker(Args&&... args)
+{
+    return OwnedWorker<Thread>(new Thread(std::forward<Args>(args)...));
+}

@@ -19,10 +19,10 @@ namespace {
 // The four worker threads, in start order. The local-data export thread
 // arrives with the re-export; its slot stays empty until then.
 struct WorkerSlots {
-    std::unique_ptr<CExtDBThread> realtime;
-    std::unique_ptr<CSLRainProcThread> hourlyRain;
-    std::unique_ptr<CStoppableThread> localExport;
-    std::unique_ptr<CDeleteMyDeadData> purge;
+    OwnedWorker<CExtDBThread> realtime;
+    OwnedWorker<CSLRainProcThread> hourlyRain;
+    OwnedWorker<CStoppableThread> localExport;
+    OwnedWorker<CDeleteMyDeadData> purge;
 };
 
 WorkerSlots g_slots;
@@ -32,9 +32,9 @@ std::shared_mutex g_slotsMutex;
 // Created suspended, given the host's main window, stored, then resumed: the
 // object is in its slot before its thread runs.
 template <class Thread>
-void StartWorker(std::unique_ptr<Thread>& slot)
+void StartWorker(OwnedWorker<Thread>& slot)
 {
-    auto thread = std::make_unique<Thread>();
+    auto thread = MakeWorker<Thread>();
     thread->CreateThread();
     thread->SetMainWindow(GetHostMainWindow());
     {
@@ -48,9 +48,9 @@ void StartWorker(std::unique_ptr<Thread>& slot)
 // real-time thread first, so every batch it did queue is in the queue that the
 // thread's last pass writes.
 template <class Thread, class Stop>
-void StopWorker(std::unique_ptr<Thread>& slot, Stop stop)
+void StopWorker(OwnedWorker<Thread>& slot, Stop stop)
 {
-    std::unique_ptr<Thread> thread;
+    OwnedWorker<Thread> thread;
     {
         std::unique_lock lock(g_slotsMutex);
         thread = std::move(slot);

@@ -1,6 +1,7 @@
 // The six entry points that the host resolves by name.
 #include "host/plugin_exports.h"
 
+#include "frame/export_guard.h"
 #include "frame/lifecycle.h"
 
 namespace {
@@ -13,30 +14,40 @@ extern "C" {
 
 void HUXLibInit()
 {
-    StartPlugin();
+    RunGuarded("HUXLibInit", [] { StartPlugin(); });
 }
 
 void HUXLibExit()
 {
-    StopPlugin();
+    RunGuarded("HUXLibExit", [] { StopPlugin(); });
 }
 
 void GetExtDBInfo(int& kind, std::string& name, std::string& description)
 {
-    kind = kExtDBKind;
-    name = kExtDBName;
-    description = kExtDBDescription;
+    RunGuarded("GetExtDBInfo", [&] {
+        kind = kExtDBKind;
+        name = kExtDBName;
+        description = kExtDBDescription;
+    });
 }
 
 void SaveRTDB(HuxSampleBatch* batch)
 {
-    if (batch != nullptr) QueueRealtimeBatch(*batch);
+    RunGuarded("SaveRTDB", [&] {
+        if (batch != nullptr) QueueRealtimeBatch(*batch);
+    });
 }
 
 // The settings dialog and the export options dialog are built with the
 // dialogs; until then both entry points open nothing.
-void EditProperty() {}
+void EditProperty()
+{
+    RunGuarded("EditProperty", [] {});
+}
 
-void OutLocalData() {}
+void OutLocalData()
+{
+    RunGuarded("OutLocalData", [] {});
+}
 
 }  // extern "C"

@@ -1,11 +1,36 @@
 #include "host/worker_thread.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
 #include <system_error>
 
+#include "host/huxbase.h"
+
 namespace {
+
 std::atomic<uint64_t> g_nextThreadId{1};
+
+// Exit code of a body that an exception ended.
+constexpr int kUncaughtExceptionExit = -1;
+constexpr const char* kUncaughtExceptionLog = "worker thread %llu ended by an exception: %s";
+constexpr const char* kDestroyedWhileRunning =
+    "worker thread %llu: its object was destroyed while the thread still ran\n";
+// Set for the tests: a worker object destroyed while its thread runs aborts
+// the process instead of waiting for the thread to end.
+constexpr const char* kStrictThreadsVariable = "HUX_STRICT_THREADS";
+
+std::string Formatted(const char* form, unsigned long long id, const char* what)
+{
+    std::string text(256 + std::char_traits<char>::length(what), '\0');
+    const int length = std::snprintf(text.data(), text.size(), form, id, what);
+    text.resize(length < 0 ? 0 : static_cast<size_t>(length));
+    return text;
 }
+
+}  // namespace
 
 void ThreadMessageQueue::Post(const ThreadMessage& message)
 {
@@ -36,12 +61,21 @@ CWorkerThread::CWorkerThread() : m_id(g_nextThreadId++) {}
 
 CWorkerThread::~CWorkerThread()
 {
+    if (!m_thread.joinable()) return;
+    if (IsRunning()) ReportWorkerDestroyedWhileRunning(m_id);
     // A thread created but never resumed is released so that it can end.
-    if (m_thread.joinable()) {
-        m_abandoned = true;
-        m_resumed.Set();
-        m_thread.join();
-    }
+    m_abandoned = true;
+    m_resumed.Set();
+    m_thread.join();
+}
+
+// Checked here too late to help (the derived object is gone while its body
+// may still use it); owners check before they delete (see OwnedWorker).
+void ReportWorkerDestroyedWhileRunning(uint64_t threadId)
+{
+    std::fprintf(stderr, kDestroyedWhileRunning, static_cast<unsigned long long>(threadId));
+    const char* strict = std::getenv(kStrictThreadsVariable);
+    if (strict != nullptr && *strict != '\0' && *strict != '0') std::abort();
 }
 
 bool CWorkerThread::CreateThread()
@@ -67,17 +101,26 @@ void CWorkerThread::Body()
     m_resumed.Wait(kInfinite);
     // Destroyed before it was resumed: the derived object is gone already.
     if (m_abandoned) return;
-    int result = 0;
-    if (InitInstance()) {
-        result = ExitInstance(Run());
-    } else {
-        result = ExitInstance(0);
-    }
+    const int result = GuardedBody();
     {
         std::lock_guard lock(m_joinMutex);
         m_exitCode = static_cast<uint32_t>(result);
     }
     m_ended.Set();
+}
+
+// No exception may leave a worker into the host: it ends the thread with a
+// log line instead of the whole process.
+int CWorkerThread::GuardedBody()
+{
+    try {
+        return ExitInstance(InitInstance() ? Run() : 0);
+    } catch (const std::exception& error) {
+        WriteErrorInfo(Formatted(kUncaughtExceptionLog, m_id, error.what()));
+    } catch (...) {
+        WriteErrorInfo(Formatted(kUncaughtExceptionLog, m_id, "not a standard exception"));
+    }
+    return kUncaughtExceptionExit;
 }
 
 bool CWorkerThread::WaitForEnd(uint32_t milliseconds)
@@ -103,6 +146,11 @@ uint32_t CWorkerThread::GetExitCode() const
 bool CWorkerThread::HasEnded() const
 {
     return GetExitCode() != kStillActive;
+}
+
+bool CWorkerThread::IsRunning() const
+{
+    return m_resumed.Wait(0) == WaitResult::signalled && m_ended.Wait(0) != WaitResult::signalled;
 }
 
 bool CWorkerThread::PostThreadMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)

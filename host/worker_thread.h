@@ -33,6 +33,11 @@ private:
     std::deque<ThreadMessage> m_messages;
 };
 
+// Says on standard error that the worker's object goes while its thread runs
+// (a fault of the code that owns it); with HUX_STRICT_THREADS set, as the
+// tests run, it then aborts the process.
+void ReportWorkerDestroyedWhileRunning(uint64_t threadId);
+
 class CWorkerThread {
 public:
     CWorkerThread();
@@ -50,6 +55,8 @@ public:
     // kStillActive while the thread runs, then the body's result.
     uint32_t GetExitCode() const;
     bool HasEnded() const;
+    // Resumed and not ended yet.
+    bool IsRunning() const;
     uint64_t ThreadId() const { return m_id; }
     // The system's id of the thread until it is joined (none before it is
     // created): what its statements in flight are recorded under.
@@ -76,11 +83,12 @@ protected:
 
 private:
     void Body();
+    int GuardedBody();
     void JoinIfEnded();
 
     std::thread m_thread;
-    CEvent m_resumed{CEvent::Reset::manual};
-    CEvent m_ended{CEvent::Reset::manual};
+    mutable CEvent m_resumed{CEvent::Reset::manual};
+    mutable CEvent m_ended{CEvent::Reset::manual};
     mutable std::mutex m_joinMutex;
     uint32_t m_exitCode = kStillActive;
     std::atomic<bool> m_abandoned{false};
