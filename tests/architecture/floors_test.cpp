@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // The plug-in's floors, lowest first (docs/architecture.md draws them).
 // Folders on one floor do not include each other.
 const std::vector<std::vector<std::string>> kPluginFloors = {
-    {"odbc"},
     {"host"},
+    {"odbc"},
     {"core"},
     {"sl323", "localcache", "mapping"},
     {"realtime"},
