@@ -37,6 +37,15 @@ inline bool SameContent(const ReplayBatch& a, const ReplayBatch& b)
     return true;
 }
 
+inline bool SameContent(const std::vector<ReplayBatch>& a, const std::vector<ReplayBatch>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!SameContent(a[i], b[i])) return false;
+    }
+    return true;
+}
+
 inline size_t SampleTotal(const std::vector<ReplayBatch>& batches)
 {
     size_t total = 0;

@@ -138,15 +138,6 @@ std::optional<std::vector<ReplayBatch>> ReadReplay(const std::string& text, cons
     }
 }
 
-bool SameBatches(const std::vector<ReplayBatch>& a, const std::vector<ReplayBatch>& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (!SameContent(a[i], b[i])) return false;
-    }
-    return true;
-}
-
 // A network that every generated replay line can name: RTUs 1 to 3, sensors
 // 1 to 3 of RTU 1 to 3 in turn.
 StationNetwork ReplayNetwork()
@@ -191,7 +182,7 @@ TEST(HostProgramRoundTrip, EveryReplayThatReadsIsWrittenToReadBackTheSame)
         const std::string written = FormatReplay(*read);
         const std::optional<std::vector<ReplayBatch>> again = ReadReplay(written, network);
         ASSERT_TRUE(again) << "input:\n" << text << "\nwritten:\n" << written;
-        ASSERT_TRUE(SameBatches(*again, *read)) << "input:\n" << text << "\nwritten:\n" << written;
+        ASSERT_TRUE(SameContent(*again, *read)) << "input:\n" << text << "\nwritten:\n" << written;
     }
     std::cout << taken << " of " << kCases << " generated replays read with batches\n";
     EXPECT_GT(taken, kCases / 5) << "too few generated replays read to say much";
