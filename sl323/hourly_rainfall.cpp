@@ -193,7 +193,8 @@ void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime
 void SaveHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum)
 {
     if (!std::isfinite(sum)) {
-        WriteErrorInfo(FormatSql(kNonFiniteSumLog, stationKey.c_str(), TimeText(hourEnd).c_str(), static_cast<double>(sum)));
+        WriteErrorInfo(
+            FormatSql(kNonFiniteSumLog, stationKey.c_str(), TimeText(hourEnd).c_str(), static_cast<double>(sum)));
         return;
     }
     const std::optional<bool> exists = HourlyRowExists(stationKey, hourEnd);

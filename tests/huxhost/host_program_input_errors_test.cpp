@@ -87,7 +87,8 @@ const BadInput kBadInputs[] = {
      "replay.txt:1: bad value '12\\r5' (not a finite number)"},
     {"carriage returns at the end of a line", kNetwork, "2024-06-01 08:00:00 5 51 12.5 0 0 0\r\r\n",
      "replay.txt:1: bad batch kind '0\\r' (not an integer)"},
-    {"control character in an RTU id", "RTU 5\x01 5 x\n", kReplay, "network.txt:1: bad RTU id '5\\x01' (not an integer)"},
+    {"control character in an RTU id", "RTU 5\x01 5 x\n", kReplay,
+     "network.txt:1: bad RTU id '5\\x01' (not an integer)"},
     {"escape sequence in a keyword", "\x1B[2JRTU 5 5 x\n", kReplay,
      "network.txt:1: unknown line kind '\\x1B[2JRTU' (expected RTU or SENSOR)"},
     // A name that would not read back as it was written is refused.

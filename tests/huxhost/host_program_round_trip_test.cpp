@@ -1,9 +1,9 @@
 // What the host program writes reads back: for every network and replay text
 // that the readers take, writing what they read and reading it again gives
 // the same stations and batches. The texts are generated from pieces that
-// the readers treat in special ways (case of keywords, signs, blanks, control
-// characters, comments, years below 1000, float limits), with fixed seeds so
-// that a failure repeats.
+// the readers have rules of their own for (case of keywords, signs, blanks,
+// control characters, comments, years below 1000, float limits), with fixed
+// seeds so that a failure repeats.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kCases = 5000;
-// One piece in so many is one that the readers treat specially or refuse.
+// One piece in so many is one that a reader has a rule for, or refuses.
 constexpr size_t kOddOneIn = 25;
 
 class TextGenerator {
@@ -33,8 +33,8 @@ public:
     {
         return pieces[Below(N)];
     }
-    // Mostly a piece that reads, now and then one that the reader treats
-    // specially or refuses.
+    // Mostly a plain piece, now and then one that a reader has a rule for,
+    // or refuses.
     template <size_t N, size_t M>
     const char* Pick(const char* const (&usual)[N], const char* const (&odd)[M])
     {
@@ -45,7 +45,8 @@ public:
     // Ids from a range wide enough that two lines seldom share one.
     std::string Id(size_t range)
     {
-        return OneIn(kOddOneIn) ? Pick({"0", "-4", "+1", "2147483647", "2147483648", "1x", "\r"}) : std::to_string(1 + Below(range));
+        if (OneIn(kOddOneIn)) return Pick({"0", "-4", "+1", "2147483647", "2147483648", "1x", "\r"});
+        return std::to_string(1 + Below(range));
     }
     // Names take odd pieces more often: they run to the end of the line,
     // where a reader drops what a writer wrote.
