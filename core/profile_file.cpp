@@ -15,6 +15,9 @@ namespace {
 
 constexpr const char* kBlanks = " \t\r\n\v\f";
 constexpr mode_t kProfileFileMode = 0600;
+// Editors write a UTF-8 byte-order mark at the start of the file; it belongs
+// to no line, or it would hide the first section's header.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view text)
 {
@@ -39,6 +42,7 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 struct ProfileText {
     std::vector<std::string> lines;
     bool crlf = false;
+    bool byteOrderMark = false;  // written back before the first line
 };
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
@@ -53,7 +57,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
 ProfileText Parse(const std::string& content)
 {
     ProfileText text;
-    size_t start = 0;
+    text.byteOrderMark = content.starts_with(kByteOrderMark);
+    size_t start = text.byteOrderMark ? kByteOrderMark.size() : 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         if (end == std::string::npos) end = content.size();
@@ -198,7 +203,7 @@ bool WriteAll(int fd, const std::string& content)
 // wider rights never shows the new values to others.
 bool StoreFile(const std::string& path, const ProfileText& text)
 {
-    std::string content;
+    std::string content(text.byteOrderMark ? kByteOrderMark : std::string_view());
     for (const std::string& line : text.lines) content += line + '\n';
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kProfileFileMode));
     if (file.get() < 0) return false;

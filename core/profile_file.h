@@ -1,6 +1,8 @@
 // Initialisation files ("[section]" lines and "key=value" lines) read and
 // written the way the Windows profile functions do: section and key names
-// compared without regard to case, blanks around names and values dropped.
+// compared without regard to case, blanks around names and values dropped,
+// a UTF-8 byte-order mark at the start of the file skipped (and kept when
+// the file is written).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "frame/lifecycle.h"
 
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 
 #include "core/plugin_state.h"
@@ -28,6 +29,13 @@ struct WorkerSlots {
 WorkerSlots g_slots;
 // SaveRTDB reads the real-time slot on host threads while shut-down clears it.
 std::shared_mutex g_slotsMutex;
+
+// Between HUXLibInit and HUXLibExit. A second start would put a second set
+// of threads over the first, so it is refused; start and stop run one at a
+// time.
+std::mutex g_lifecycleMutex;
+bool g_started = false;
+constexpr const char* kSecondStartLog = "SL323: HUXLibInit called again before HUXLibExit; ignored";
 
 // Created suspended, given the host's main window, stored, then resumed: the
 // object is in its slot before its thread runs.
@@ -62,6 +70,12 @@ void StopWorker(OwnedWorker<Thread>& slot, Stop stop)
 
 void StartPlugin()
 {
+    std::lock_guard lifecycle(g_lifecycleMutex);
+    if (g_started) {
+        WriteErrorInfo(kSecondStartLog);
+        return;
+    }
+    g_started = true;
     RegisterTypes();
     PluginLock();
     ReadSettings();
@@ -75,6 +89,8 @@ void StartPlugin()
 
 void StopPlugin()
 {
+    std::lock_guard lifecycle(g_lifecycleMutex);
+    g_started = false;
     StopWorker(g_slots.purge, [](CDeleteMyDeadData& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
     StopWorker(g_slots.localExport, [](CStoppableThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
     StopWorker(g_slots.hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });

@@ -1,6 +1,7 @@
 #include "host/datetime.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -40,6 +41,12 @@ void CivilFromDays(long long z, int& year, int& month, int& day)
 }
 
 constexpr long long kOleEpochDays = DaysFromCivil(1899, 12, 30);
+// The calendar range in OLE days: 0100-01-01 00:00:00 up to the end of
+// 9999-12-31. A value outside it is refused before it is rounded to whole
+// seconds, which for a far-off value would overflow.
+constexpr double kFirstOleDay = static_cast<double>(DaysFromCivil(kMinYear, 1, 1) - kOleEpochDays);
+constexpr double kEndOleDay = static_cast<double>(DaysFromCivil(kMaxYear + 1, 1, 1) - kOleEpochDays);
+constexpr int kYearDigits = 4;
 
 bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -138,6 +145,8 @@ double CDateTime::FromLinear(double linear)
 bool CDateTime::GetFields(Fields& out) const
 {
     if (m_status != valid) return false;
+    const double linear = Linear();
+    if (!(linear >= kFirstOleDay - 1.0 && linear <= kEndOleDay + 1.0)) return false;
     const long long seconds = RoundedSeconds();
     const long long days = FloorDiv(seconds, kSecondsPerDay);
     const long long secondOfDay = seconds - days * kSecondsPerDay;
@@ -170,10 +179,41 @@ int CDateTime::GetMinute() const { return FieldOr(*this, &Fields::minute); }
 int CDateTime::GetSecond() const { return FieldOr(*this, &Fields::second); }
 int CDateTime::GetDayOfWeek() const { return FieldOr(*this, &Fields::dayOfWeek); }
 
+namespace {
+
+// The C library writes a year below 1000 with fewer digits ("224"), which
+// then sorts after "2024" and no longer reads back as YYYY. The year of %Y
+// (and of %F) goes into the format as its four digits, zero-padded.
+std::string WithFourDigitYear(const char* format, int year)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%0*d", kYearDigits, year);
+    std::string result;
+    for (const char* c = format; *c != '\0'; ++c) {
+        if (c[0] != '%' || c[1] == '\0') {
+            result += *c;
+            continue;
+        }
+        ++c;
+        if (*c == 'Y') {
+            result += digits;
+        } else if (*c == 'F') {
+            result += std::string(digits) + "-%m-%d";
+        } else {
+            result += '%';
+            result += *c;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
 std::string CDateTime::Format(const char* format) const
 {
     Fields f;
     if (!GetFields(f)) return {};
+    const std::string layout = WithFourDigitYear(format, f.year);
     std::tm tm{};
     tm.tm_year = f.year - 1900;
     tm.tm_mon = f.month - 1;
@@ -186,7 +226,7 @@ std::string CDateTime::Format(const char* format) const
     tm.tm_isdst = -1;
     std::vector<char> buffer(64);
     for (;;) {
-        const size_t n = std::strftime(buffer.data(), buffer.size(), format, &tm);
+        const size_t n = std::strftime(buffer.data(), buffer.size(), layout.c_str(), &tm);
         if (n > 0 || buffer.size() > 4096) return std::string(buffer.data(), n);
         buffer.resize(buffer.size() * 4);
     }

@@ -7,15 +7,15 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/datetime.h"
+#include "huxhost/one_line_error.h"
 
-class UsageError : public std::runtime_error {
+class UsageError : public OneLineError {
 public:
-    using std::runtime_error::runtime_error;
+    using OneLineError::OneLineError;
 };
 
 enum class Command { help, info, run, simulate };

@@ -4,12 +4,13 @@
 // straight to the place.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
-class InputError : public std::runtime_error {
+#include "huxhost/one_line_error.h"
+
+class InputError : public OneLineError {
 public:
-    using std::runtime_error::runtime_error;
+    using OneLineError::OneLineError;
 };
 
 // "<file>: <what>"

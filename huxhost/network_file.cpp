@@ -1,5 +1,6 @@
 #include "huxhost/network_file.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -12,6 +13,11 @@ namespace {
 
 constexpr const char* kRtuForm = "RTU <id> <type> <name>";
 constexpr const char* kSensorForm = "SENSOR <id> <rtu-id> <data-type> [name]";
+
+bool HasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c != '\t' && IsControlCharacter(c); });
+}
 
 bool SameKeyword(std::string_view field, std::string_view keyword)
 {
@@ -91,10 +97,14 @@ int32_t NetworkParser::Integer(FieldReader& fields, const char* what, const char
     return *value;
 }
 
+// A control character in a name would not survive the file being written
+// and read again (a name of carriage returns only reads back empty), so it
+// is refused here; a tab is a blank and stays.
 std::string NetworkParser::Name(const FieldReader& fields)
 {
     const std::string_view name = fields.Rest();
     if (!IsValidUtf8(name)) throw Error("name is not valid UTF-8");
+    if (HasControlCharacter(name)) throw Error("name holds a control character " + Quoted(name));
     return std::string(name);
 }
 

@@ -3,14 +3,14 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "host/plugin_exports.h"
+#include "huxhost/one_line_error.h"
 
-class PluginLoadError : public std::runtime_error {
+class PluginLoadError : public OneLineError {
 public:
-    using std::runtime_error::runtime_error;
+    using OneLineError::OneLineError;
 };
 
 struct PluginExports {

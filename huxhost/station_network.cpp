@@ -25,3 +25,13 @@ const NetworkSensor* StationNetwork::FindSensor(int32_t id) const
     const auto found = m_sensorIndex.find(id);
     return found == m_sensorIndex.end() ? nullptr : &m_sensors[found->second];
 }
+
+bool StationNetwork::SameStations(const StationNetwork& other) const
+{
+    if (m_rtus != other.m_rtus || m_sensors.size() != other.m_sensors.size()) return false;
+    for (const NetworkSensor& sensor : m_sensors) {
+        const NetworkSensor* theirs = other.FindSensor(sensor.id);
+        if (!theirs || !(*theirs == sensor)) return false;
+    }
+    return true;
+}

@@ -12,6 +12,8 @@ struct NetworkRtu {
     int32_t id = 0;
     int32_t type = 0;
     std::string name;
+
+    bool operator==(const NetworkRtu&) const = default;
 };
 
 struct NetworkSensor {
@@ -19,6 +21,8 @@ struct NetworkSensor {
     int32_t rtuId = 0;
     int32_t dataType = 0;
     std::string name;
+
+    bool operator==(const NetworkSensor&) const = default;
 };
 
 class StationNetwork {
@@ -32,6 +36,10 @@ public:
     // Null when there is no such id.
     const NetworkRtu* FindRtu(int32_t id) const;
     const NetworkSensor* FindSensor(int32_t id) const;
+
+    // The same RTUs in the same order and the same sensors, in whatever
+    // order (a written network lists each RTU's sensors after it).
+    bool SameStations(const StationNetwork& other) const;
 
 private:
     std::vector<NetworkRtu> m_rtus;

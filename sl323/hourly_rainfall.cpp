@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ constexpr StatementForm kHourlyUpdate{
     "UPDATE ST_PPTN_R SET DRP=%g, WTH=%d WHERE STCD='%s' AND TM={ts '%s'} AND INTV=1.00",
 };
 
+
+// Two amounts near the float limit sum to infinity in single precision; no
+// statement may carry "inf" or "nan" as a number.
+constexpr const char* kNonFiniteSumLog =
+    "SL323: hourly rainfall of station %s at %s is not a finite number (%g); row skipped";
 
 // SL 323-2005 weather codes of the hourly row.
 constexpr int kWeatherRain = 7;
@@ -186,6 +192,11 @@ void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime
 
 void SaveHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum)
 {
+    if (!std::isfinite(sum)) {
+        WriteErrorInfo(
+            FormatSql(kNonFiniteSumLog, stationKey.c_str(), TimeText(hourEnd).c_str(), static_cast<double>(sum)));
+        return;
+    }
     const std::optional<bool> exists = HourlyRowExists(stationKey, hourEnd);
     if (!exists) return;
     if (*exists) {

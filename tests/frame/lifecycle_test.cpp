@@ -71,6 +71,32 @@ TEST_F(Lifecycle, StartFillsTheWorkerSlotsAndStopEmptiesThem)
     EXPECT_FALSE(RealtimeThreadRunning());
 }
 
+// A second HUXLibInit without HUXLibExit would start a second set of
+// threads over the first: it is refused with one log line, and the running
+// plug-in keeps its settings, threads and writes.
+TEST_F(Lifecycle, ASecondStartWithoutStopIsRefused)
+{
+    huxtest::Sl323Database first(Engine::sqlite, 0, "First");
+    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=First\nPRENAME=\nTYPE=0\n");
+    StartPlugin();
+    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=Second\nPRENAME=\nTYPE=0\n");
+    StartPlugin();
+
+    EXPECT_EQ(CurrentSettings().sourceName, "First") << "the settings were read again";
+    const std::string log = HostReadLog();
+    const std::string refusal = "SL323: HUXLibInit called again before HUXLibExit; ignored\n";
+    EXPECT_NE(log.find(refusal), std::string::npos) << log;
+    EXPECT_EQ(log.find(refusal), log.rfind(refusal)) << log;
+    QueueLevel(0, 1.0f);
+    EXPECT_TRUE(huxtest::WaitUntil([&] { return first.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
+
+    StopPlugin();
+    EXPECT_FALSE(RealtimeThreadRunning());
+    StartPlugin();
+    EXPECT_TRUE(RealtimeThreadRunning()) << "after HUXLibExit the plug-in starts again";
+    EXPECT_EQ(CurrentSettings().sourceName, "Second");
+}
+
 TEST_F(Lifecycle, StartReadsTheSettingsAndMakesTheMappingTable)
 {
     huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=Other\nTYPE=2\n");

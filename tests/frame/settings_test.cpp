@@ -120,6 +120,15 @@ TEST_F(SettingsTest, FileContentsReadAsTheProfileReaderSeesThem)
          [](SettingsValues& v) { v.user = "first"; }},
         {"Chinese text unchanged", "[DATABASE]\nSOURCENAME=水情库\n",
          [](SettingsValues& v) { v.sourceName = "水情库"; }},
+        {"a byte-order mark before the first section", "\xEF\xBB\xBF[TESTDATA]\nSAVEDATA=0\n",
+         [](SettingsValues& v) { v.testData = false; }},
+        {"a byte-order mark and CRLF lines", "\xEF\xBB\xBF[TESTDATA]\r\nSAVEDATA=0\r\n[DATABASE]\r\nTYPE=2\r\n",
+         [](SettingsValues& v) {
+             v.testData = false;
+             v.type = 2;
+         }},
+        {"a byte-order mark before a key outside any section", "\xEF\xBB\xBFUSER=nobody\n[DATABASE]\n",
+         [](SettingsValues&) {}},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +205,20 @@ TEST_F(SettingsTest, WriteKeepsCrlfLineEndings)
     EXPECT_NE(text.find("[DATABASE]\r\nUSER=\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("TYPE=1\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[TESTDATA]\r\nSAVEDATA=1\r\n"), std::string::npos) << text;
+}
+
+// Editors on the operator's desk start the file with a byte-order mark; it
+// stays where it was, once, and hides no section.
+TEST_F(SettingsTest, WriteKeepsTheByteOrderMark)
+{
+    WriteFile(kSettingsFile, "\xEF\xBB\xBF[TESTDATA]\nSAVEDATA=0\n");
+    ReadSettings();
+    ASSERT_FALSE(TestDataFlag());
+    WriteSettings();
+    const std::string text = ReadFile(kSettingsFile);
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF[TESTDATA]\nSAVEDATA=0\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("\xEF\xBB\xBF", 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("[TESTDATA]", 10), std::string::npos) << "no second section: " << text;
 }
 
 TEST_F(SettingsTest, WrittenValuesReadBackTheSame)

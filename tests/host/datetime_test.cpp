@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "host/datetime.h"
 
@@ -128,6 +129,63 @@ TEST(DateTime, RecordLayoutIsTwelveBytes)
     std::memcpy(&status, reinterpret_cast<const char*>(&value) + 8, 4);
     EXPECT_DOUBLE_EQ(raw, value.GetOleDate());
     EXPECT_EQ(status, CDateTime::valid);
+}
+
+}  // namespace
+
+namespace {
+
+// Every time text of the project is written through Format: a year below
+// 1000 must keep four digits, or "0224-06-01" sorts after "2024-06-01" and
+// no reader of YYYY-MM-DD takes it back.
+TEST(DateTime, YearsBelowAThousandKeepFourDigits)
+{
+    struct YearCase {
+        CDateTime value;
+        const char* format;
+        const char* text;
+    };
+    const YearCase cases[] = {
+        {At(224, 6, 1, 8), "%Y-%m-%d %H:%M:%S", "0224-06-01 08:00:00"},
+        {At(100, 1, 1), "%Y-%m-%d %H:%M:%S", "0100-01-01 00:00:00"},
+        {At(999, 12, 31, 23, 59, 59), "%Y", "0999"},
+        {At(813, 1, 1), "%F", "0813-01-01"},
+        {At(813, 1, 1), "%%Y %Y%%", "%Y 0813%"},
+        {At(2024, 6, 1), "%Y-%m-%d", "2024-06-01"},
+        {At(9999, 12, 31, 23, 59, 59), "%Y-%m-%d %H:%M:%S", "9999-12-31 23:59:59"},
+    };
+    for (const YearCase& c : cases) EXPECT_EQ(c.value.Format(c.format), c.text) << c.format;
+    EXPECT_LT(At(224, 6, 1).Format("%Y-%m-%d"), At(2024, 6, 1).Format("%Y-%m-%d")) << "texts sort as their times";
+}
+
+// OLE dates whose year lies outside 100 to 9999 have no fields. The values
+// far beyond it must be refused before any whole-number arithmetic: the
+// second count of 1e300 days does not fit in 64 bits, and a year count of
+// 2^32 + 2010 must not wrap into 2010.
+TEST(DateTime, FarOffValuesHaveNoFields)
+{
+    const double yearWrappingTo2010 = (4294967296.0 + 2010.0 - 1900.0) * 365.2425;
+    const double cases[] = {1e300,
+                            -1e300,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::lowest(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(),
+                            1e15,
+                            -1e15,
+                            yearWrappingTo2010,
+                            2958466.0,   // 10000-01-01
+                            -657435.0};  // 0099-12-31
+    for (const double oleDate : cases) {
+        SCOPED_TRACE(oleDate);
+        CDateTime::Fields fields;
+        EXPECT_FALSE(CDateTime(oleDate).GetFields(fields));
+        EXPECT_EQ(CDateTime(oleDate).Format("%Y-%m-%d %H:%M:%S"), "");
+        EXPECT_EQ(CDateTime(oleDate).GetYear(), -1);
+    }
+    EXPECT_EQ(CDateTime(2958465.0 + 86399.0 / 86400.0).Format("%Y-%m-%d %H:%M:%S"), "9999-12-31 23:59:59");
+    EXPECT_EQ(CDateTime(-657434.0).Format("%Y-%m-%d %H:%M:%S"), "0100-01-01 00:00:00");
 }
 
 }  // namespace

@@ -82,6 +82,20 @@ const BadInput kBadInputs[] = {
      "replay.txt:1: bad flag word 'yes' (not an integer)"},
     {"batch kind not an integer", kNetwork, "2024-06-01 08:00:00 5 51 12.5 0 0 -\n",
      "replay.txt:1: bad batch kind '-' (not an integer)"},
+    // Control characters of the input are escaped: the message stays one line.
+    {"carriage return inside a value", kNetwork, "2024-06-01 08:00:00 5 51 12\r5 0 0 0\n",
+     "replay.txt:1: bad value '12\\r5' (not a finite number)"},
+    {"carriage returns at the end of a line", kNetwork, "2024-06-01 08:00:00 5 51 12.5 0 0 0\r\r\n",
+     "replay.txt:1: bad batch kind '0\\r' (not an integer)"},
+    {"control character in an RTU id", "RTU 5\x01 5 x\n", kReplay,
+     "network.txt:1: bad RTU id '5\\x01' (not an integer)"},
+    {"escape sequence in a keyword", "\x1B[2JRTU 5 5 x\n", kReplay,
+     "network.txt:1: unknown line kind '\\x1B[2JRTU' (expected RTU or SENSOR)"},
+    // A name that would not read back as it was written is refused.
+    {"RTU named only by carriage returns", "RTU 5 5 \r\r\n", kReplay,
+     "network.txt:1: name holds a control character '\\r'"},
+    {"sensor name with a control character", "RTU 5 5 x\nSENSOR 51 5 201 a\x7F b\n", kReplay,
+     "network.txt:2: name holds a control character 'a\\x7F b'"},
 };
 
 class HostProgramInputErrors : public huxtest::WorkDirTest {
@@ -120,6 +134,21 @@ TEST_F(HostProgramInputErrors, MissingFilesAreNamed)
     WriteFile(PathIn("network.txt"), kNetwork);
     std::filesystem::remove(PathIn("replay.txt"));
     ExpectRefused(Run(), "replay.txt: cannot open: No such file or directory");
+}
+
+TEST_F(HostProgramInputErrors, ControlCharactersInFileNamesAreEscaped)
+{
+    WriteFile(PathIn("replay.txt"), kReplay);
+    const huxtest::ProgramResult missing = RunHuxhost(
+        {"run", FAKE_PLUGIN_PATH, "--network", "net\nwork.txt", "--replay", "replay.txt", "--linger", "0"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "huxhost: net\\nwork.txt: cannot open: No such file or directory\n");
+
+    const huxtest::ProgramResult plugin = RunHuxhost({"info", "no\r\nsuch.so"});
+    EXPECT_EQ(plugin.exitCode, 2);
+    EXPECT_EQ(plugin.err.rfind("huxhost: no\\r\\nsuch.so: cannot load the plug-in: ", 0), 0u) << plugin.err;
+    EXPECT_EQ(plugin.err.find('\r'), std::string::npos) << plugin.err;
+    EXPECT_EQ(huxtest::TextLines(plugin.err).size(), 1u) << plugin.err;
 }
 
 TEST_F(HostProgramInputErrors, ADirectoryInPlaceOfAFileIsNamed)
@@ -182,6 +211,10 @@ TEST_F(HostProgramInputErrors, BadCommandLinesExitWithUsageCode)
          "bad --start value '9999-12-31 00:00:00': 2 days from it run past 9999-12-31 23:59:59"},
         {{"simulate", "--days", "3", "--out", "d", "--start", "9999-12-30 00:00:01"},
          "bad --start value '9999-12-30 00:00:01': 3 days from it run past 9999-12-31 23:59:59"},
+        {{"info", "a.so", "b\nc"}, "unknown argument 'b\\nc' for info"},
+        {{"simulate", "--out", "d", "--days", "1\r"}, "bad --days value '1\\r' (an integer from 1 to 366)"},
+        {{"simulate", "--out", "d", "--start", "2024-06-01\n08:00:00"},
+         "bad --start value '2024-06-01\\n08:00:00': bad date '2024-06-01\\n08:00:00' (expected YYYY-MM-DD)"},
     };
     for (const BadCommandLine& bad : cases) {
         SCOPED_TRACE(bad.message);

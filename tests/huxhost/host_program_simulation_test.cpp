@@ -168,4 +168,20 @@ TEST_F(HostProgramSimulation, WrittenFilesReadBackToTheSimulation)
     EXPECT_NE(huxtest::ReadFile(PathIn("sim/a/replay.txt")).find("2024-06-01 00:00:00 1201 12012 "), std::string::npos);
 }
 
+// A replay of an early year keeps its four-digit year, so that `run` takes
+// what `simulate` wrote.
+TEST_F(HostProgramSimulation, AnEarlyStartWritesAReplayThatRunTakes)
+{
+    const huxtest::ProgramResult written =
+        huxtest::RunHuxhost({"simulate", "--out", "early", "--start", "0813-01-01 00:00:00", "--stations-per-type", "1"});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(huxtest::ReadFile(PathIn("early/replay.txt")).find("\n813-"), std::string::npos);
+    EXPECT_NE(huxtest::ReadFile(PathIn("early/replay.txt")).find("\n0813-01-01 23:55:00 "), std::string::npos);
+
+    const huxtest::ProgramResult run = huxtest::RunHuxhost(
+        {"run", FAKE_PLUGIN_PATH, "--network", "early/network.txt", "--replay", "early/replay.txt", "--linger", "0"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 }  // namespace

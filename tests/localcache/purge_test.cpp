@@ -94,6 +94,23 @@ TEST_F(PurgeTest, RowAtTheCutOffStaysAndOneASecondEarlierGoes)
     EXPECT_TRUE(LogLinesWith("Error").empty());
 }
 
+// A time of a year below 1000 is cached with four digits, so that it sorts
+// before the cut-off and the purge removes it.
+TEST_F(PurgeTest, RowOfAYearBelowAThousandIsPurged)
+{
+    const PurgedColumn& column = kPurgedColumns[1];
+    const int sensor = DefineSensor(400, column.rtuType, column.dataType);
+    auto station = Station("400");
+    SetSettings(true, 1);
+    station->SaveSamples(MakeBatch(400, {MakeSample(sensor, CDateTime(224, 6, 1, 8, 0, 0), 1.0f),
+                                         MakeSample(sensor, m_cutOff, 2.0f)})
+                             ->batch());
+    ASSERT_EQ(Times(*station, column.table), (Rows{{"0224-06-01 08:00:00"}, {"2009-06-15 00:00:00"}}));
+    station->DeleteOldData();
+    EXPECT_EQ(Times(*station, column.table), (Rows{{"2009-06-15 00:00:00"}}));
+    EXPECT_TRUE(LogLinesWith("Error").empty());
+}
+
 TEST_F(PurgeTest, FactVRowsArePurgedOnlyWithTypeOne)
 {
     const PurgedColumn factV = kPurgedColumns[5];

@@ -257,6 +257,39 @@ TEST_P(HourlyRainfallTest, FailingWritesAreLoggedAndTheNextStationIsStillCompute
     EXPECT_NEAR(std::strtod(kept[0][0].c_str(), nullptr), 5.0, 1e-6);
 }
 
+// Two five-minute amounts near the float limit sum to infinity in single
+// precision: the sum is logged and the station's row skipped, never sent
+// as "inf"; the next station is computed still.
+TEST_P(HourlyRainfallTest, ANonFiniteSumIsLoggedAndItsRowSkipped)
+{
+    if (GetParam() == Engine::postgresql)
+        Db().Sql().Exec("ALTER TABLE " + Pptn() + " ALTER COLUMN DRP TYPE double precision");
+    HostDefineRTU(1204, "flooded", 5);
+    HostDefineRTU(1205, "dry", 5);
+    Db().AddStation("1204");
+    Db().AddStation("1205");
+    AddFiveMinuteRow("1204", "2010-06-01 08:05:00", "3e38");
+    AddFiveMinuteRow("1204", "2010-06-01 08:10:00", "3e38");
+    AddFiveMinuteRow("1205", "2010-06-01 08:10:00", "0.5");
+
+    ComputeHourlyRainfall(At(9, 10));
+
+    EXPECT_FALSE(Hourly("1204", kHourEnd)) << "no hourly row of a sum that is not a number";
+    const std::optional<HourlyRow> dry = Hourly("1205", kHourEnd);
+    ASSERT_TRUE(dry);
+    EXPECT_NEAR(dry->drp, 0.5, 1e-6);
+    for (const std::string& statement : m_statements) {
+        EXPECT_EQ(statement.find("inf"), std::string::npos) << statement;
+        EXPECT_EQ(statement.find("nan"), std::string::npos) << statement;
+    }
+    const std::string log = HostReadLog();
+    EXPECT_EQ(Occurrences(log, "SL323: hourly rainfall of station 1204 at 2010-06-01 09:00:00 is not a finite number "
+                               "(inf); row skipped\n"),
+              1u)
+        << log;
+    EXPECT_EQ(Occurrences(log, " SL323 Error SQL: "), 0u) << log;
+}
+
 TEST_P(HourlyRainfallTest, RewritingAFullHourSampleKeepsTheHourlyRow)
 {
     constexpr int kSensor = 12041;
