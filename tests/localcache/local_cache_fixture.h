@@ -8,13 +8,10 @@
 
 #include "host/datetime.h"
 #include "localcache/save_his_data.h"
-#include "tests/support/files.h"
 #include "tests/support/host_log.h"
-#include "tests/support/odbc_ini.h"
 #include "tests/support/plugin_work_dir.h"
 #include "tests/support/samples.h"
 #include "tests/support/sql_connection.h"
-#include "tests/support/waiting.h"
 
 namespace localcachetest {
 

@@ -15,13 +15,14 @@
 #include "core/sql_text.h"
 #include "tests/localcache/local_cache_fixture.h"
 #include "tests/support/clock_reads.h"
+#include "tests/support/files.h"
+#include "tests/support/waiting.h"
 
 namespace localcachetest {
 namespace {
 
 using huxtest::Row;
 using Rows = std::vector<Row>;
-using namespace std::chrono_literals;
 
 // The first pass comes one wait of the thread after its start, each
 // further one a wait after the day changed.

@@ -25,7 +25,10 @@
 #include "localcache/station_key_encoding.h"
 #include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/odbc_ini.h"
 #include "tests/support/thread_state.h"
+#include "tests/support/waiting.h"
 
 namespace localcachetest {
 namespace {

@@ -60,14 +60,14 @@ bool Sl323Database::CreateSqlite()
     Attributes attributes{{"Database", file}};
     attributes.insert(attributes.end(), m_options.sqliteSettings.begin(), m_options.sqliteSettings.end());
     m_sql = std::make_unique<SqlConnection>(m_connectionString, m_options.allowFailure);
-    if (!m_sql->ok()) m_error = m_sql->error();
-    return RegisterDataSource(m_dataSource, kSqliteDriver, attributes) && m_sql->ok();
+    return Ready(RegisterDataSource(m_dataSource, kSqliteDriver, attributes));
 }
 
 bool Sl323Database::CreatePostgres()
 {
     if (!PostgresConfigured())
-        return Fail("no PostgreSQL test server: the test must begin with HUX_REQUIRE_POSTGRES()");
+        return Fail("no PostgreSQL test server (HUX_TEST_PG_HOST, HUX_TEST_PG_PORT, HUX_TEST_PG_USER): a test "
+                    "begins with HUX_REQUIRE_POSTGRES()");
     ShareTheServer();
     const std::string database = NextPostgresDatabaseName();
     {
@@ -80,14 +80,21 @@ bool Sl323Database::CreatePostgres()
     m_postgresDatabase = database;
     m_connectionString = PostgresAdminConnectionString(database) + "ConnSettings=" + kPostgresSearchPath + ";";
     m_sql = std::make_unique<SqlConnection>(m_connectionString, m_options.allowFailure);
+    return Ready(RegisterDataSource(m_dataSource, kPostgresDriver,
+                                        {{"Servername", PostgresHost()},
+                                         {"Port", PostgresPort()},
+                                         {"Database", database},
+                                         {"Username", PostgresUser()},
+                                         {"ConnSettings", kPostgresSearchPath}}));
+}
+
+// The test's own connection and the data source are both there. Their
+// failures have been reported where they happened.
+bool Sl323Database::Ready(bool registered)
+{
     if (!m_sql->ok()) m_error = m_sql->error();
-    return RegisterDataSource(m_dataSource, kPostgresDriver,
-                              {{"Servername", PostgresHost()},
-                               {"Port", PostgresPort()},
-                               {"Database", database},
-                               {"Username", PostgresUser()},
-                               {"ConnSettings", kPostgresSearchPath}}) &&
-           m_sql->ok();
+    else if (!registered) m_error = "cannot register the data source " + m_dataSource;
+    return m_error.empty();
 }
 
 bool Sl323Database::RunSchema(int type)

@@ -60,6 +60,7 @@ public:
 private:
     bool CreateSqlite();
     bool CreatePostgres();
+    bool Ready(bool registered);
     bool RunSchema(int type);
     bool Fail(const std::string& why);
 
