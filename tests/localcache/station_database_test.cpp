@@ -2,7 +2,6 @@
 // its schema, registering the data source at every connect, connecting,
 // and what a failure leaves behind.
 
-#include <odbcinst.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -238,7 +237,7 @@ TEST_F(StationDatabaseTest, ConnectRewritesTheDataSourceOnlyWhenAValueDiffers)
     EXPECT_EQ(modified(), before) << "nothing differed, so nothing was written";
 
     for (const Change& change : kChanges) {
-        ASSERT_TRUE(SQLWritePrivateProfileString("SL_1204", change.key, change.value, PathIn("odbc.ini").c_str()));
+        ASSERT_TRUE(huxtest::WriteDataSourceValue("SL_1204", change.key, change.value));
         ASSERT_NE(DataSourceSection("SL_1204"), registered);
         ASSERT_TRUE(station->OpenLocalDB()) << change.key;
         EXPECT_EQ(DataSourceSection("SL_1204"), registered) << change.key;

@@ -146,6 +146,11 @@ bool RemoveDataSource(const std::string& name)
     return WriteIniValue(name, nullptr, nullptr);
 }
 
+bool WriteDataSourceValue(const std::string& name, const char* key, const char* value)
+{
+    return WriteIniValue(name, key, value);
+}
+
 std::map<std::string, std::string> DataSourceSection(const std::string& name)
 {
     std::map<std::string, std::string> keys;

@@ -38,6 +38,9 @@ std::string DataSourceFile();
 bool RegisterDataSource(const std::string& name, const std::string& driver, const Attributes& attributes);
 // Deletes a data source through the installer.
 bool RemoveDataSource(const std::string& name);
+// Sets one key of a data source through the installer; a null value
+// removes the key.
+bool WriteDataSourceValue(const std::string& name, const char* key, const char* value);
 // The keys of a section of the data source list; empty when it is missing.
 std::map<std::string, std::string> DataSourceSection(const std::string& name);
 
