@@ -9,28 +9,27 @@
 // one batch per sample as the real-time thread does, first as inserts and
 // then again as updates, and prints microseconds per sample.
 
-#include <sql.h>
-#include <sqlext.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "core/plugin_state.h"
 #include "core/settings.h"
-#include "host/huxbase.h"
-#include "host/owned_sample_batch.h"
 #include "huxhost/host_control.h"
 #include "localcache/local_data_source.h"
 #include "localcache/save_his_data.h"
 #include "realtime/dispatcher.h"
+#include "tests/support/files.h"
+#include "tests/support/host_log.h"
+#include "tests/support/odbc_ini.h"
+#include "tests/support/samples.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
@@ -52,38 +51,22 @@ const Candidate kCandidates[] = {
     {"WAL", "FULL"},    {"WAL", "NORMAL"},    {"WAL", "OFF"},
 };
 
-std::string SqliteDriverLibrary()
-{
-    for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
-                                  "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so",
-                                  "/usr/lib64/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so"}) {
-        if (fs::exists(candidate)) return candidate;
-    }
-    return "libsqlite3odbc.so";
-}
-
 // A work directory of its own with the ODBC files of this run.
 std::string PrepareWorkDirectory(const std::string& parent)
 {
-    std::string pattern = parent + "/localcache-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return {};
-    std::ofstream(pattern + "/odbcinst.ini") << "[SQLite3]\nDriver=" << SqliteDriverLibrary() << "\n";
-    std::ofstream(pattern + "/odbc.ini") << "";
-    setenv("ODBCSYSINI", pattern.c_str(), 1);
-    setenv("ODBCINI", (pattern + "/odbc.ini").c_str(), 1);
-    setenv("ODBCINSTINI", "odbcinst.ini", 1);
-    if (chdir(pattern.c_str()) != 0) return {};
+    const std::string folder = huxtest::MakeTemporaryFolder(parent, "localcache-bench");
+    std::string error;
+    if (folder.empty() || !huxtest::UseOdbcIniFolder(folder, huxtest::DriverListText(), error)) return {};
+    if (chdir(folder.c_str()) != 0) return {};
     RecordWorkingDirectory();
-    HostSettings host;
-    host.logFile = pattern + "/huxhost.log";
-    HostConfigure(host);
+    huxtest::ResetHostLoggingInto(folder);
     HostDefineRTU(kRtu, "bench", kRtuRiver);
     HostDefineSensor(kSensor, kRtu, kDataWaterLevel);
     SettingsValues settings;
     settings.errorData = true;
     settings.type = 1;
     ReplaceSettings(settings);
-    return pattern;
+    return folder;
 }
 
 CDateTime SampleTime(int index)
@@ -93,13 +76,7 @@ CDateTime SampleTime(int index)
 
 void SaveOne(CSaveHisData& station, int index, float value)
 {
-    OwnedSampleBatch batch(kRtu, 0, SampleTime(index));
-    HuxSample sample{};
-    sample.sensorId = kSensor;
-    sample.time = SampleTime(index);
-    sample.value = value;
-    batch.Append(sample);
-    station.SaveSamples(batch.batch());
+    station.SaveSamples(huxtest::MakeBatch(kRtu, {huxtest::MakeSample(kSensor, SampleTime(index), value)})->batch());
 }
 
 // Microseconds per sample of writing samples [first, first + count).
@@ -140,37 +117,16 @@ void MeasureAgainstOpenReader(const std::string& key, const Candidate& candidate
 {
     auto station = StationUnder(key, &candidate);
     TimeSamples(*station, 0, kWarmUpSamples, 1.0f);
-    SQLHENV env = nullptr;
-    SQLHDBC reader = nullptr;
-    SQLHSTMT statement = nullptr;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &reader);
-    std::string connect = "DRIVER={SQLite3};Database=" + station->DatabaseFilePath() + ";";
-    SQLDriverConnect(reader, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0, nullptr,
-                     SQL_DRIVER_NOPROMPT);
-    SQLSetConnectAttr(reader, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    SQLAllocHandle(SQL_HANDLE_STMT, reader, &statement);
-    std::string read = "SELECT count(*) FROM ST_RIVER_R";
-    SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(read.data()), SQL_NTS);
-    SQLFetch(statement);
+    // The read inside a transaction keeps its snapshot (or lock) until the
+    // rollback.
+    huxtest::SqlConnection reader(huxtest::SqliteFileConnectionString(station->DatabaseFilePath()), true);
+    reader.Exec("BEGIN", true);
+    reader.Query("SELECT count(*) FROM ST_RIVER_R", true);
 
     const double cost = TimeSamples(*station, kWarmUpSamples, kBlockedSamples, 2.0f);
     std::printf("%-6s %-6s + open reader  insert %9.1f us/sample\n", candidate.journal, candidate.synchronous, cost);
 
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    SQLEndTran(SQL_HANDLE_DBC, reader, SQL_ROLLBACK);
-    SQLDisconnect(reader);
-    SQLFreeHandle(SQL_HANDLE_DBC, reader);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-}
-
-size_t LogErrorLines()
-{
-    size_t count = 0;
-    std::istringstream log(HostReadLog());
-    for (std::string line; std::getline(log, line);) count += line.find("Error") != std::string::npos ? 1 : 0;
-    return count;
+    reader.Exec("ROLLBACK", true);
 }
 
 }  // namespace
@@ -198,7 +154,7 @@ int main(int argc, char** argv)
     MeasureAgainstOpenReader("reader_delete", kCandidates[0]);
     MeasureAgainstOpenReader("reader_wal", kCandidates[4]);
     std::printf("log lines with errors: %zu (the DELETE writes behind an open reader fail after the busy timeout)\n",
-                LogErrorLines());
+                huxtest::HostLogLinesWith("Error").size());
     HostReset();
     if (chdir(parent.c_str()) == 0) fs::remove_all(work);
     return 0;

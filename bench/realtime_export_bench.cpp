@@ -28,6 +28,7 @@
 #include "bench/realtime/plugin_run.h"
 #include "bench/realtime/statement_recorder.h"
 #include "bench/realtime/workload.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -99,8 +100,7 @@ std::vector<Engine> ParseEngines(const std::string& list)
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    options.folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    options.folder = huxtest::TemporaryRoot();
     std::string engines = PostgresConfigured() ? "sqlite,postgresql" : "sqlite";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -26,6 +26,8 @@
 #include "localcache/save_his_data.h"
 #include "sl323/ext_db.h"
 #include "core/sql_text.h"
+#include "tests/support/files.h"
+#include "tests/support/plugin_work_dir.h"
 
 namespace {
 
@@ -50,11 +52,8 @@ Setup& TheSetup()
 
 void UseExternal(const ExternalDatabase& database)
 {
-    SettingsValues values;
-    values.sourceName = database.dataSource();
-    values.preName = database.OwnerPrefix();
-    values.user = database.User();
-    values.type = kBenchDatabaseType;
+    SettingsValues values = huxtest::SettingsFor(database, kBenchDatabaseType);
+    if (database.engine() == Engine::postgresql) values.user = huxtest::PostgresUser();
     std::lock_guard lock(PluginLock());
     CloseExtDB();
     ReplaceSettings(values);
@@ -170,15 +169,15 @@ BENCHMARK(BM_StationReconnect)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     Setup& setup = TheSetup();
-    const char* tmp = std::getenv("TMPDIR");
-    // Before any ODBC call: unixODBC keeps the ini folder it found first.
-    setup.folder = std::make_unique<BenchFolder>(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", false);
+    setup.folder = std::make_unique<BenchFolder>(huxtest::TemporaryRoot(), false);
     if (!setup.folder->ok()) return 1;
-    const std::string run = setup.folder->EnterRun("path");
+    setup.folder->EnterRun("path");
     setup.workload = std::make_unique<Workload>(kSamplesPerBatch);
-    setup.sqlite = std::make_unique<ExternalDatabase>(Engine::sqlite, *setup.folder, run, "SL323_path_sqlite");
+    setup.sqlite = std::make_unique<ExternalDatabase>(Engine::sqlite, kBenchDatabaseType, "SL323_path_sqlite",
+                                                      ExternalDatabaseOptions());
     if (PostgresConfigured())
-        setup.postgres = std::make_unique<ExternalDatabase>(Engine::postgresql, *setup.folder, run, "SL323_path_pg");
+        setup.postgres = std::make_unique<ExternalDatabase>(Engine::postgresql, kBenchDatabaseType, "SL323_path_pg",
+                                                            ExternalDatabaseOptions());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

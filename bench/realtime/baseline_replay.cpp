@@ -45,7 +45,7 @@ using Plan = std::vector<std::pair<SQLHDBC, const std::string*>>;
 BaselineReplay::BaselineReplay(const std::map<std::string, std::string>& connectionOfSource)
 {
     for (const auto& [source, connectionString] : connectionOfSource)
-        m_connections[source] = std::make_unique<PlainConnection>(connectionString);
+        m_connections[source] = std::make_unique<huxtest::SqlConnection>(connectionString, true);
 }
 
 std::string BaselineReplay::FailedSource() const

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/realtime/plain_connection.h"
 #include "bench/realtime/statement_recorder.h"
+#include "tests/support/sql_connection.h"
 
 namespace rtbench {
 
@@ -25,7 +25,8 @@ struct ReplayResult {
 
 class BaselineReplay {
 public:
-    // One plain connection per data source name of the recording.
+    // One connection of the benchmark's own per data source name of the
+    // recording.
     explicit BaselineReplay(const std::map<std::string, std::string>& connectionOfSource);
 
     // The source whose connection failed, if any.
@@ -37,7 +38,7 @@ public:
     ReplayResult Replay(const std::vector<RecordedStatement>& statements, const std::string& label);
 
 private:
-    std::map<std::string, std::unique_ptr<PlainConnection>> m_connections;
+    std::map<std::string, std::unique_ptr<huxtest::SqlConnection>> m_connections;
 };
 
 }  // namespace rtbench

@@ -54,8 +54,8 @@ BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Eng
                               const Recording& recording, bool withCache, const std::string& name)
 {
     BaselineRunResult result;
-    const std::string runDirectory = folder.EnterRun(name);
-    ExternalDatabase database(engine, folder, runDirectory, "SL323_" + name);
+    folder.EnterRun(name);
+    ExternalDatabase database(engine, kBenchDatabaseType, "SL323_" + name, ExternalDatabaseOptions());
     if (!database.ok()) {
         result.error = database.error();
         return result;

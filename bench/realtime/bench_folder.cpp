@@ -1,68 +1,38 @@
 #include "bench/realtime/bench_folder.h"
 
-#include <odbcinst.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "core/plugin_state.h"
-#include "huxhost/host_control.h"
+#include "tests/support/files.h"
+#include "tests/support/odbc_ini.h"
+#include "tests/support/work_dir.h"
 
 namespace rtbench {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kLocalTimeZone = "CST-8";
-constexpr const char* kHostLog = "huxhost.log";
-
-std::string DriverLibrary(const std::string& file)
-{
-    utsname machine{};
-    uname(&machine);
-    for (const std::string& folder : {std::string("/usr/lib/") + machine.machine + "-linux-gnu/odbc",
-                                      std::string("/usr/lib/odbc"), std::string("/usr/lib64"),
-                                      std::string("/usr/lib")}) {
-        if (fs::exists(folder + "/" + file)) return folder + "/" + file;
-    }
-    return file;
-}
-
-std::string DriverList()
-{
-    return "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + DriverLibrary("libsqlite3odbc.so") +
-           "\nThreading=2\n\n[PostgreSQL Unicode]\nDescription=PostgreSQL ODBC driver (Unicode)\nDriver=" +
-           DriverLibrary("psqlodbcw.so") + "\n";
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string MakeTemporaryFolder(const std::string& parent)
-{
-    std::string pattern = parent + "/huxbench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
-}
+constexpr const char* kFolderPrefix = "huxbench";
+// unixODBC's level 2: the driver manager guards the SQLite driver per
+// connection.
+const huxtest::Attributes kSqliteDriverSettings = {{"Threading", "2"}};
 
 }  // namespace
 
-BenchFolder::BenchFolder(const std::string& parent, bool keep) : m_path(MakeTemporaryFolder(parent)), m_keep(keep)
+BenchFolder::BenchFolder(const std::string& parent, bool keep)
+    : m_path(huxtest::MakeTemporaryFolder(parent, kFolderPrefix)), m_keep(keep)
 {
     if (m_path.empty()) return;
-    WriteText(m_path + "/odbcinst.ini", DriverList());
-    WriteText(m_path + "/odbc.ini", "");
-    setenv("ODBCSYSINI", m_path.c_str(), 1);
-    setenv("ODBCINI", (m_path + "/odbc.ini").c_str(), 1);
-    setenv("ODBCINSTINI", "odbcinst.ini", 1);
-    setenv("TZ", kLocalTimeZone, 1);
-    tzset();
+    std::string error;
+    if (!huxtest::UseOdbcIniFolder(m_path, huxtest::DriverListText(kSqliteDriverSettings), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        m_path.clear();
+        return;
+    }
+    huxtest::FixLocalTimeZone();
 }
 
 BenchFolder::~BenchFolder()
@@ -83,21 +53,8 @@ std::string BenchFolder::EnterRun(const std::string& name)
     fs::create_directories(run);
     if (chdir(run.c_str()) != 0) return {};
     RecordWorkingDirectory();
-    HostReset();
-    HostSettings settings;
-    settings.logFile = run + "/" + kHostLog;
-    HostConfigure(settings);
+    huxtest::ResetHostLoggingInto(run);
     return run;
-}
-
-void BenchFolder::WriteDataSource(const std::string& name, const std::string& driver,
-                                  const Attributes& attributes) const
-{
-    const std::string file = m_path + "/odbc.ini";
-    SQLWritePrivateProfileString(name.c_str(), nullptr, nullptr, file.c_str());
-    SQLWritePrivateProfileString(name.c_str(), "Driver", driver.c_str(), file.c_str());
-    for (const auto& [key, value] : attributes)
-        SQLWritePrivateProfileString(name.c_str(), key.c_str(), value.c_str(), file.c_str());
 }
 
 }  // namespace rtbench

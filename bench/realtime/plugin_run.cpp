@@ -1,14 +1,15 @@
 #include "bench/realtime/plugin_run.h"
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 #include <thread>
 
-#include "bench/realtime/plain_connection.h"
+#include "core/sql_text.h"
 #include "host/plugin_exports.h"
 #include "huxhost/host_control.h"
-#include "core/sql_text.h"
+#include "tests/support/host_log.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/sql_connection.h"
 
 namespace rtbench {
 namespace {
@@ -40,10 +41,19 @@ double Nanoseconds(Clock::duration span)
 
 void WriteSettingsFile(const ExternalDatabase& database, bool testData)
 {
-    std::ofstream file("SL323.ini", std::ios::trunc);
-    file << "[TESTDATA]\nSAVEDATA=" << (testData ? 1 : 0) << "\n[ERRORDATA]\nSAVEDATA=1\n[DATABASE]\nSOURCENAME="
-         << database.dataSource() << "\nPRENAME=" << database.OwnerPrefix() << "\nUSER=" << database.User()
-         << "\nPASSWORD=\nTYPE=" << kBenchDatabaseType << "\n";
+    huxtest::SettingsFile settings = huxtest::SettingsFileFor(database, kBenchDatabaseType);
+    settings.testData = testData;
+    settings.errorData = true;
+    huxtest::WriteSettingsFile(settings);
+}
+
+// The first column of the first row as an integer; -1 when the query fails
+// or gives no row.
+long long QueryNumber(huxtest::SqlConnection& connection, const std::string& text)
+{
+    const std::vector<huxtest::Row> rows = connection.Query(text, true);
+    if (rows.empty() || rows.front().empty() || rows.front().front() == huxtest::kNull) return -1;
+    return std::strtoll(rows.front().front().c_str(), nullptr, 10);
 }
 
 std::string CellQuery(const ExternalDatabase& database, const ExternalCell& cell)
@@ -54,12 +64,12 @@ std::string CellQuery(const ExternalDatabase& database, const ExternalCell& cell
 
 // Polls until the cell holds a value; the time at which it was seen, or
 // none after the time-out.
-bool WaitForCell(PlainConnection& poller, const std::string& query, Clock::time_point& seen,
+bool WaitForCell(huxtest::SqlConnection& poller, const std::string& query, Clock::time_point& seen,
                  std::chrono::milliseconds interval)
 {
     const auto deadline = Clock::now() + std::chrono::duration<double>(kRowTimeoutSeconds);
     while (Clock::now() < deadline) {
-        if (poller.QueryNumber(query) > 0) {
+        if (QueryNumber(poller, query) > 0) {
             seen = Clock::now();
             return true;
         }
@@ -87,20 +97,12 @@ void SpinFor(int microseconds)
     }
 }
 
-size_t ErrorLogLines(const std::string& runDirectory)
-{
-    std::ifstream log(runDirectory + "/huxhost.log");
-    size_t count = 0;
-    for (std::string line; std::getline(log, line);) count += line.find(kErrorMark) != std::string::npos;
-    return count;
-}
-
 class Run {
 public:
     Run(const std::string& name, const Workload& workload, const PluginRunOptions& options,
         ExternalDatabase& database, PluginRunResult& result)
         : m_name(name), m_workload(workload), m_options(options), m_database(database), m_result(result),
-          m_poller(database.ConnectionString())
+          m_poller(database.ConnectionString(), true)
     {
     }
 
@@ -146,7 +148,7 @@ private:
             m_result.saveDrainingNs.push_back(TimedHand(*batch));
             SpinFor(m_options.pauseBetweenCallsUs);
         }
-        if (m_options.timedSaveCalls > 0 && m_poller.QueryNumber(lastQuery) == 0)
+        if (m_options.timedSaveCalls > 0 && QueryNumber(m_poller, lastQuery) == 0)
             m_result.saveCallsWhileDraining = m_options.timedSaveCalls;
     }
 
@@ -161,17 +163,17 @@ private:
     const PluginRunOptions& m_options;
     ExternalDatabase& m_database;
     PluginRunResult& m_result;
-    PlainConnection m_poller;
+    huxtest::SqlConnection m_poller;
 };
 
 }  // namespace
 
-std::map<std::string, long long> CountRows(ExternalDatabase& database, const Workload& workload)
+std::map<std::string, long long> CountRows(const ExternalDatabase& database, const Workload& workload)
 {
-    PlainConnection connection(database.ConnectionString());
+    huxtest::SqlConnection connection(database.ConnectionString(), true);
     std::map<std::string, long long> rows;
     for (const auto& [table, expected] : workload.ExpectedRows())
-        rows[table] = connection.QueryNumber("SELECT COUNT(*) FROM " + database.Table(table));
+        rows[table] = QueryNumber(connection, "SELECT COUNT(*) FROM " + database.Table(table));
     return rows;
 }
 
@@ -179,9 +181,9 @@ PluginRunResult RunThroughPlugin(BenchFolder& folder, const Workload& workload, 
                                  const std::string& name)
 {
     PluginRunResult result;
-    const std::string runDirectory = folder.EnterRun(name);
+    folder.EnterRun(name);
     result.dataSource = "SL323_" + name;
-    ExternalDatabase database(options.engine, folder, runDirectory, result.dataSource);
+    ExternalDatabase database(options.engine, kBenchDatabaseType, result.dataSource, ExternalDatabaseOptions());
     if (!database.ok()) {
         result.error = database.error();
         return result;
@@ -203,7 +205,7 @@ PluginRunResult RunThroughPlugin(BenchFolder& folder, const Workload& workload, 
     HUXLibExit();
     StopRecording();
     result.rows = CountRows(database, workload);
-    result.errorLogLines = ErrorLogLines(runDirectory);
+    result.errorLogLines = huxtest::HostLogLinesWith(kErrorMark).size();
     return result;
 }
 

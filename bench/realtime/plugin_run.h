@@ -50,6 +50,6 @@ PluginRunResult RunThroughPlugin(BenchFolder& folder, const Workload& workload, 
                                  const std::string& name);
 
 // Rows of each table that the workload fills.
-std::map<std::string, long long> CountRows(ExternalDatabase& database, const Workload& workload);
+std::map<std::string, long long> CountRows(const ExternalDatabase& database, const Workload& workload);
 
 }  // namespace rtbench

@@ -7,6 +7,7 @@
 #include "huxhost/host_control.h"
 #include "realtime/dispatcher.h"
 #include "core/sql_text.h"
+#include "tests/support/samples.h"
 
 namespace rtbench {
 namespace {
@@ -46,14 +47,10 @@ float ValueOf(int dataType, int rtuType, int step)
     }
 }
 
-HuxSample MakeSample(const BenchStation& station, const BenchSensor& sensor, int step)
+HuxSample StepSample(const BenchStation& station, const BenchSensor& sensor, int step)
 {
-    HuxSample sample{};
-    sample.sensorId = sensor.id;
-    sample.time = StepTime(step);
-    sample.value = ValueOf(sensor.dataType, station.rtuType, step);
-    sample.flagWord = step % 23 == 0 ? 1 : 0;
-    return sample;
+    const int32_t flagWord = step % 23 == 0 ? 1 : 0;
+    return huxtest::MakeSample(sensor.id, StepTime(step), ValueOf(sensor.dataType, station.rtuType, step), 0, flagWord);
 }
 
 struct CellName {
@@ -106,7 +103,7 @@ std::unique_ptr<OwnedSampleBatch> Workload::MakeBatch(int stationIndex, int firs
     const BenchStation& station = m_stations[static_cast<size_t>(stationIndex)];
     auto batch = std::make_unique<OwnedSampleBatch>(station.rtuId, kind, StepTime(firstStep));
     for (int step = firstStep; step < firstStep + kStepsPerBatch; ++step) {
-        for (const BenchSensor& sensor : station.sensors) batch->Append(MakeSample(station, sensor, step));
+        for (const BenchSensor& sensor : station.sensors) batch->Append(StepSample(station, sensor, step));
     }
     return batch;
 }

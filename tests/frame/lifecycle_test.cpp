@@ -12,45 +12,52 @@
 #include "core/type_registration.h"
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
-#include "host/owned_sample_batch.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/purge_thread.h"
 #include "sl323/ext_db_testing.h"
 #include "realtime/hourly_rain_thread.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/plugin_work_dir.h"
+#include "tests/support/samples.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/waiting.h"
 
 namespace {
 
 using huxtest::Engine;
+using huxtest::MakeBatch;
+using huxtest::MakeSample;
+using huxtest::SettingsFile;
+using huxtest::WriteSettingsFile;
+using namespace std::chrono_literals;
 
-class Lifecycle : public huxtest::WorkDirTest {
+// The rows of the river table, to wait for.
+size_t RiverRows(huxtest::Sl323Database& database)
+{
+    return database.Query("SELECT TM FROM ST_RIVER_R").size();
+}
+
+class Lifecycle : public huxtest::PluginWorkDirTest {
 protected:
     void SetUp() override
     {
-        WorkDirTest::SetUp();
-        RecordWorkingDirectory();
-        ResetSettings();
+        PluginWorkDirTest::SetUp();
         HostSetClock(CDateTime(2010, 6, 1, 8, 0, 0));
-        HostDefineRTU(1204, "river", 5);
-        HostDefineSensor(120401, 1204, 201);
+        huxtest::DefineStation(1204, 5, 120401, 201, "river");
     }
 
     void TearDown() override
     {
         StopPlugin();
-        WorkDirTest::TearDown();
+        PluginWorkDirTest::TearDown();
     }
 
     static void QueueLevel(int minute, float level, int rtuId = 1204)
     {
-        OwnedSampleBatch batch(rtuId, 0, CDateTime(2010, 6, 1, 8, minute, 0));
-        HuxSample sample{};
-        sample.sensorId = rtuId * 100 + 1;
-        sample.time = CDateTime(2010, 6, 1, 8, minute, 0);
-        sample.value = level;
-        batch.Append(sample);
-        QueueRealtimeBatch(batch.batch());
+        QueueRealtimeBatch(MakeBatch(rtuId, {MakeSample(rtuId * 100 + 1, CDateTime(2010, 6, 1, 8, minute, 0), level)})
+                               ->batch());
     }
 };
 
@@ -104,7 +111,7 @@ TEST_F(Lifecycle, StartReadsTheSettingsAndMakesTheMappingTable)
     EXPECT_EQ(CurrentSettings().sourceName, "Other");
     EXPECT_EQ(CurrentSettings().type, 2);
     EXPECT_TRUE(TestDataFlag()) << "absent keys take their defaults";
-    huxtest::SqlConnection host("DRIVER={SQLite3};Database=" + PathIn("HUXCOMM.MDB") + ";");
+    huxtest::SqlConnection host(huxtest::SqliteFileConnectionString(PathIn("HUXCOMM.MDB")));
     EXPECT_TRUE(host.Exec("SELECT RTUID,SLID FROM HUXTOSLID", true));
 }
 
@@ -112,17 +119,17 @@ TEST_F(Lifecycle, ConfirmedSettingsTakeEffectAtTheNextStatement)
 {
     huxtest::Sl323Database first(Engine::sqlite, 0, "First");
     huxtest::Sl323Database second(Engine::sqlite, 0, "Second");
-    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=First\nPRENAME=\nTYPE=0\n");
+    WriteSettingsFile(SettingsFileFor(first, 0));
     StartPlugin();
     QueueLevel(0, 1.0f);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return first.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return RiverRows(first); }, 1u));
 
     SettingsValues changed = CurrentSettings();
     changed.sourceName = "Second";
     ApplyConfirmedSettings(changed);
     QueueLevel(5, 2.0f);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return second.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
-    EXPECT_EQ(first.Query("SELECT TM FROM ST_RIVER_R").size(), 1u);
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return RiverRows(second); }, 1u));
+    EXPECT_EQ(RiverRows(first), 1u);
     EXPECT_NE(huxtest::ReadFile("SL323.ini").find("SOURCENAME=Second"), std::string::npos);
 }
 
@@ -131,55 +138,74 @@ TEST_F(Lifecycle, ConfirmedSettingsTakeEffectAtTheNextStatement)
 TEST_F(Lifecycle, ConfirmedSettingsEndThePauseAfterAFailedConnect)
 {
     huxtest::Sl323Database second(Engine::sqlite, 0, "Second");
-    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=Missing\nPRENAME=\nTYPE=0\n");
+    SettingsFile settings;
+    settings.sourceName = "Missing";
+    WriteSettingsFile(settings);
     // Longer than the wait below, so that only the new settings can end it.
     SetExtDBReconnectPause(std::chrono::minutes(1));
     StartPlugin();
     QueueLevel(0, 1.0f);
-    ASSERT_TRUE(huxtest::WaitUntil([] { return ExtDBConnectAttempts() >= 1; }));
+    ASSERT_TRUE(huxtest::WaitUntil([] { return ExtDBConnectAttempts() >= 1; }, huxtest::kWaitBound,
+                                   [] { return std::string("no connect was tried"); }));
 
     SettingsValues changed = CurrentSettings();
     changed.sourceName = "Second";
     ApplyConfirmedSettings(changed);
     QueueLevel(5, 2.0f);
-    EXPECT_TRUE(huxtest::WaitUntil([&] { return second.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
+    EXPECT_TRUE(huxtest::WaitUntilEqual([&] { return RiverRows(second); }, 1u));
 }
 
 TEST_F(Lifecycle, StopWritesWhatIsStillQueued)
 {
     huxtest::Sl323Database database(Engine::sqlite, 0);
-    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=SL323\nPRENAME=\nTYPE=0\n");
+    WriteSettingsFile(SettingsFileFor(database, 0));
     StartPlugin();
     for (int minute = 0; minute < 60; minute += 5) QueueLevel(minute, 1.0f + minute);
     StopPlugin();
-    EXPECT_EQ(database.Query("SELECT TM FROM ST_RIVER_R").size(), 12u) << "no sample handed over is lost";
+    EXPECT_EQ(RiverRows(database), 12u) << "no sample handed over is lost";
 }
+
+// Batches that the host hands over once the stop has begun, at the most:
+// enough for the passes that wait for them, few enough for the last pass to
+// write them well within the real-time thread's stop bound on a loaded
+// machine (a host that kept queueing at full speed could outrun the writer
+// by thousands of batches, which the bound then gives up).
+constexpr int kBatchesDuringTheStop = 500;
 
 // SaveRTDB on a host thread while HUXLibExit runs: a batch queued while the
 // real-time thread was still there is written, also when it arrives during
-// the thread's last pass (which here waits for the host to queue more).
+// the thread's pass at the stop (which here waits for the host to queue more).
 TEST_F(Lifecycle, BatchesQueuedDuringTheStopAreWritten)
 {
     huxtest::Sl323Database database(Engine::sqlite, 0);
-    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=SL323\nPRENAME=\nTYPE=0\n");
+    WriteSettingsFile(SettingsFileFor(database, 0));
     std::atomic<int> queued{0};
     std::atomic<bool> hostDone{false};
     std::atomic<bool> stopping{false};
+    // Once the stop has begun, each statement waits until the host has
+    // queued twenty batches more (or has stopped queueing).
     SetExtDBStatementObserver([&](const std::string&) {
         const int before = queued;
-        if (stopping) huxtest::WaitUntil([&] { return hostDone || queued >= before + 20; });
+        if (!stopping) return;
+        EXPECT_TRUE(huxtest::WaitUntil([&] { return hostDone || queued >= before + 20; }, huxtest::kWaitBound, [&] {
+            return "the host queued " + std::to_string(queued - before) + " batches during the statement";
+        }));
     });
     StartPlugin();
+    constexpr int kBeforeTheStop = 50;
     std::thread host([&] {
-        for (int i = 0; i < 100000 && !hostDone; ++i) {
-            if (i == 50) huxtest::WaitUntil([&] { return stopping.load(); });
-            OwnedSampleBatch batch(1204, 0, CDateTime(2010, 6, 1, 8, 0, 0));
-            HuxSample sample{};
-            sample.sensorId = 120401;
-            sample.time = CDateTime(2010, 6, 1, 0, 0, 0) + CDateTimeSpan(0, 0, 0, i);
-            sample.value = 1.0f;
-            batch.Append(sample);
-            QueueRealtimeBatch(batch.batch());
+        for (int i = 0; !hostDone; ++i) {
+            if (i == kBeforeTheStop) {
+                EXPECT_TRUE(huxtest::WaitUntil([&] { return stopping.load(); }, huxtest::kWaitBound,
+                                               [] { return std::string("the stop did not begin"); }));
+            }
+            if (i == kBeforeTheStop + kBatchesDuringTheStop) {
+                EXPECT_TRUE(huxtest::WaitUntil([] { return !RealtimeThreadRunning(); }, huxtest::kWaitBound,
+                                               [] { return std::string("the real-time slot is still filled"); }));
+                break;
+            }
+            const CDateTime time = CDateTime(2010, 6, 1, 0, 0, 0) + CDateTimeSpan(0, 0, 0, i);
+            QueueRealtimeBatch(MakeBatch(1204, {MakeSample(120401, time, 1.0f)})->batch());
             // The slot only ever empties: still filled now, it was filled
             // when the batch was handed over.
             if (!RealtimeThreadRunning()) break;
@@ -188,13 +214,14 @@ TEST_F(Lifecycle, BatchesQueuedDuringTheStopAreWritten)
         }
         hostDone = true;
     });
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return queued >= 50; }));
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return queued >= kBeforeTheStop; }, huxtest::kWaitBound,
+                                   [&] { return "the host queued " + std::to_string(queued) + " batches"; }));
     stopping = true;
     StopPlugin();
     hostDone = true;
     host.join();
     SetExtDBStatementObserver({});
-    EXPECT_GE(database.Query("SELECT TM FROM ST_RIVER_R").size(), static_cast<size_t>(queued.load()));
+    EXPECT_GE(RiverRows(database), static_cast<size_t>(queued.load()));
 }
 
 // Every thread of the plug-in at work while the host's threads hand over
@@ -205,7 +232,7 @@ TEST_F(Lifecycle, HostThreadsAndEveryWorkerRunTogether)
 {
     huxtest::Sl323Database database(Engine::sqlite, 2);
     database.AddStation("1204");
-    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=SL323\nPRENAME=\nTYPE=2\n");
+    WriteSettingsFile(SettingsFileFor(database, 2));
     HostSetClock(CDateTime(2010, 6, 1, 8, 10, 0));
     StartPlugin();
     CSLRainProcThread rain(RainThreadTiming{1, 1});
@@ -220,8 +247,7 @@ TEST_F(Lifecycle, HostThreadsAndEveryWorkerRunTogether)
         host.emplace_back([&hostDone, rtuId] {
             for (int i = 0; !hostDone; ++i) {
                 if (i % 16 == 0) {
-                    HostDefineRTU(rtuId, "station", 5);
-                    HostDefineSensor(rtuId * 100 + 1, rtuId, 201);
+                    huxtest::DefineStation(rtuId, 5, rtuId * 100 + 1, 201);
                 }
                 HostStoreReading(rtuId * 100 + 1, CDateTime(2010, 6, 1, 7, 0, 0) + CDateTimeSpan(0, 0, 0, i), 1.0f);
                 QueueLevel(i % 60, 1.0f + i % 7, rtuId);
@@ -240,12 +266,15 @@ TEST_F(Lifecycle, HostThreadsAndEveryWorkerRunTogether)
         }
     });
 
-    const bool allRan = huxtest::WaitUntil(
-        [&] {
-            return rain.LastProcessedHour() >= 0 && purge.PassCount() >= 1 &&
-                   !database.Query("SELECT STCD FROM ST_RIVER_R WHERE STCD='1302'").empty();
-        },
-        60);
+    const auto riverRowOf1302 = [&] {
+        return !database.Query("SELECT STCD FROM ST_RIVER_R WHERE STCD='1302'").empty();
+    };
+    const ::testing::AssertionResult allRan = huxtest::WaitUntil(
+        [&] { return rain.LastProcessedHour() >= 0 && purge.PassCount() >= 1 && riverRowOf1302(); }, 60s, [&] {
+            return "hourly rainfall up to hour " + std::to_string(rain.LastProcessedHour()) + ", " +
+                   std::to_string(purge.PassCount()) + " purge passes, river row of 1302 " +
+                   (riverRowOf1302() ? "written" : "missing");
+        });
     EXPECT_TRUE(rain.StopWorkerThread());
     EXPECT_TRUE(purge.StopWorkerThread());
     StopPlugin();

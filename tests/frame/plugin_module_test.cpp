@@ -6,10 +6,14 @@
 #include <set>
 #include <sstream>
 
-#include "host/owned_sample_batch.h"
 #include "host/plugin_exports.h"
 #include "huxhost/host_control.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/samples.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/sl323_databases.h"
+#include "tests/support/waiting.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
@@ -59,12 +63,10 @@ protected:
     void SetUp() override
     {
         WorkDirTest::SetUp();
-        HostSetClock(CDateTime(2010, 6, 1, 8, 0, 0));
-        HostDefineRTU(1204, "river", 5);
-        HostDefineSensor(120401, 1204, 201);
         m_database = std::make_unique<huxtest::Sl323Database>(Engine::sqlite, 0);
-        huxtest::WriteFile("SL323.ini",
-                           "[DATABASE]\nSOURCENAME=SL323\nPRENAME=\nTYPE=0\n");
+        huxtest::WriteSettingsFile(huxtest::SettingsFileFor(*m_database, 0));
+        HostSetClock(CDateTime(2010, 6, 1, 8, 0, 0));
+        huxtest::DefineStation(1204, 5, 120401, 201, "river");
     }
 
     void TearDown() override
@@ -75,13 +77,8 @@ protected:
 
     static void Feed(SaveRTDBFn save, int minute, float level)
     {
-        OwnedSampleBatch batch(1204, 0, CDateTime(2010, 6, 1, 8, minute, 0));
-        HuxSample sample{};
-        sample.sensorId = 120401;
-        sample.time = CDateTime(2010, 6, 1, 8, minute, 0);
-        sample.value = level;
-        batch.Append(sample);
-        save(&batch.batch());
+        const CDateTime time(2010, 6, 1, 8, minute, 0);
+        save(&huxtest::MakeBatch(1204, {huxtest::MakeSample(120401, time, level)})->batch());
     }
 
     size_t RiverRows() { return m_database->Query("SELECT STCD FROM ST_RIVER_R").size(); }
@@ -124,7 +121,7 @@ TEST_F(PluginModuleRun, StationCachesLiveUnderTheDirectoryOfTheLoad)
     ASSERT_TRUE(plugin.ok()) << dlerror();
     plugin.Resolve<HUXLibInitFn>("HUXLibInit")();
     Feed(plugin.Resolve<SaveRTDBFn>("SaveRTDB"), 5, 2.0f);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return RiverRows() == 1; }));
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return RiverRows(); }, 1u));
     plugin.Resolve<HUXLibExitFn>("HUXLibExit")();
     EXPECT_TRUE(huxtest::FileExists(PathIn("SLData/SL_1204.MDB")));
 }
@@ -137,7 +134,7 @@ TEST_F(PluginModuleRun, SaveRTDBOutsideTheStartedStateHasNoEffect)
     Feed(save, 0, 1.0f);  // before HUXLibInit
     plugin.Resolve<HUXLibInitFn>("HUXLibInit")();
     Feed(save, 5, 2.0f);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return RiverRows() == 1; }));
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return RiverRows(); }, 1u));
     plugin.Resolve<HUXLibExitFn>("HUXLibExit")();
     Feed(save, 10, 3.0f);  // after HUXLibExit
     save(nullptr);

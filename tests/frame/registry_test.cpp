@@ -12,24 +12,12 @@
 #include "huxhost/host_control.h"
 #include "localcache/save_his_data.h"
 #include "mapping/mapping_store.h"
-#include "tests/support/test_support.h"
+#include "tests/support/plugin_work_dir.h"
 
 namespace {
 
-class RegistryTest : public huxtest::WorkDirTest {
+class RegistryTest : public huxtest::PluginWorkDirTest {
 protected:
-    void SetUp() override
-    {
-        WorkDirTest::SetUp();
-        RecordWorkingDirectory();
-        ReleaseRegistry();
-    }
-    void TearDown() override
-    {
-        ReleaseRegistry();
-        WorkDirTest::TearDown();
-    }
-
     static void Map(int rtuId, const std::string& code)
     {
         CHUXTOSLID row;

@@ -10,7 +10,8 @@
 #include "core/profile_file.h"
 #include "core/settings.h"
 #include "huxhost/host_control.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/plugin_work_dir.h"
 
 namespace {
 
@@ -18,20 +19,7 @@ using huxtest::FileExists;
 using huxtest::ReadFile;
 using huxtest::WriteFile;
 
-class SettingsTest : public huxtest::WorkDirTest {
-protected:
-    void SetUp() override
-    {
-        WorkDirTest::SetUp();
-        RecordWorkingDirectory();
-        ResetSettings();
-    }
-    void TearDown() override
-    {
-        ResetSettings();
-        WorkDirTest::TearDown();
-    }
-};
+using SettingsTest = huxtest::PluginWorkDirTest;
 
 SettingsValues Defaults()
 {

@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "host/owned_sample_batch.h"
+#include "tests/support/samples.h"
 
 namespace {
 
-HuxSample MakeSample(int32_t sensor, float value)
+// A record whose reserved bytes are not all 0, so that the copy shows it
+// keeps them.
+HuxSample MarkedSample(int32_t sensor, float value)
 {
-    HuxSample sample{};
-    sample.sensorId = sensor;
-    sample.value = value;
-    sample.time = CDateTime(2010, 6, 1, 8, 5, 0);
+    HuxSample sample = huxtest::MakeSample(sensor, CDateTime(2010, 6, 1, 8, 5, 0), value);
     std::memset(sample.reserved4, 0xAB, sizeof sample.reserved4);
     return sample;
 }
@@ -19,8 +19,8 @@ HuxSample MakeSample(int32_t sensor, float value)
 TEST(SampleBatch, DeepCopyKeepsEveryRecordByteAndNotTheText)
 {
     OwnedSampleBatch host(1204, 0, CDateTime(2010, 6, 1, 8, 5, 0));
-    host.Append(MakeSample(1, 12.5f));
-    host.Append(MakeSample(2, 3.1f));
+    host.Append(MarkedSample(1, 12.5f));
+    host.Append(MarkedSample(2, 3.1f));
     host.batch().text = "host text";
     host.batch().reserved = 99;
 

@@ -4,10 +4,14 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "host/sync.h"
 #include "host/worker_thread.h"
+#include "tests/support/thread_state.h"
+#include "tests/support/waiting.h"
 
 namespace {
 
@@ -52,12 +56,16 @@ TEST(WaitForAnyEvent, GivesTheLowestSignalledIndexAndConsumesAutoReset)
     EXPECT_EQ(WaitForAnyEvent({}, 0), -2);
 }
 
+// The event is set only once the waiter sleeps in the wait.
 TEST(WaitForAnyEvent, WakesWhenAnotherThreadSignals)
 {
     CEvent a(CEvent::Reset::manual);
     CEvent b(CEvent::Reset::manual);
+    const int waiter = huxtest::CurrentThreadId();
     std::thread setter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(huxtest::WaitUntil([&] { return huxtest::ThreadIsAsleep(waiter); }, huxtest::kWaitBound, [&] {
+            return std::string("the waiter is in state ") + huxtest::ThreadState(waiter);
+        }));
         b.Set();
     });
     EXPECT_EQ(WaitForAnyEvent({&a, &b}, kInfinite), 1);
@@ -66,6 +74,13 @@ TEST(WaitForAnyEvent, WakesWhenAnotherThreadSignals)
 
 class CountingThread : public CWorkerThread {
 public:
+    // Bounded: the body runs once the thread is resumed.
+    ::testing::AssertionResult WaitUntilRunning() const
+    {
+        return huxtest::WaitUntil([this] { return ran.load(); }, huxtest::kWaitBound,
+                                  [] { return std::string("the body has not run"); });
+    }
+
     std::atomic<bool> ran{false};
     std::atomic<bool> aborted{false};
     CEvent release{CEvent::Reset::manual};
@@ -93,7 +108,7 @@ TEST(WorkerThread, StartsSuspendedAndReportsItsExitCode)
     EXPECT_FALSE(thread.ran) << "the body must not run before ResumeThread";
     EXPECT_EQ(thread.GetExitCode(), kStillActive);
     thread.ResumeThread();
-    while (!thread.ran) std::this_thread::yield();
+    EXPECT_TRUE(thread.WaitUntilRunning());
     EXPECT_EQ(thread.GetExitCode(), kStillActive);
     thread.release.Set();
     ASSERT_TRUE(thread.WaitForEnd(kInfinite));
@@ -106,7 +121,7 @@ TEST(WorkerThread, TerminateCancelsBlockingWorkAndWaitsForTheEnd)
     CountingThread thread;
     thread.CreateThread();
     thread.ResumeThread();
-    while (!thread.ran) std::this_thread::yield();
+    EXPECT_TRUE(thread.WaitUntilRunning());
     EXPECT_FALSE(thread.WaitForEnd(20));
     thread.Terminate();
     EXPECT_TRUE(thread.aborted);
@@ -156,13 +171,48 @@ TEST(WorkerThread, AThreadTheSystemRefusesIsReportedNotThrown)
     EXPECT_EQ(thread.GetExitCode(), 7u);
 }
 
+// What a thread shows of itself after its object is gone. Shared with the
+// thread that destroys it, which a failed test leaves behind.
+struct Traces {
+    std::atomic<bool> bodyRan{false};
+    std::atomic<bool> destroyed{false};
+};
+
+class TracedThread : public CWorkerThread {
+public:
+    explicit TracedThread(std::shared_ptr<Traces> traces) : m_traces(std::move(traces)) {}
+
+protected:
+    int Run() override
+    {
+        m_traces->bodyRan = true;
+        return 0;
+    }
+
+private:
+    std::shared_ptr<Traces> m_traces;
+};
+
+// The destructor lets the suspended thread end without running its body
+// (the derived object is gone by then), and returns.
 TEST(WorkerThread, DestroyingANeverResumedThreadDoesNotHang)
 {
-    auto thread = std::make_unique<CountingThread>();
-    thread->CreateThread();
-    thread->release.Set();
-    thread.reset();
-    SUCCEED();
+    const auto traces = std::make_shared<Traces>();
+    std::thread destroyer([traces] {
+        auto thread = std::make_unique<TracedThread>(traces);
+        EXPECT_TRUE(thread->CreateThread());
+        thread.reset();
+        traces->destroyed = true;
+    });
+    const ::testing::AssertionResult returned = huxtest::WaitUntil(
+        [&] { return traces->destroyed.load(); }, huxtest::kWaitBound,
+        [] { return std::string("the destructor has not returned"); });
+    if (returned)
+        destroyer.join();
+    else
+        destroyer.detach();
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(traces->bodyRan) << "the body of a thread destroyed before ResumeThread ran";
 }
 
 TEST(ThreadMessageQueue, TakesOnlyTheAskedMessageNumber)

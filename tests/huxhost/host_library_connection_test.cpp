@@ -3,12 +3,16 @@
 
 #include <sqlext.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/odbc_ini.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
@@ -25,17 +29,9 @@ protected:
     {
         SQLHSTMT statement = nullptr;
         if (!SQLAllocStmtWithErrorInfo(connection, &statement)) return "<no statement>";
-        std::string value = "<no row>";
-        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
-                                        SQL_NTS)) &&
-            SQL_SUCCEEDED(SQLFetch(statement))) {
-            char buffer[256] = {};
-            SQLLEN indicator = 0;
-            SQLGetData(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-            value = buffer;
-        }
+        const std::optional<std::vector<huxtest::Row>> rows = huxtest::QueryOn(statement, text);
         SQLFreeStmtWithErrorInfo(connection, statement);
-        return value;
+        return rows && !rows->empty() ? rows->front().at(0) : "<no row>";
     }
 };
 

@@ -13,7 +13,9 @@
 
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ class HostLibraryDatabaseTest : public huxtest::WorkDirTest {
 protected:
     std::string HostDatabaseConnectionString() const
     {
-        return "DRIVER={SQLite3};Database=" + PathIn("HUXCOMM.MDB") + ";";
+        return huxtest::SqliteFileConnectionString(PathIn("HUXCOMM.MDB"));
     }
 
     // Runs the statement on the reserved handle; true on success.
@@ -31,8 +33,7 @@ protected:
     {
         SQLHSTMT statement = LockHSTMT();
         if (!statement) return false;
-        const SQLRETURN rc =
-            SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+        const SQLRETURN rc = huxtest::ExecOn(statement, text);
         UnLockHSTMT(statement);
         return SQL_SUCCEEDED(rc);
     }
@@ -42,16 +43,8 @@ protected:
         std::vector<std::string> names;
         SQLHSTMT statement = LockHSTMT();
         if (!statement) return names;
-        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(
-                                                       "SELECT NAME FROM T ORDER BY NAME")),
-                                        SQL_NTS))) {
-            while (SQL_SUCCEEDED(SQLFetch(statement))) {
-                char buffer[64] = {};
-                SQLLEN indicator = 0;
-                SQLGetData(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-                names.emplace_back(buffer);
-            }
-        }
+        const auto rows = huxtest::QueryOn(statement, "SELECT NAME FROM T ORDER BY NAME");
+        for (const Row& row : rows.value_or(std::vector<Row>{})) names.push_back(row.at(0));
         UnLockHSTMT(statement);
         return names;
     }
@@ -119,8 +112,7 @@ TEST_F(HostLibraryDatabaseTest, TheStatementTakesBoundParameters)
     SQLLEN length = SQL_NTS;
     ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, code,
                                                0, &length)));
-    EXPECT_TRUE(SQL_SUCCEEDED(
-        SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>("INSERT INTO T VALUES (?)")), SQL_NTS)));
+    EXPECT_TRUE(SQL_SUCCEEDED(huxtest::ExecOn(statement, "INSERT INTO T VALUES (?)")));
     UnLockHSTMT(statement);
     EXPECT_EQ(SelectNames(), std::vector<std::string>{"O'Neil"});
 }

@@ -10,7 +10,7 @@
 
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "tests/support/test_support.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 

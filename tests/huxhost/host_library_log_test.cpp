@@ -9,12 +9,15 @@
 #include "host/clock.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "tests/huxhost/host_library_log_lines.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/host_log.h"
+#include "tests/support/postgres_server.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
-using hostlibtest::HostLogLines;
+using huxtest::HostLogLines;
 
 class HostLibraryLogTest : public huxtest::WorkDirTest {
 protected:
@@ -111,26 +114,16 @@ protected:
 
     void ExecuteFailing(const std::string& text)
     {
-        const SQLRETURN rc =
-            SQLExecDirect(m_statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
-        ASSERT_FALSE(SQL_SUCCEEDED(rc));
+        ASSERT_FALSE(SQL_SUCCEEDED(huxtest::ExecOn(m_statement, text)));
     }
 
     std::vector<std::string> DriverRecords(SQLSMALLINT type, SQLHANDLE handle) const
     {
         std::vector<std::string> records;
-        for (SQLSMALLINT n = 1;; ++n) {
-            SQLCHAR state[6] = {};
-            SQLINTEGER native = 0;
-            std::vector<SQLCHAR> message(32767);
-            SQLSMALLINT length = 0;
-            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, n, state, &native, message.data(),
-                                             static_cast<SQLSMALLINT>(message.size()), &length)))
-                return records;
-            records.push_back("2024-05-06 07:08:09 SQLSTATE=" + std::string(reinterpret_cast<char*>(state)) +
-                              " NativeError=" + std::to_string(native) +
-                              " Message=" + std::string(reinterpret_cast<char*>(message.data())));
-        }
+        for (const huxtest::DiagnosticRecord& record : huxtest::DiagnosticRecords(type, handle))
+            records.push_back("2024-05-06 07:08:09 SQLSTATE=" + record.state + " NativeError=" +
+                              std::to_string(record.nativeError) + " Message=" + record.message);
+        return records;
     }
 
     SQLHDBC m_connection = nullptr;
@@ -178,8 +171,7 @@ TEST_F(HostLibraryLogTest, AMessageOfSeveralLinesFromPostgresStaysOneLine)
     ASSERT_TRUE(OpenDatabase(huxtest::PostgresAdminConnectionString(), "", "", &connection));
     SQLHSTMT statement = nullptr;
     ASSERT_TRUE(SQLAllocStmtWithErrorInfo(connection, &statement));
-    const std::string text = "SELECT * FROM NO_SUCH_TABLE";
-    ASSERT_FALSE(SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS)));
+    ASSERT_FALSE(SQL_SUCCEEDED(huxtest::ExecOn(statement, "SELECT * FROM NO_SUCH_TABLE")));
     WriteSQLErrorInfo(connection, statement);
     SQLFreeStmtWithErrorInfo(connection, statement);
     CloseDatabase(&connection);

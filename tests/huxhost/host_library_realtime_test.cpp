@@ -9,7 +9,8 @@
 
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "tests/support/test_support.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(HostLibraryRealtimeTest, DefinitionsReachTheStoreAndARemovedRtuLeavesBoth
     HostRemoveRTU(1300);
     EXPECT_EQ(CRTUDefRT::GetRTUDefRT(1300), nullptr);
     CloseDB();
-    huxtest::SqlConnection sql("DRIVER={SQLite3};Database=" + PathIn("HUXCOMM.MDB") + ";");
+    huxtest::SqlConnection sql(huxtest::SqliteFileConnectionString(PathIn("HUXCOMM.MDB")));
     EXPECT_EQ(sql.Query("SELECT ID,NAME,TYPE FROM RTUDEF ORDER BY ID"),
               (std::vector<huxtest::Row>{{"1204", "North again", "2"}}));
     EXPECT_EQ(sql.Query("SELECT ID,RTUID,DATATYPE,NAME FROM SENSORDEF"),

@@ -6,7 +6,7 @@
 #include "huxhost/input_error.h"
 #include "huxhost/network_file.h"
 #include "huxhost/replay_file.h"
-#include "tests/support/test_support.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 

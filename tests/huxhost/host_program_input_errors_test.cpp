@@ -6,7 +6,8 @@
 #include <filesystem>
 
 #include "tests/huxhost/host_program_process.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 #include "host/sample_batch.h"
 #include "tests/huxhost/host_program_process.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/samples.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
@@ -51,13 +53,8 @@ std::string G9(float value)
 std::string SampleLine(int32_t sensor, const CDateTime& time, float value, int32_t state, int32_t flag,
                        const std::string& definition, const std::string& previous)
 {
-    HuxSample sample{};
-    sample.sensorId = sensor;
-    sample.flagWord = flag;
-    sample.time = time;
-    sample.value = value;
-    sample.stateWord = state;
-    return "sample " + Hex(sample) + " sensor=" + definition + " before=" + previous + " upto=" + previous;
+    return "sample " + Hex(huxtest::MakeSample(sensor, time, value, state, flag)) + " sensor=" + definition +
+           " before=" + previous + " upto=" + previous;
 }
 
 class HostProgramPlugin : public huxtest::WorkDirTest {

@@ -5,10 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <sstream>
+#include <gtest/gtest.h>
 
-#include "tests/support/test_support.h"
+#include <cerrno>
+
+#include "tests/support/files.h"
 
 extern char** environ;
 
@@ -61,14 +62,6 @@ ProgramResult RunHuxhost(const std::vector<std::string>& arguments)
     result.out = ReadFile(kOutFile);
     result.err = ReadFile(kErrFile);
     return result;
-}
-
-std::vector<std::string> TextLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 }  // namespace huxtest

@@ -15,7 +15,4 @@ struct ProgramResult {
 
 ProgramResult RunHuxhost(const std::vector<std::string>& arguments);
 
-// The lines of a text, without their line ends.
-std::vector<std::string> TextLines(const std::string& text);
-
 }  // namespace huxtest

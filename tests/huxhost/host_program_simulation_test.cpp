@@ -10,7 +10,8 @@
 #include "huxhost/network_file.h"
 #include "huxhost/replay_file.h"
 #include "huxhost/simulated_network.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 

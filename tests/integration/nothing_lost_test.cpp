@@ -8,7 +8,10 @@
 #include "huxhost/network_file.h"
 #include "huxhost/replay_file.h"
 #include "tests/huxhost/host_program_process.h"
-#include "tests/support/test_support.h"
+#include "tests/support/host_log.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
@@ -43,9 +46,12 @@ class NothingLost : public huxtest::WorkDirTest {};
 
 TEST_F(NothingLost, EveryAcceptedReadingOfADayIsCachedWhileTheExternalDatabaseIsUnreachable)
 {
-    huxtest::WriteFile("SL323.ini",
-                       "[TESTDATA]\nSAVEDATA=1\n[ERRORDATA]\nSAVEDATA=0\n[DATABASE]\nSOURCENAME=Unreachable\n"
-                       "PRENAME=\nTYPE=1\n");
+    huxtest::SettingsFile settings;
+    settings.testData = true;
+    settings.errorData = false;
+    settings.sourceName = "Unreachable";
+    settings.type = 1;
+    huxtest::WriteSettingsFile(settings);
     auto simulated = huxtest::RunHuxhost({"simulate", "--out", WorkDir(), "--start", "2010-06-01 00:00:00"});
     ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
     auto run = huxtest::RunHuxhost({"run", HUX_PLUGIN_PATH, "--network", PathIn("network.txt"), "--replay",
@@ -73,7 +79,7 @@ TEST_F(NothingLost, EveryAcceptedReadingOfADayIsCachedWhileTheExternalDatabaseIs
     ASSERT_GE(expected.size(), 8u);
 
     for (const auto& [station, columns] : expected) {
-        huxtest::SqlConnection cache("DRIVER={SQLite3};Database=" + PathIn("SLData/SL_" + station + ".MDB") + ";");
+        huxtest::SqlConnection cache(huxtest::SqliteFileConnectionString(PathIn("SLData/SL_" + station + ".MDB")));
         for (const auto& [tableColumn, values] : columns) {
             const std::string table = tableColumn.substr(0, tableColumn.find('.'));
             const std::string column = tableColumn.substr(tableColumn.find('.') + 1);
@@ -88,9 +94,8 @@ TEST_F(NothingLost, EveryAcceptedReadingOfADayIsCachedWhileTheExternalDatabaseIs
             }
         }
     }
-    const std::string log = huxtest::FileExists("huxhost.log") ? huxtest::ReadFile("huxhost.log") : "";
-    EXPECT_EQ(log.find("SaveLocalData Error"), std::string::npos) << log;
-    EXPECT_EQ(log.find("CSaveHisData Error"), std::string::npos) << log;
+    EXPECT_EQ(huxtest::HostLogLinesWith("SaveLocalData Error"), std::vector<std::string>{});
+    EXPECT_EQ(huxtest::HostLogLinesWith("CSaveHisData Error"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "tests/huxhost/host_program_process.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/host_log.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/sl323_databases.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 
@@ -42,14 +47,13 @@ protected:
     void SetUp() override
     {
         WorkDirTest::SetUp();
-        if (GetParam().engine == Engine::postgresql) HUX_REQUIRE_POSTGRES();
+        HUX_REQUIRE_ENGINE(GetParam().engine);
         m_database = std::make_unique<huxtest::Sl323Database>(GetParam().engine, GetParam().type);
         for (const char* code : {"1201", "1501", "1601", "1701"}) m_database->AddStation(code);
-        const char* user = std::getenv("HUX_TEST_PG_USER");
-        huxtest::WriteFile("SL323.ini", "[TESTDATA]\nSAVEDATA=0\n[ERRORDATA]\nSAVEDATA=0\n[DATABASE]\nSOURCENAME=SL323\n"
-                                        "PRENAME=" + m_database->OwnerPrefix() + "\nUSER=" +
-                                            (GetParam().engine == Engine::postgresql && user ? user : "") +
-                                            "\nPASSWORD=\nTYPE=" + std::to_string(GetParam().type) + "\n");
+        huxtest::SettingsFile settings = huxtest::SettingsFileFor(*m_database, GetParam().type);
+        settings.testData = false;
+        settings.errorData = false;
+        huxtest::WriteSettingsFile(settings);
     }
 
     void TearDown() override
@@ -79,9 +83,10 @@ protected:
     std::vector<std::string> CacheRows(const std::string& station, const std::string& columns,
                                        const std::string& table)
     {
-        huxtest::SqlConnection cache("DRIVER={SQLite3};Database=" + PathIn("SLData/SL_" + station + ".MDB") + ";");
         std::vector<std::string> rows;
-        for (const auto& row : cache.Query("SELECT " + columns + " FROM " + table + " ORDER BY TM")) rows.push_back(Normalised(row));
+        for (const auto& row : huxtest::QuerySqliteFile(PathIn("SLData/SL_" + station + ".MDB"),
+                                                        "SELECT " + columns + " FROM " + table + " ORDER BY TM"))
+            rows.push_back(Normalised(row));
         return rows;
     }
 
@@ -130,7 +135,7 @@ TEST_P(ReplayThroughHost, EveryTableHoldsTheRowsOfItsWriter)
     EXPECT_EQ(CacheRows("1601", "TM, PPUPZ, PPDWZ", "ST_PUMP_R"), (Texts{"2010-06-01 08:00:00 | 3.1 | 5.25"}));
     EXPECT_EQ(CacheRows("1701", "TM, Z", "ST_RIVER_R"), (Texts{"2010-06-01 08:00:00 | 8.5"}));
     EXPECT_FALSE(huxtest::FileExists(PathIn("SLData/SL_1301.MDB"))) << "an RTU of type 3 is not exported";
-    EXPECT_EQ(huxtest::ReadFile("huxhost.log").find("Error"), std::string::npos) << huxtest::ReadFile("huxhost.log");
+    EXPECT_EQ(huxtest::HostLogLinesWith("Error"), Texts{});
 }
 
 INSTANTIATE_TEST_SUITE_P(EnginesAndTypes, ReplayThroughHost,

@@ -1,34 +1,32 @@
 // What the local cache tests share: a fresh work directory with its SLData
-// folder, host stations to cache for, sample batches, and the rows, the
-// data sources and the log lines read back.
+// folder, host stations to cache for, and the rows read back.
 #pragma once
 
-#include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/datetime.h"
-#include "host/owned_sample_batch.h"
 #include "localcache/save_his_data.h"
-#include "tests/support/test_support.h"
+#include "tests/support/host_log.h"
+#include "tests/support/plugin_work_dir.h"
+#include "tests/support/samples.h"
+#include "tests/support/sql_connection.h"
 
 namespace localcachetest {
+
+using huxtest::HostLogLinesWith;
+using huxtest::MakeBatch;
+using huxtest::MakeSample;
+using huxtest::Number;
 
 // The host clock of every test, unless the test sets another.
 CDateTime BaseTime();
 CDateTime MinutesAfterBase(int minutes);
 
-HuxSample MakeSample(int sensorId, const CDateTime& time, float value, int32_t stateWord = 0);
-std::unique_ptr<OwnedSampleBatch> MakeBatch(int rtuId, std::initializer_list<HuxSample> samples);
-
-double Number(const std::string& text);
-
-class LocalCacheTest : public huxtest::WorkDirTest {
+class LocalCacheTest : public huxtest::PluginWorkDirTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Settings as the cases need them; everything else as before any read.
     static void SetSettings(bool errorData, int type);
@@ -43,19 +41,10 @@ protected:
     std::string SlDataPath(const std::string& fileName) const { return PathIn("SLData/" + fileName); }
 
     // The file's rows as text, through a connection of the test's own.
-    std::vector<huxtest::Row> FileRows(const std::string& file, const std::string& sql);
-    std::vector<huxtest::Row> StationRows(const CSaveHisData& station, const std::string& sql);
+    static std::vector<huxtest::Row> FileRows(const std::string& file, const std::string& sql);
+    static std::vector<huxtest::Row> StationRows(const CSaveHisData& station, const std::string& sql);
     // Names of the file's tables or indexes (type "table" or "index").
-    std::vector<std::string> SchemaNames(const std::string& file, const std::string& type);
-
-    // The keys of a section of the work directory's odbc.ini; empty when the
-    // section is missing.
-    std::map<std::string, std::string> DataSourceSection(const std::string& name) const;
-    // Deletes a data source through the ODBC installer.
-    void RemoveDataSource(const std::string& name) const;
-
-    // Lines of the host log containing the text, without their timestamps.
-    static std::vector<std::string> LogLinesWith(const std::string& text);
+    static std::vector<std::string> SchemaNames(const std::string& file, const std::string& type);
 };
 
 }  // namespace localcachetest

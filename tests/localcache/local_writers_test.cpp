@@ -67,7 +67,7 @@ TEST_F(LocalWritersTest, EachKindOfValueGoesToItsTableAndColumn)
                       (Rows{{"2010-06-15 08:00:00", c.dataType == kDataRainfall ? "7.2" : "7.25"}}));
         }
     }
-    EXPECT_TRUE(LogLinesWith("Error").empty());
+    EXPECT_TRUE(HostLogLinesWith("Error").empty());
 }
 
 TEST_F(LocalWritersTest, SecondSampleOfTheSameTableAndTimeUpdatesTheRow)
@@ -173,7 +173,7 @@ TEST_F(LocalWritersTest, SampleOfAnUnknownSensorOrRtuIsSkippedQuietly)
 
     EXPECT_EQ(StationRows(*station, "SELECT DRP FROM ST_PPTN_R"), (Rows{{"1.0"}}));
     EXPECT_FALSE(orphan->LocalDBExists());
-    EXPECT_TRUE(LogLinesWith("Error").empty());
+    EXPECT_TRUE(HostLogLinesWith("Error").empty());
 }
 
 TEST_F(LocalWritersTest, ValueOlderThanThePurgeLimitIsWrittenAllTheSame)

@@ -47,18 +47,12 @@ protected:
     void SetUp() override
     {
         LocalCacheTest::SetUp();
-        ResetExtDBForTesting();
         SettingsValues values;
         values.errorData = false;
         values.sourceName = "UNREACHABLE";
         values.preName = "WDS";
         values.type = 1;
         ReplaceSettings(values);
-    }
-    void TearDown() override
-    {
-        ResetExtDBForTesting();
-        LocalCacheTest::TearDown();
     }
 };
 
@@ -124,8 +118,8 @@ TEST_F(NothingLostTest, EveryAcceptedReadingOfADayReachesTheLocalCache)
             EXPECT_EQ(rows, wanted) << rtuId << " " << table;
         }
     }
-    EXPECT_TRUE(LogLinesWith("SaveLocalData").empty());
-    EXPECT_TRUE(LogLinesWith("CSaveHisData").empty());
+    EXPECT_TRUE(HostLogLinesWith("SaveLocalData").empty());
+    EXPECT_TRUE(HostLogLinesWith("CSaveHisData").empty());
     EXPECT_EQ(StationDatabaseCount(), 4u);
     EXPECT_GE(ExtDBConnectAttempts(), 1);
 }

@@ -1,9 +1,8 @@
 // The purge: the cut-off, which rows and tables one station's purge removes,
 // and the thread's passes over the station database map.
 
-#include <chrono>
 #include <memory>
-#include <thread>
+#include <string>
 
 #include "core/station_keys.h"
 #include "core/type_registration.h"
@@ -15,12 +14,19 @@
 #include "realtime/dispatcher.h"
 #include "core/sql_text.h"
 #include "tests/localcache/local_cache_fixture.h"
+#include "tests/support/clock_reads.h"
+#include "tests/support/files.h"
+#include "tests/support/waiting.h"
 
 namespace localcachetest {
 namespace {
 
 using huxtest::Row;
 using Rows = std::vector<Row>;
+
+// The first pass comes one wait of the thread after its start, each
+// further one a wait after the day changed.
+constexpr auto kPassBound = std::chrono::milliseconds(kPurgeWaitMs) + huxtest::kWaitBound;
 
 struct CutOffCase {
     CDateTime now;
@@ -91,7 +97,7 @@ TEST_F(PurgeTest, RowAtTheCutOffStaysAndOneASecondEarlierGoes)
         station->DeleteOldData();
         EXPECT_EQ(Times(*station, column.table), (Rows{{"2009-06-15 00:00:00"}}));
     }
-    EXPECT_TRUE(LogLinesWith("Error").empty());
+    EXPECT_TRUE(HostLogLinesWith("Error").empty());
 }
 
 // A time of a year below 1000 is cached with four digits, so that it sorts
@@ -127,11 +133,11 @@ TEST_F(PurgeTest, FailedDeleteIsLoggedAndTheOtherTablesArePurgedStill)
 {
     auto station = StationWithRowsAroundTheCutOff(300, kPurgedColumns[3]);
     {
-        huxtest::SqlConnection own("DRIVER={SQLite3};Database=" + station->DatabaseFilePath() + ";");
+        huxtest::SqlConnection own(huxtest::SqliteFileConnectionString(station->DatabaseFilePath()));
         own.Exec("DROP TABLE ST_RIVER_R");
     }
     station->DeleteOldData();
-    EXPECT_EQ(LogLinesWith(" SL323 SaveLocalData Error: "),
+    EXPECT_EQ(HostLogLinesWith(" SL323 SaveLocalData Error: "),
               std::vector<std::string>{
                   " SL323 SaveLocalData Error: DELETE FROM ST_RIVER_R WHERE TM < {ts '2009-06-15 00:00:00'}"});
     EXPECT_EQ(Times(*station, "ST_PUMP_R"), (Rows{{"2009-06-15 00:00:00"}}));
@@ -172,7 +178,11 @@ TEST_F(PurgeThreadTest, FirstPassMakesEveryMissingFileOfTheMap)
 
     CDeleteMyDeadData& thread = Start();
     EXPECT_EQ(thread.LastPurgeDay(), -1);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return thread.PassCount() == 1 && stations.back()->LocalDBExists(); }, 30));
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return thread.PassCount() == 1 && stations.back()->LocalDBExists(); },
+                                   kPassBound, [&] {
+                                       return "pass " + std::to_string(thread.PassCount()) + ", last file " +
+                                              (stations.back()->LocalDBExists() ? "made" : "missing");
+                                   }));
 
     EXPECT_EQ(thread.LastPurgeDay(), 15);
     for (const auto& station : stations) {
@@ -189,18 +199,23 @@ TEST_F(PurgeThreadTest, ChangeOfDayGivesExactlyOneFurtherPass)
     auto station = AddStation("1204");
     HostSetClock(CDateTime(2010, 6, 15, 23, 59, 50));
     CDeleteMyDeadData& thread = Start();
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return thread.PassCount() == 1; }, 30));
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return thread.PassCount(); }, 1, kPassBound));
 
     // Kept by the pass of the 15th, due at the pass of the 16th.
     station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, CDateTime(2009, 6, 15, 12, 0, 0), 1.0f)})->batch());
     HostSetClock(CDateTime(2010, 6, 16, 0, 0, 2));
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return thread.PassCount() == 2; }, 30));
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return thread.PassCount(); }, 2, kPassBound));
     EXPECT_EQ(thread.LastPurgeDay(), 16);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return StationRows(*station, "SELECT TM FROM ST_PPTN_R").empty(); }, 10));
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return StationRows(*station, "SELECT TM FROM ST_PPTN_R"); }, Rows{}));
 
-    // Later the same day: the thread keeps waking, but purges no more.
+    // Later the same day: the thread's next wake-up reads the clock, and
+    // purges no more. Once the thread has ended, that wake-up is over.
     HostSetClock(CDateTime(2010, 6, 16, 9, 0, 0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPurgeWaitMs + 1500));
+    const auto reads = [&] { return huxtest::ClockReadsBy(thread.SystemThreadId()); };
+    const uint64_t readsBefore = reads();
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return reads() > readsBefore; }, kPassBound,
+                                   [&] { return "the thread read the clock " + std::to_string(reads()) + " times"; }));
+    EXPECT_TRUE(thread.StopWorkerThread(kDefaultStopBoundMs));
     EXPECT_EQ(thread.PassCount(), 2);
 }
 
@@ -215,7 +230,7 @@ TEST_F(PurgeThreadTest, StopDuringAPassEndsItAfterTheStationBeingPurged)
         // Holding the Access lock keeps the pass inside its first station.
         LocalAccessLock hold;
         thread = &Start();
-        ASSERT_TRUE(huxtest::WaitUntil([&] { return thread->PassCount() == 1; }, 30));
+        ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return thread->PassCount(); }, 1, kPassBound));
         thread->StopEvent().Set();
     }
     EXPECT_TRUE(thread->WaitForEnd(30000));

@@ -2,12 +2,12 @@
 // its schema, registering the data source at every connect, connecting,
 // and what a failure leaves behind.
 
-#include <odbcinst.h>
 #include <sys/stat.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -24,11 +24,18 @@
 #include "localcache/station_key_encoding.h"
 #include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/odbc_ini.h"
+#include "tests/support/thread_state.h"
+#include "tests/support/waiting.h"
 
 namespace localcachetest {
 namespace {
 
 namespace fs = std::filesystem;
+
+using huxtest::DataSourceSection;
+using huxtest::RemoveDataSource;
 
 const std::vector<std::string> kTables = {"ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_WAS_R", "ST_V_R"};
 const std::vector<std::string> kIndexes = {"IDXTM_PPTN_R", "IDXTM_RIVER_R", "IDXTM_RSVR_R",
@@ -68,7 +75,7 @@ TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
                   (std::vector<huxtest::Row>{{"2010-06-15 08:00:00", "1.5"}}));
         EXPECT_EQ(DataSourceSection(c.name).at("Database"), station->DatabaseFilePath());
     }
-    EXPECT_EQ(LogLinesWith("Error"), std::vector<std::string>{});
+    EXPECT_EQ(HostLogLinesWith("Error"), std::vector<std::string>{});
     // Only the station files (and their SQLite companions) are in SLData.
     for (const auto& entry : fs::directory_iterator(PathIn("SLData")))
         EXPECT_EQ(entry.path().filename().string().rfind("SL_", 0), 0u) << entry.path();
@@ -104,7 +111,7 @@ TEST_F(StationDatabaseTest, LongKeysGetDataSourceNamesTheDriverManagerAccepts)
                   (std::vector<huxtest::Row>{{"2010-06-15 08:00:00", "1.5"}}));
     }
     EXPECT_EQ(names.size(), std::size(kLongKeys));
-    EXPECT_EQ(LogLinesWith("Error"), std::vector<std::string>{});
+    EXPECT_EQ(HostLogLinesWith("Error"), std::vector<std::string>{});
 }
 
 TEST_F(StationDatabaseTest, FirstUseMakesTheFileWithSixTablesAndIndexesAndRegistersItsDataSource)
@@ -157,53 +164,53 @@ TEST_F(StationDatabaseTest, StationConnectionRunsInWalModeWithNormalSync)
     auto pragma = [&](const char* text) {
         LocalAccessLock lock;
         SQLHSTMT statement = station->GetStatement();
-        std::string value;
-        if (statement == nullptr) return value;
-        std::string query = text;
-        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS)) &&
-            SQL_SUCCEEDED(SQLFetch(statement))) {
-            char buffer[64] = {};
-            SQLLEN length = 0;
-            SQLGetData(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &length);
-            value = buffer;
-        }
-        SQLFreeStmtWithErrorInfo(station->Connection(), statement);
-        return value;
+        const std::optional<std::vector<huxtest::Row>> rows = huxtest::QueryOn(statement, text);
+        if (statement != nullptr) SQLFreeStmtWithErrorInfo(station->Connection(), statement);
+        return rows && !rows->empty() ? rows->front().at(0) : std::string();
     };
     EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(pragma("PRAGMA synchronous"), "1");
 }
 
-// Another connection's short write lock is waited out, not failed on.
+// Another connection's short write lock is waited out, not failed on: the
+// lock goes once the station's write has met it and sleeps in its busy wait.
 TEST_F(StationDatabaseTest, StationWriteWaitsForAnotherWritersLock)
 {
     const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
     auto station = Station("1204");
     ASSERT_TRUE(station->OpenLocalDB());
-    huxtest::SqlConnection other("DRIVER={SQLite3};Database=" + station->DatabaseFilePath() + ";");
+    huxtest::SqlConnection other(huxtest::SqliteFileConnectionString(station->DatabaseFilePath()));
     ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE"));
+    const int writer = huxtest::CurrentThreadId();
+    std::atomic<bool> written{false};
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(huxtest::WaitUntil([&] { return written || huxtest::ThreadIsAsleep(writer); }, huxtest::kWaitBound,
+                                       [&] {
+                                           return std::string("the writer is in state ") +
+                                                  huxtest::ThreadState(writer);
+                                       }));
+        EXPECT_FALSE(written) << "the write ended while the other writer held its lock";
         other.Exec("COMMIT");
     });
     station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.0f)})->batch());
+    written = true;
     release.join();
     EXPECT_EQ(StationRows(*station, "SELECT DRP FROM ST_PPTN_R"), (std::vector<huxtest::Row>{{"1.0"}}));
-    EXPECT_TRUE(LogLinesWith("Error").empty());
+    EXPECT_TRUE(HostLogLinesWith("Error").empty());
 }
 
 TEST_F(StationDatabaseTest, ExistingFileGetsNoSchemaWorkButItsDataSourceRegisteredAgain)
 {
     auto station = Station("1204");
     {
-        huxtest::SqlConnection own("DRIVER={SQLite3};Database=" + station->DatabaseFilePath() + ";");
+        huxtest::SqlConnection own(huxtest::SqliteFileConnectionString(station->DatabaseFilePath()));
         own.Exec("CREATE TABLE ST_PPTN_R (TM DATETIME NOT NULL PRIMARY KEY, DRP FLOAT)");
     }
     ASSERT_TRUE(station->CreateLocalDB());
     EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), std::vector<std::string>{"ST_PPTN_R"});
     ASSERT_EQ(DataSourceSection("SL_1204").count("Database"), 1u);
 
-    RemoveDataSource("SL_1204");
+    ASSERT_TRUE(RemoveDataSource("SL_1204"));
     ASSERT_TRUE(DataSourceSection("SL_1204").empty());
     ASSERT_TRUE(station->OpenLocalDB());
     EXPECT_EQ(DataSourceSection("SL_1204").at("Database"), station->DatabaseFilePath());
@@ -230,7 +237,7 @@ TEST_F(StationDatabaseTest, ConnectRewritesTheDataSourceOnlyWhenAValueDiffers)
     EXPECT_EQ(modified(), before) << "nothing differed, so nothing was written";
 
     for (const Change& change : kChanges) {
-        ASSERT_TRUE(SQLWritePrivateProfileString("SL_1204", change.key, change.value, PathIn("odbc.ini").c_str()));
+        ASSERT_TRUE(huxtest::WriteDataSourceValue("SL_1204", change.key, change.value));
         ASSERT_NE(DataSourceSection("SL_1204"), registered);
         ASSERT_TRUE(station->OpenLocalDB()) << change.key;
         EXPECT_EQ(DataSourceSection("SL_1204"), registered) << change.key;
@@ -267,7 +274,7 @@ TEST_F(StationDatabaseTest, FolderNamedLikeTheFileCountsAsTheFileAndEveryConnect
     EXPECT_EQ(station->Connection(), nullptr);
     EXPECT_TRUE(fs::is_directory(station->DatabaseFilePath()));
     EXPECT_TRUE(fs::is_empty(station->DatabaseFilePath()));
-    EXPECT_EQ(LogLinesWith("Error"), std::vector<std::string>{});
+    EXPECT_EQ(HostLogLinesWith("Error"), std::vector<std::string>{});
 }
 
 TEST_F(StationDatabaseTest, FileThatCannotBeMadeGivesFalseAndNoDataSource)
@@ -324,7 +331,7 @@ TEST_F(StationDatabaseTest, NewFileIgnoresTheWriteAheadLogOfARemovedFile)
     EXPECT_EQ(FileRows(station->DatabaseFilePath(), "PRAGMA integrity_check"), (std::vector<huxtest::Row>{{"ok"}}));
     EXPECT_EQ(StationRows(*station, "SELECT TM, DRP FROM ST_PPTN_R"),
               (std::vector<huxtest::Row>{{"2010-06-15 08:05:00", "1.5"}}));
-    EXPECT_TRUE(LogLinesWith("Error").empty());
+    EXPECT_TRUE(HostLogLinesWith("Error").empty());
 }
 
 // A crash while a file was being made leaves only the unfinished file
@@ -347,20 +354,20 @@ TEST_F(StationDatabaseTest, FailedStatementIsLoggedAndTheNextStatementReconnects
     auto station = Station("1204");
     ASSERT_TRUE(station->OpenLocalDB());
     {
-        huxtest::SqlConnection own("DRIVER={SQLite3};Database=" + station->DatabaseFilePath() + ";");
+        huxtest::SqlConnection own(huxtest::SqliteFileConnectionString(station->DatabaseFilePath()));
         own.Exec("DROP TABLE ST_PPTN_R");
     }
 
     station->SaveSamples(MakeBatch(1204, {MakeSample(rain, BaseTime(), 2.5f), MakeSample(level, BaseTime(), 3.25f)})
                              ->batch());
 
-    EXPECT_EQ(LogLinesWith("CSaveHisData Error SQL : "),
+    EXPECT_EQ(HostLogLinesWith("CSaveHisData Error SQL : "),
               std::vector<std::string>{"CSaveHisData Error SQL : SELECT TM FROM ST_PPTN_R WHERE TM = {ts "
                                        "'2010-06-15 08:00:00'}"});
-    EXPECT_EQ(LogLinesWith(" SL323 SaveLocalData Error: "),
+    EXPECT_EQ(HostLogLinesWith(" SL323 SaveLocalData Error: "),
               std::vector<std::string>{" SL323 SaveLocalData Error: INSERT INTO ST_PPTN_R (TM,DRP) VALUES ({ts "
                                        "'2010-06-15 08:00:00'}, 2.5)"});
-    EXPECT_FALSE(LogLinesWith("no such table").empty());
+    EXPECT_FALSE(HostLogLinesWith("no such table").empty());
     EXPECT_EQ(StationRows(*station, "SELECT TM, Z FROM ST_RIVER_R"),
               (std::vector<huxtest::Row>{{"2010-06-15 08:00:00", "3.25"}}));
     EXPECT_NE(station->Connection(), nullptr);

@@ -13,7 +13,9 @@
 #include "mapping/huxtoslid.h"
 #include "mapping/jet_dialect.h"
 #include "mapping/mapping_store.h"
-#include "tests/support/test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/plugin_work_dir.h"
+#include "tests/support/sql_connection.h"
 
 namespace {
 
@@ -22,14 +24,8 @@ using huxtest::ReadFile;
 using huxtest::WriteFile;
 using Mapping = std::pair<int, std::string>;
 
-class MappingStoreTest : public huxtest::WorkDirTest {
+class MappingStoreTest : public huxtest::PluginWorkDirTest {
 protected:
-    void SetUp() override
-    {
-        WorkDirTest::SetUp();
-        RecordWorkingDirectory();
-    }
-
     // The host makes its database file on its first connect.
     static void OpenHostDatabase()
     {
@@ -39,13 +35,12 @@ protected:
 
     std::vector<huxtest::Row> HostQuery(const std::string& sql)
     {
-        huxtest::SqlConnection connection("DRIVER={SQLite3};Database=" + PathIn(kHostDatabaseFile) + ";");
-        return connection.Query(sql);
+        return huxtest::QuerySqliteFile(PathIn(kHostDatabaseFile), sql);
     }
 
     void HostExec(const std::string& sql)
     {
-        huxtest::SqlConnection connection("DRIVER={SQLite3};Database=" + PathIn(kHostDatabaseFile) + ";");
+        huxtest::SqlConnection connection(huxtest::SqliteFileConnectionString(PathIn(kHostDatabaseFile)));
         connection.Exec(sql);
     }
 

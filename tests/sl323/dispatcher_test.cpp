@@ -38,8 +38,7 @@ protected:
     // the RTU id times 100.
     static int DefineStation(int rtuId, int rtuType, int dataType)
     {
-        HostDefineRTU(rtuId, "station", rtuType);
-        HostDefineSensor(rtuId * 100, rtuId, dataType);
+        huxtest::DefineStation(rtuId, rtuType, rtuId * 100, dataType);
         return rtuId * 100;
     }
 
@@ -263,7 +262,7 @@ TEST_P(DispatcherTest, ReadingsKeepTheirDecimalPointUnderAHostLocaleWithDecimalC
         // The cache keeps the reading itself, not the increment.
         EXPECT_DOUBLE_EQ(Number(local[0][0]), 3.5);
     }
-    EXPECT_EQ(LogLinesWith("Error"), 0u);
+    EXPECT_EQ(HostLogLinesWith("Error").size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DispatcherTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
@@ -294,7 +293,7 @@ TEST_P(DispatcherFactVTest, DataTypeZeroOnlyWithDatabaseTypeOne)
         const std::vector<huxtest::Row> rows = ExternalRows("ST_V_R", "FACTV", std::to_string(rtuId));
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_DOUBLE_EQ(Number(rows[0][0]), 0.25);
-        EXPECT_EQ(LogLinesWith("SL323 Error SQL: "), 0u);
+        EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: ").size(), 0u);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "core/plugin_state.h"
@@ -19,6 +18,8 @@
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/writers_fixture.h"
+#include "tests/support/odbc_ini.h"
+#include "tests/support/waiting.h"
 
 namespace writerstest {
 namespace {
@@ -33,13 +34,7 @@ bool Connected()
     return ExtDBConnection() != nullptr;
 }
 
-std::vector<std::string> LogLines()
-{
-    std::vector<std::string> lines;
-    std::istringstream log(HostReadLog());
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
-}
+using huxtest::HostLogLines;
 
 class ExtDbConnectionTest : public ExtDbTest {
 protected:
@@ -55,16 +50,16 @@ TEST_P(ExtDbConnectionTest, FailingStatementIsLoggedOnceAndTheNextOneReconnects)
     UseDatabase(0);
     ExecExtDBSQL(RiverInsert("A"));
     ASSERT_TRUE(Connected());
-    ASSERT_TRUE(LogLines().empty());
+    ASSERT_TRUE(HostLogLines().empty());
 
     const std::string duplicate = RiverInsert("A");
     ExecExtDBSQL(duplicate);
 
-    const std::vector<std::string> lines = LogLines();
+    const std::vector<std::string> lines = HostLogLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(20), "SL323 Error SQL: " + duplicate);
     EXPECT_EQ(lines[1].substr(20, 9), "SQLSTATE=") << lines[1];
-    EXPECT_EQ(LogLinesWith("SL323 Error SQL: ").size(), 1u);
+    EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: ").size(), 1u);
     EXPECT_FALSE(Connected());
 
     ExecExtDBSQL(RiverInsert("B"));
@@ -199,7 +194,11 @@ protected:
     }
     void ReleaseRiverTable() { m_locker->Exec("ROLLBACK"); }
     // A statement has reached the external connection.
-    bool Sent() const { return m_sent.load(); }
+    ::testing::AssertionResult WaitUntilSent() const
+    {
+        return huxtest::WaitUntil([this] { return m_sent.load(); }, huxtest::kWaitBound,
+                                  [] { return std::string("no statement reached the external connection"); });
+    }
 
 private:
     std::unique_ptr<huxtest::SqlConnection> m_locker;
@@ -220,16 +219,18 @@ TEST_F(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
         done = true;
     });
     const std::thread::id writerId = writer.get_id();
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return Sent(); }));
-    const bool ended = huxtest::WaitUntil([&] {
-        CancelExtDBStatementInFlight(writerId);
-        return done.load();
-    });
+    ASSERT_TRUE(WaitUntilSent());
+    const ::testing::AssertionResult ended = huxtest::WaitUntil(
+        [&] {
+            CancelExtDBStatementInFlight(writerId);
+            return done.load();
+        },
+        huxtest::kWaitBound, [] { return std::string("the statement is still in flight"); });
     writer.join();
     ReleaseRiverTable();
 
     EXPECT_TRUE(ended);
-    EXPECT_EQ(LogLinesWith("SL323 Error SQL: " + insert).size(), 1u);
+    EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: " + insert).size(), 1u);
     EXPECT_TRUE(Rows("ST_RIVER_R", "Z").empty());
     CancelExtDBStatementInFlight(writerId);
 }
@@ -265,7 +266,7 @@ TEST_F(CancelTest, StopPastTheBoundLeavesAnotherThreadsStatementAlone)
     LockRiverTable();
     if (HasFatalFailure()) return;
     std::thread writer([] { ExecExtDBSQL(kBlockedInsert); });
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return Sent(); }));
+    ASSERT_TRUE(WaitUntilSent());
 
     SlowWorkThread worker;
     ASSERT_TRUE(worker.CreateThread());
@@ -275,7 +276,7 @@ TEST_F(CancelTest, StopPastTheBoundLeavesAnotherThreadsStatementAlone)
     ReleaseRiverTable();
     writer.join();
 
-    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
     EXPECT_EQ(Rows("ST_RIVER_R", "Z").size(), 1u);
 }
 

@@ -33,7 +33,7 @@ TEST_P(ExtDbProbeTest, StationCheck)
     ASSERT_EQ(statements.size(), 4u);
     EXPECT_EQ(statements[0], "SELECT STCD FROM " + Table("ST_STBPRP_B") + " WHERE STCD='1204'");
     EXPECT_EQ(statements[2], "SELECT STCD FROM " + Table("ST_STBPRP_B") + " WHERE STCD='12''4'");
-    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
 }
 
 TEST_P(ExtDbProbeTest, RowCheckMatchesStationAndTime)
@@ -45,7 +45,7 @@ TEST_P(ExtDbProbeTest, RowCheckMatchesStationAndTime)
     EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime + CDateTimeSpan(0, 0, 5, 0), "ST_RIVER_R"));
     EXPECT_FALSE(ExtDBRecordExists("1205", kRowTime, "ST_RIVER_R"));
     EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, "ST_RSVR_R"));
-    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
 }
 
 // The statements as a failing probe logs them (the tables are gone): only the
@@ -69,14 +69,14 @@ TEST_P(ExtDbProbeTest, FiveMinuteConditionOnlyForRainfallWithTypeTwo)
         SCOPED_TRACE(std::string(c.table) + " type " + std::to_string(c.type));
         SetType(c.type);
         EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, c.table));
-        const std::vector<std::string> logged = LogLinesWith("SL323 Error SQL: ");
+        const std::vector<std::string> logged = HostLogLinesWith("SL323 Error SQL: ");
         ASSERT_FALSE(logged.empty());
         const std::string expected = c.fiveMinute ? "SL323 Error SQL: SELECT STCD,TM,INTV FROM " + owner + c.table + where +
                                                         " AND INTV=0.05"
                                                   : "SL323 Error SQL: SELECT STCD,TM FROM " + owner + c.table + where;
         EXPECT_EQ(logged.back(), expected);
     }
-    EXPECT_EQ(LogLinesWith("SL323 Error SQL: ").size(), 5u);
+    EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: ").size(), 5u);
 }
 
 // Statements of any length are carried whole (the station check of a code
@@ -94,7 +94,7 @@ TEST_P(ExtDbProbeTest, LongStatementsAreCarriedWhole)
     ASSERT_EQ(statements.size(), 4u);
     EXPECT_NE(statements[0].find("STCD='" + longCode + "'"), std::string::npos);
     EXPECT_NE(statements[1].find("STCD='" + longCode + "'"), std::string::npos);
-    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
 }
 
 WRITERS_INSTANTIATE(ExtDbProbeTest);

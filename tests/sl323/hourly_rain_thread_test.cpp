@@ -7,6 +7,7 @@
 #include "host/huxbase.h"
 #include "realtime/hourly_rain_thread.h"
 #include "tests/sl323/hourly_rain_fixture.h"
+#include "tests/support/waiting.h"
 
 namespace hourlytest {
 namespace {
@@ -30,7 +31,7 @@ protected:
     }
 
     // Whole log lines: the host's time stamp and a blank, then the text.
-    static size_t StartLines() { return Occurrences(HostReadLog(), " SL323: 启动小时雨量计算\n"); }
+    static size_t StartLines() { return huxtest::HostLogCount(" SL323: 启动小时雨量计算\n"); }
 };
 
 struct Wake {
@@ -122,11 +123,11 @@ TEST_P(HourlyRainThreadTest, RunningThreadComputesEachHourAndEndsOnStop)
     HostSetClock(At(9, 30));
     ASSERT_TRUE(thread.CreateThread());
     thread.ResumeThread();
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return thread.LastProcessedHour() == 9; }));
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return thread.LastProcessedHour(); }, 9));
     // The thread runs one wake-up at a time: once it takes 10:00, the 09:00
     // computation is complete.
     HostSetClock(At(10, 10));
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return thread.LastProcessedHour() == 10; }));
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return thread.LastProcessedHour(); }, 10));
 
     EXPECT_TRUE(thread.StopWorkerThread());
     EXPECT_EQ(thread.GetExitCode(), 0u);
@@ -137,9 +138,9 @@ TEST_P(HourlyRainThreadTest, RunningThreadComputesEachHourAndEndsOnStop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HourlyRainThreadTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         EngineParamName);
+                         EngineCaseName);
 
-class HourlyRainThreadStopTest : public huxtest::WorkDirTest {};
+class HourlyRainThreadStopTest : public huxtest::PluginWorkDirTest {};
 
 // A stop during the start-up pause must not wait for the pause: the frame's
 // stop bound is shorter than the pause.

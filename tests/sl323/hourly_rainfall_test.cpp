@@ -14,6 +14,7 @@
 #include "sl323/hourly_rainfall.h"
 #include "sl323/writers.h"
 #include "tests/sl323/hourly_rain_fixture.h"
+#include "tests/support/samples.h"
 
 namespace hourlytest {
 namespace {
@@ -222,7 +223,7 @@ TEST_P(HourlyRainfallTest, FailingProbeIsLoggedClosesTheConnectionAndWritesNothi
 
     ASSERT_EQ(m_statements.size(), 2u);
     const std::string log = HostReadLog();
-    EXPECT_EQ(Occurrences(log, " SL323 Error SQL: "), 1u) << log;
+    EXPECT_EQ(HostLogCount(" SL323 Error SQL: "), 1u) << log;
     EXPECT_NE(log.find(ErrorLine(m_statements[1])), std::string::npos) << log;
     const int attempts = ExtDBConnectAttempts();
     ExecExtDBSQL("SELECT 1");
@@ -248,13 +249,13 @@ TEST_P(HourlyRainfallTest, FailingWritesAreLoggedAndTheNextStationIsStillCompute
                                "ST_PPTN_R SET DRP=0, WTH=8 WHERE STCD='1205' AND TM={ts '2010-06-01 09:00:00'} AND "
                                "INTV=1.00";
     const std::string log = HostReadLog();
-    EXPECT_EQ(Occurrences(log, " SL323 Error SQL: "), 2u) << log;
+    EXPECT_EQ(HostLogCount(" SL323 Error SQL: "), 2u) << log;
     EXPECT_NE(log.find(ErrorLine(insert)), std::string::npos) << log;
     EXPECT_NE(log.find(ErrorLine(update)), std::string::npos) << log;
     EXPECT_TRUE(Db().Query("SELECT DRP FROM " + Pptn() + " WHERE STCD='1204' AND INTV=1.00").empty());
     const std::vector<huxtest::Row> kept = Db().Query("SELECT DRP FROM " + Pptn() + " WHERE STCD='1205' AND INTV=1.00");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_NEAR(std::strtod(kept[0][0].c_str(), nullptr), 5.0, 1e-6);
+    EXPECT_NEAR(huxtest::Number(kept[0][0]), 5.0, 1e-6);
 }
 
 // Two five-minute amounts near the float limit sum to infinity in single
@@ -296,10 +297,7 @@ TEST_P(HourlyRainfallTest, RewritingAFullHourSampleKeepsTheHourlyRow)
     HostDefineRTU(1204, "gauge", 5);
     HostDefineSensor(kSensor, 1204, 100);
     HostStoreReading(kSensor, At(9, 55), 10.0f);
-    HuxSample sample{};
-    sample.sensorId = kSensor;
-    sample.time = At(10, 0);
-    sample.value = 10.5f;
+    HuxSample sample = huxtest::MakeSample(kSensor, At(10, 0), 10.5f);
     WriteRainfall(sample, "1204");
     ComputeStationHourlyRainfall("1204", At(10, 10));
 
@@ -308,7 +306,7 @@ TEST_P(HourlyRainfallTest, RewritingAFullHourSampleKeepsTheHourlyRow)
 
     const std::vector<huxtest::Row> fiveMinute = RowsAt("1204", "2010-06-01 10:00:00", "0.05");
     ASSERT_EQ(fiveMinute.size(), 1u);
-    EXPECT_NEAR(std::strtod(fiveMinute[0][0].c_str(), nullptr), 1.0, 1e-6);
+    EXPECT_NEAR(huxtest::Number(fiveMinute[0][0]), 1.0, 1e-6);
     const std::optional<HourlyRow> hourly = Hourly("1204", "2010-06-01 10:00:00");
     ASSERT_TRUE(hourly);
     EXPECT_NEAR(hourly->drp, 0.5, 1e-6);
@@ -317,7 +315,7 @@ TEST_P(HourlyRainfallTest, RewritingAFullHourSampleKeepsTheHourlyRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HourlyRainfallTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         EngineParamName);
+                         EngineCaseName);
 
 }  // namespace
 }  // namespace hourlytest

@@ -7,11 +7,14 @@
 
 #include "huxhost/host_control.h"
 #include "tests/sl323/realtime_fixture.h"
+#include "tests/support/postgres_server.h"
+#include "tests/support/sql_connection.h"
 
 namespace sl323test {
 namespace {
 
 using huxtest::Engine;
+using namespace std::chrono_literals;
 
 class RealtimeFaultTest : public ThreadExportTest {
 protected:
@@ -53,12 +56,13 @@ TEST_P(RealtimeFaultTest, ServerRestartDuringAReplay)
 {
     Start();
     Replay(6);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return ExternalLevels().size() == 6; }, 30));
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return ExternalLevels(); }, std::vector<int>{0, 1, 2, 3, 4, 5}, 30s));
 
     ASSERT_TRUE(huxtest::StopPostgres());
     m_serverStopped = true;
     Replay(6);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return LocalCount() == 12; }, 60)) << "the cache goes on without the server";
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return LocalCount(); }, 12u, 60s))
+        << "the cache goes on without the server";
 
     ASSERT_TRUE(huxtest::StartPostgres());
     m_serverStopped = false;
@@ -70,7 +74,8 @@ TEST_P(RealtimeFaultTest, ServerRestartDuringAReplay)
         const std::vector<int> levels = ExternalLevels();
         resumed = !levels.empty() && levels.back() >= firstAfterRestart;
     }
-    ASSERT_TRUE(resumed) << "writing resumes after the reconnect pause";
+    ASSERT_TRUE(resumed) << "writing resumes after the reconnect pause; written: "
+                         << ::testing::PrintToString(ExternalLevels());
     Replay(3);
     EXPECT_FALSE(m_thread->HasEnded());
     m_thread->StopExtDBThread();
@@ -84,7 +89,7 @@ TEST_P(RealtimeFaultTest, ServerRestartDuringAReplay)
     EXPECT_EQ(std::vector<int>(levels.end() - 4, levels.end()), (std::vector<int>{last - 3, last - 2, last - 1, last}))
         << "everything queued after the reconnect arrives";
     EXPECT_EQ(LocalCount(), static_cast<size_t>(m_replayed));
-    EXPECT_EQ(LogLinesWith("SaveLocalData Error"), 0u);
+    EXPECT_EQ(HostLogLinesWith("SaveLocalData Error").size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RealtimeFaultTest, ::testing::Values(Engine::postgresql), EngineCaseName);

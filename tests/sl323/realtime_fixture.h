@@ -5,40 +5,36 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
 #include "host/datetime.h"
 #include "host/owned_sample_batch.h"
 #include "realtime/realtime_thread.h"
-#include "tests/support/test_support.h"
+#include "tests/support/host_log.h"
+#include "tests/support/plugin_work_dir.h"
+#include "tests/support/samples.h"
+#include "tests/support/sl323_databases.h"
+#include "tests/support/waiting.h"
 
 namespace sl323test {
+
+using huxtest::EngineCaseName;
+using huxtest::HostLogLinesWith;
+using huxtest::MakeBatch;
+using huxtest::MakeSample;
+using huxtest::Number;
 
 // The host clock of every test starts here.
 CDateTime StartTime();
 CDateTime MinutesAfterStart(int minutes, int seconds = 0);
 
-HuxSample MakeSample(int sensorId, const CDateTime& time, float value, int32_t stateWord = 0,
-                     int32_t flagWord = 0);
-std::unique_ptr<OwnedSampleBatch> MakeBatch(int rtuId, std::initializer_list<HuxSample> samples,
-                                            int32_t kind = 0);
-
-double Number(const std::string& text);
-
-class ExportTest : public huxtest::WorkDirTest {
+class ExportTest : public huxtest::PluginWorkDirTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    // Makes the external database of the engine and type and points the
-    // settings at it (owner prefix as the engine's schema has it).
-    void UseDatabase(huxtest::Engine engine, int type = 0, const std::string& dataSource = "SL323");
     void SetFlags(bool testData, bool errorData);
-    huxtest::Sl323Database& Db() { return *m_db; }
 
     // Selected columns of a station's rows, ordered by TM.
     std::vector<huxtest::Row> ExternalRows(const std::string& table, const std::string& columns,
@@ -51,12 +47,6 @@ protected:
     // station has no file.
     std::vector<huxtest::Row> LocalRows(const std::string& stationKey, const std::string& table,
                                         const std::string& columns);
-
-    // Lines of the host log that contain the text.
-    size_t LogLinesWith(const std::string& text) const;
-
-private:
-    std::unique_ptr<huxtest::Sl323Database> m_db;
 };
 
 // The same cases against SQLite and PostgreSQL.
@@ -89,7 +79,5 @@ protected:
 
     std::unique_ptr<CExtDBThread> m_thread;
 };
-
-std::string EngineCaseName(const ::testing::TestParamInfo<huxtest::Engine>& info);
 
 }  // namespace sl323test

@@ -14,11 +14,13 @@
 #include "realtime/dispatcher.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/realtime_fixture.h"
+#include "tests/support/sql_connection.h"
 
 namespace sl323test {
 namespace {
 
 using huxtest::Engine;
+using namespace std::chrono_literals;
 
 // A body that ignores its stop event and blocks until its work is aborted,
 // the first `ignoredAborts` aborts going unheeded.
@@ -81,7 +83,8 @@ using RealtimeStopTest = ThreadExportTest;
 TEST_P(RealtimeStopTest, StopDuringAWaitEndsTheThreadWithExitCodeZero)
 {
     Start();
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return m_thread->CompletedPasses() >= 1; }, 30));
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return m_thread->CompletedPasses() >= 1; }, 30s,
+                                   [] { return std::string("no pass completed"); }));
     EXPECT_TRUE(m_thread->StopWorkerThread(kExtDBStopBoundMs));
     EXPECT_TRUE(m_thread->HasEnded());
     EXPECT_EQ(m_thread->GetExitCode(), 0u);
@@ -143,7 +146,8 @@ TEST_P(RealtimeForcedStopTest, BlockedStatementsAreCancelledAndTheRestGivenUp)
     Queue(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, MinutesAfterStart(5), 1.0f)}));
     Queue(MakeBatch(kSecondRtu, {MakeSample(130001, MinutesAfterStart(5), 2.0f)}));
     m_thread->ResumeThread();
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return riverStatementSent.load(); }, 30));
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return riverStatementSent.load(); }, 30s,
+                                   [] { return std::string("no river statement reached the connection"); }));
 
     EXPECT_FALSE(m_thread->StopWorkerThread(200));
     EXPECT_TRUE(m_thread->HasEnded());
@@ -151,12 +155,12 @@ TEST_P(RealtimeForcedStopTest, BlockedStatementsAreCancelledAndTheRestGivenUp)
     locker.Exec("ROLLBACK");
     SetExtDBStatementObserver({});
 
-    EXPECT_GE(LogLinesWith("SL323 Error SQL: "), 1u);
+    EXPECT_GE(HostLogLinesWith("SL323 Error SQL: ").size(), 1u);
     EXPECT_TRUE(RiverLevels("1204").empty());
     EXPECT_TRUE(RiverLevels("1300").empty());
     EXPECT_EQ(LocalRows("1204", "ST_RIVER_R", "Z").size(), 1u) << "cached before the external write";
     EXPECT_FALSE(LocalFileExists("1300")) << "given up whole";
-    EXPECT_EQ(LogLinesWith("SL323: stop bound passed, 1 queued batches not written"), 1u)
+    EXPECT_EQ(HostLogLinesWith("SL323: stop bound passed, 1 queued batches not written").size(), 1u)
         << "a batch given up is reported";
 }
 

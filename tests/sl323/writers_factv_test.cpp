@@ -13,9 +13,9 @@ TEST_P(FactVWriterTest, InsertedWithThreeDecimalsUpdatedInShortForm)
     const std::string table = Table("ST_V_R");
     const std::string time = "{ts '2010-06-01 08:00:00'}";
 
-    WriteFactV(MakeSample(BaseTime(), 0.25f), kStation);
+    WriteFactV(Reading(BaseTime(), 0.25f), kStation);
     EXPECT_NEAR(Number(Rows("ST_V_R", "FACTV").at(0).at(0)), 0.25, 1e-6);
-    WriteFactV(MakeSample(BaseTime(), 0.5f), kStation);
+    WriteFactV(Reading(BaseTime(), 0.5f), kStation);
 
     const std::vector<huxtest::Row> rows = Rows("ST_V_R", "FACTV");
     ASSERT_EQ(rows.size(), 1u);
@@ -30,8 +30,8 @@ TEST_P(FactVWriterTest, InsertedWithThreeDecimalsUpdatedInShortForm)
 TEST_P(FactVWriterTest, QuotedStationCodeAndShortUpdate)
 {
     UseDatabase(1);
-    WriteFactV(MakeSample(BaseTime(), 0.75f), "V'1");
-    WriteFactV(MakeSample(BaseTime(), 0.25f), "V'1");
+    WriteFactV(Reading(BaseTime(), 0.75f), "V'1");
+    WriteFactV(Reading(BaseTime(), 0.25f), "V'1");
     const std::vector<std::string> statements = TakeStatements();
     ASSERT_EQ(statements.size(), 4u);
     EXPECT_EQ(statements[3], "UPDATE " + Table("ST_V_R") + " SET FACTV=0.25 WHERE STCD='V''1' AND TM={ts '2010-06-01 08:00:00'}");

@@ -3,14 +3,22 @@
 // the statement texts that reached the connection, and rows read back.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/datetime.h"
 #include "host/sample_batch.h"
-#include "tests/support/test_support.h"
+#include "tests/support/host_log.h"
+#include "tests/support/plugin_work_dir.h"
+#include "tests/support/sl323_databases.h"
+#include "tests/support/sql_connection.h"
 
 namespace writerstest {
+
+using huxtest::EngineCaseName;
+using huxtest::HostLogLinesWith;
+using huxtest::Number;
 
 inline constexpr const char* kStation = "1204";
 inline constexpr int kSensor = 11;
@@ -19,23 +27,16 @@ inline constexpr int kSensor = 11;
 CDateTime BaseTime();
 CDateTime MinutesAfterBase(int minutes);
 
-HuxSample MakeSample(const CDateTime& time, float value, int32_t flagWord = 0, int sensorId = kSensor);
-double Number(const std::string& text);
-// The host log's lines that contain the text, without their timestamps.
-std::vector<std::string> LogLinesWith(const std::string& text);
+// A sample of the writers' cases: of kSensor unless named, its flag word
+// given, the state word 0.
+HuxSample Reading(const CDateTime& time, float value, int32_t flagWord = 0, int sensorId = kSensor);
 
-class ExtDbFixture : public huxtest::WorkDirTest {
+class ExtDbFixture : public huxtest::PluginWorkDirTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    // Makes a database of the engine and type and points the settings at it
-    // (owner prefix "WDS" on PostgreSQL, none on SQLite); the external
-    // connection is closed so that the next statement reaches it.
-    void UseDatabase(huxtest::Engine engine, int type, const std::string& dataSource = "SL323");
     void SetType(int type);
-    huxtest::Sl323Database& Db() { return *m_db; }
-    std::string Table(const std::string& name) const { return m_db->Table(name); }
+    std::string Table(const std::string& name) const { return Db().Table(name); }
 
     // Columns of the station's rows, ordered by TM (then INTV when asked).
     std::vector<huxtest::Row> Rows(const std::string& table, const std::string& columns,
@@ -44,7 +45,6 @@ protected:
     std::vector<std::string> TakeStatements();
 
 private:
-    std::unique_ptr<huxtest::Sl323Database> m_db;
     std::vector<std::string> m_statements;
 };
 
@@ -54,15 +54,13 @@ protected:
     void SetUp() override;
     void UseDatabase(int type, const std::string& dataSource = "SL323")
     {
-        ExtDbFixture::UseDatabase(GetParam(), type, dataSource);
+        PluginWorkDirTest::UseDatabase(GetParam(), type, dataSource);
     }
 };
-
-std::string EngineCaseName(const ::testing::TestParamInfo<huxtest::Engine>& info);
 
 }  // namespace writerstest
 
 #define WRITERS_INSTANTIATE(suite)                                                                      \
     INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                            \
                              ::testing::Values(::huxtest::Engine::sqlite, ::huxtest::Engine::postgresql), \
-                             ::writerstest::EngineCaseName)
+                             ::huxtest::EngineCaseName)

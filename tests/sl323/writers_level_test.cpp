@@ -35,7 +35,7 @@ TEST_P(LevelWriterTest, TrendAgainstThePreviousReading)
         const std::string station = "T" + std::to_string(sensor);
         if (c.hasPrevious) HostStoreReading(sensor, MinutesAfterBase(-5), c.previous);
 
-        WriteWaterLevel(MakeSample(BaseTime(), 12.345f, 0, sensor++), station, 5);
+        WriteWaterLevel(Reading(BaseTime(), 12.345f, 0, sensor++), station, 5);
 
         const std::vector<huxtest::Row> rows = Rows("ST_RIVER_R", "Z,WPTN", station);
         ASSERT_EQ(rows.size(), 1u);
@@ -53,7 +53,7 @@ TEST_P(LevelWriterTest, TableFollowsTheRtuType)
         int rtuType;
         const char* station;
     } cases[] = {{2, "R2"}, {5, "R5"}, {6, "R6"}, {7, "R7"}};
-    for (const auto& c : cases) WriteWaterLevel(MakeSample(BaseTime(), 3.5f), c.station, c.rtuType);
+    for (const auto& c : cases) WriteWaterLevel(Reading(BaseTime(), 3.5f), c.station, c.rtuType);
 
     const std::vector<huxtest::Row> reservoir = Db().Query("SELECT STCD,RZ,RWPTN FROM " + Table("ST_RSVR_R"));
     ASSERT_EQ(reservoir.size(), 1u);
@@ -71,8 +71,8 @@ TEST_P(LevelWriterTest, TableFollowsTheRtuType)
 TEST_P(LevelWriterTest, FlagColumnOnlyWithTypeOne)
 {
     UseDatabase(1, "FLAGGED");
-    WriteWaterLevel(MakeSample(BaseTime(), 3.5f, 1), "F1", 5);
-    WriteWaterLevel(MakeSample(BaseTime(), 3.5f, 2), "F2", 2);
+    WriteWaterLevel(Reading(BaseTime(), 3.5f, 1), "F1", 5);
+    WriteWaterLevel(Reading(BaseTime(), 3.5f, 2), "F2", 2);
     EXPECT_EQ(Rows("ST_RIVER_R", "FLAG", "F1"), (std::vector<huxtest::Row>{{"1"}}));
     EXPECT_EQ(Rows("ST_RSVR_R", "FLAG", "F2"), (std::vector<huxtest::Row>{{"0"}}));
     const std::vector<std::string> inserts = TakeStatements();
@@ -83,10 +83,10 @@ TEST_P(LevelWriterTest, FlagColumnOnlyWithTypeOne)
     for (const int type : {0, 2}) {
         SCOPED_TRACE(type);
         UseDatabase(type, "PLAIN" + std::to_string(type));
-        WriteWaterLevel(MakeSample(BaseTime(), 3.5f, 1), "P5", 5);
-        WriteWaterLevel(MakeSample(BaseTime(), 3.5f, 1), "P5", 5);
-        WriteWaterLevel(MakeSample(BaseTime(), 3.5f, 1), "P2", 2);
-        WriteWaterLevel(MakeSample(BaseTime(), 3.5f, 1), "P2", 2);
+        WriteWaterLevel(Reading(BaseTime(), 3.5f, 1), "P5", 5);
+        WriteWaterLevel(Reading(BaseTime(), 3.5f, 1), "P5", 5);
+        WriteWaterLevel(Reading(BaseTime(), 3.5f, 1), "P2", 2);
+        WriteWaterLevel(Reading(BaseTime(), 3.5f, 1), "P2", 2);
         EXPECT_EQ(Rows("ST_RIVER_R", "STCD", "P5").size(), 1u);
         EXPECT_EQ(Rows("ST_RSVR_R", "STCD", "P2").size(), 1u);
         const std::vector<std::string> statements = TakeStatements();
@@ -121,9 +121,9 @@ TEST_P(LevelWriterTest, InsertThenUpdateTexts)
         const std::string owner = Db().OwnerPrefix().empty() ? "" : Db().OwnerPrefix() + ".";
         const std::string flagTail = c.type == 1 ? ",1)" : ")";
 
-        WriteWaterLevel(MakeSample(BaseTime(), 3.1f, 1, sensor), kStation, c.rtuType);
+        WriteWaterLevel(Reading(BaseTime(), 3.1f, 1, sensor), kStation, c.rtuType);
         HostStoreReading(sensor, MinutesAfterBase(-5), 3.0f);
-        WriteWaterLevel(MakeSample(BaseTime(), 3.1f, 1, sensor), kStation, c.rtuType);
+        WriteWaterLevel(Reading(BaseTime(), 3.1f, 1, sensor), kStation, c.rtuType);
 
         const std::vector<std::string> statements = TakeStatements();
         ASSERT_EQ(statements.size(), 4u);
@@ -139,14 +139,14 @@ TEST_P(LevelWriterTest, StationCodeWithAQuoteIsWrittenAsALiteral)
 {
     UseDatabase(1);
     const std::string code = "O'Neil";
-    WriteWaterLevel(MakeSample(BaseTime(), 2.5f), code, 2);
-    WriteWaterLevel(MakeSample(BaseTime(), 2.75f), code, 2);
+    WriteWaterLevel(Reading(BaseTime(), 2.5f), code, 2);
+    WriteWaterLevel(Reading(BaseTime(), 2.75f), code, 2);
 
     const std::vector<huxtest::Row> rows = Db().Query("SELECT STCD,RZ FROM " + Table("ST_RSVR_R"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], code);
     EXPECT_NEAR(Number(rows[0][1]), 2.75, 1e-6);
-    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
 }
 
 WRITERS_INSTANTIATE(LevelWriterTest);

@@ -25,9 +25,9 @@ TEST_P(PumpSluiceWriterTest, BothSidesOfOneTimeShareARow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         const auto write = c.upstream == 202 ? WritePumpLevel : WriteSluiceLevel;
-        write(MakeSample(BaseTime(), 4.25f), kStation, c.upstream);
-        write(MakeSample(BaseTime(), 1.5f), kStation, c.downstream);
-        write(MakeSample(MinutesAfterBase(5), 0.75f), kStation, c.downstream);
+        write(Reading(BaseTime(), 4.25f), kStation, c.upstream);
+        write(Reading(BaseTime(), 1.5f), kStation, c.downstream);
+        write(Reading(MinutesAfterBase(5), 0.75f), kStation, c.downstream);
 
         const std::vector<huxtest::Row> rows = Rows(c.table, std::string(c.upColumn) + "," + c.downColumn);
         ASSERT_EQ(rows.size(), 2u);
@@ -62,8 +62,8 @@ TEST_P(PumpSluiceWriterTest, StatementTexts)
         SCOPED_TRACE(c.insertPart);
         UseDatabase(c.type, "SIDES" + std::to_string(index++));
         const auto write = c.dataType <= 203 ? WritePumpLevel : WriteSluiceLevel;
-        write(MakeSample(BaseTime(), 3.1f, 1), kStation, c.dataType);
-        write(MakeSample(BaseTime(), 3.1f, 1), kStation, c.dataType);
+        write(Reading(BaseTime(), 3.1f, 1), kStation, c.dataType);
+        write(Reading(BaseTime(), 3.1f, 1), kStation, c.dataType);
 
         const std::vector<std::string> statements = TakeStatements();
         ASSERT_EQ(statements.size(), 4u);
@@ -77,10 +77,10 @@ TEST_P(PumpSluiceWriterTest, StatementTexts)
 TEST_P(PumpSluiceWriterTest, FlagFollowsTheFlagWord)
 {
     UseDatabase(1);
-    WritePumpLevel(MakeSample(BaseTime(), 2.0f, 1), "P1", 202);
-    WritePumpLevel(MakeSample(BaseTime(), 2.0f, 2), "P2", 203);
-    WriteSluiceLevel(MakeSample(BaseTime(), 2.0f, 1), "S1", 204);
-    WriteSluiceLevel(MakeSample(BaseTime(), 2.0f, 0), "S2", 205);
+    WritePumpLevel(Reading(BaseTime(), 2.0f, 1), "P1", 202);
+    WritePumpLevel(Reading(BaseTime(), 2.0f, 2), "P2", 203);
+    WriteSluiceLevel(Reading(BaseTime(), 2.0f, 1), "S1", 204);
+    WriteSluiceLevel(Reading(BaseTime(), 2.0f, 0), "S2", 205);
     EXPECT_EQ(Rows("ST_PUMP_R", "FLAG", "P1"), (std::vector<huxtest::Row>{{"1"}}));
     EXPECT_EQ(Rows("ST_PUMP_R", "FLAG", "P2"), (std::vector<huxtest::Row>{{"0"}}));
     EXPECT_EQ(Rows("ST_WAS_R", "FLAG", "S1"), (std::vector<huxtest::Row>{{"1"}}));
@@ -91,14 +91,14 @@ TEST_P(PumpSluiceWriterTest, StationCodeWithAQuoteIsWrittenAsALiteral)
 {
     UseDatabase(0);
     const std::string code = "'1204";
-    WriteSluiceLevel(MakeSample(BaseTime(), 2.0f), code, 204);
-    WriteSluiceLevel(MakeSample(BaseTime(), 1.0f), code, 205);
+    WriteSluiceLevel(Reading(BaseTime(), 2.0f), code, 204);
+    WriteSluiceLevel(Reading(BaseTime(), 1.0f), code, 205);
     const std::vector<huxtest::Row> rows = Db().Query("SELECT STCD,UPZ,DWZ FROM " + Table("ST_WAS_R"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], code);
     EXPECT_NEAR(Number(rows[0][1]), 2.0, 1e-6);
     EXPECT_NEAR(Number(rows[0][2]), 1.0, 1e-6);
-    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
 }
 
 WRITERS_INSTANTIATE(PumpSluiceWriterTest);

@@ -45,7 +45,7 @@ TEST_P(RainfallWriterTest, IncrementAndIntervalFromThePreviousReading)
         UseDatabase(c.type, "RAIN" + std::to_string(index++));
         if (c.previousBefore) HostStoreReading(sensor, SampleTime() - *c.previousBefore, c.previousValue);
 
-        WriteRainfall(MakeSample(SampleTime(), c.value, 0, sensor), kStation);
+        WriteRainfall(Reading(SampleTime(), c.value, 0, sensor), kStation);
 
         const std::vector<huxtest::Row> rows = Rows("ST_PPTN_R", "DRP,INTV");
         ASSERT_EQ(rows.size(), 1u);
@@ -65,10 +65,10 @@ TEST_P(RainfallWriterTest, SecondSampleOfTheSameTimeUpdatesTheRow)
         UseDatabase(type, "RAIN" + std::to_string(type));
         const int sensor = 200 + type;
         HostStoreReading(sensor, SampleTime() - CDateTimeSpan(0, 0, 5, 0), 12.0f);
-        WriteRainfall(MakeSample(SampleTime(), 12.5f, 0, sensor), kStation);
+        WriteRainfall(Reading(SampleTime(), 12.5f, 0, sensor), kStation);
         TakeStatements();
 
-        WriteRainfall(MakeSample(SampleTime(), 13.5f, 0, sensor), kStation);
+        WriteRainfall(Reading(SampleTime(), 13.5f, 0, sensor), kStation);
 
         const std::vector<huxtest::Row> rows = Rows("ST_PPTN_R", "DRP,INTV");
         ASSERT_EQ(rows.size(), 1u);
@@ -87,14 +87,14 @@ TEST_P(RainfallWriterTest, SecondSampleOfTheSameTimeUpdatesTheRow)
 TEST_P(RainfallWriterTest, TypeTwoLooksAtTheFiveMinuteRowOnly)
 {
     UseDatabase(2);
-    WriteRainfall(MakeSample(SampleTime(), 4.0f), kStation);
+    WriteRainfall(Reading(SampleTime(), 4.0f), kStation);
     HostStoreReading(kSensor, SampleTime() - CDateTimeSpan(0, 0, 5, 0), 3.5f);
-    WriteRainfall(MakeSample(SampleTime(), 4.0f), kStation);
+    WriteRainfall(Reading(SampleTime(), 4.0f), kStation);
     ASSERT_TRUE(Db().Sql().Exec("INSERT INTO " + Table("ST_PPTN_R") + " (STCD,TM,DRP,INTV,WTH) VALUES ('" +
                                 kStation + "',{ts '2010-06-02 10:00:00'},9.5,1.00,'7')"));
     TakeStatements();
 
-    WriteRainfall(MakeSample(SampleTime(), 5.0f), kStation);
+    WriteRainfall(Reading(SampleTime(), 5.0f), kStation);
 
     const std::vector<huxtest::Row> rows = Rows("ST_PPTN_R", "INTV,DRP", kStation, "INTV");
     ASSERT_EQ(rows.size(), 3u);
@@ -116,9 +116,9 @@ TEST_P(RainfallWriterTest, StationCodeWithAQuoteIsWrittenAsALiteral)
 {
     UseDatabase(0);
     const std::string code = "12'4";
-    WriteRainfall(MakeSample(SampleTime(), 1.0f), code);
+    WriteRainfall(Reading(SampleTime(), 1.0f), code);
     HostStoreReading(kSensor, SampleTime() - CDateTimeSpan(0, 0, 5, 0), 0.5f);
-    WriteRainfall(MakeSample(SampleTime(), 1.0f), code);
+    WriteRainfall(Reading(SampleTime(), 1.0f), code);
 
     const std::vector<huxtest::Row> rows = Db().Query("SELECT STCD,DRP,INTV FROM " + Table("ST_PPTN_R"));
     ASSERT_EQ(rows.size(), 1u);
@@ -127,7 +127,7 @@ TEST_P(RainfallWriterTest, StationCodeWithAQuoteIsWrittenAsALiteral)
     EXPECT_NEAR(Number(rows[0][2]), 0.05, 1e-6);
     for (const std::string& statement : TakeStatements())
         EXPECT_NE(statement.find("'12''4'"), std::string::npos) << statement;
-    EXPECT_TRUE(LogLinesWith("SL323 Error SQL: ").empty());
+    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
 }
 
 WRITERS_INSTANTIATE(RainfallWriterTest);

@@ -5,7 +5,10 @@
 #include <string>
 #include <tuple>
 
-#include "tests/support/test_support.h"
+#include "tests/support/postgres_server.h"
+#include "tests/support/sl323_databases.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/work_dir.h"
 
 namespace huxtest {
 namespace {
@@ -16,7 +19,7 @@ class Sl323DatabaseTest : public WorkDirTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         WorkDirTest::SetUp();
-        if (engine() == Engine::postgresql) HUX_REQUIRE_POSTGRES();
+        HUX_REQUIRE_ENGINE(engine());
         m_db = std::make_unique<Sl323Database>(engine(), type(), DataSource());
     }
     void TearDown() override {

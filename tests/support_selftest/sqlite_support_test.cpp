@@ -2,12 +2,25 @@
 // here would show up as confusing failures everywhere else.
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest-spi.h>
 
-#include "tests/support/test_support.h"
+#include "huxhost/host_control.h"
+#include "host/huxbase.h"
+#include "tests/support/files.h"
+#include "tests/support/host_log.h"
+#include "tests/support/odbc_ini.h"
+#include "tests/support/samples.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/thread_state.h"
+#include "tests/support/waiting.h"
+#include "tests/support/work_dir.h"
 
 namespace huxtest {
 namespace {
@@ -20,7 +33,7 @@ TEST_F(WorkDirSupportTest, RunsInAFreshDirectoryWithItsOwnOdbcFiles) {
     EXPECT_EQ(std::string(cwd.data()), WorkDir());
     EXPECT_NE(WorkDir().find("huxtest-"), std::string::npos);
     // ODBCSYSINI names a link that leads to the work directory (see
-    // WorkDirTest::SetUp).
+    // UseOdbcIniFolder).
     EXPECT_TRUE(std::filesystem::equivalent(std::getenv("ODBCSYSINI"), WorkDir()));
     EXPECT_TRUE(std::filesystem::equivalent(std::getenv("ODBCINI"), PathIn("odbc.ini")));
     std::string drivers = ReadFile(PathIn("odbcinst.ini"));
@@ -46,7 +59,7 @@ TEST_F(WorkDirSupportTest, RegisteringADataSourceReplacesOnlyItsSection) {
 }
 
 TEST_F(WorkDirSupportTest, ScriptsSplitOutsideQuotesAndSkipComments) {
-    SqlConnection sql("Driver=SQLite3;Database=" + PathIn("script.db") + ";");
+    SqlConnection sql(huxtest::SqliteFileConnectionString(PathIn("script.db")));
     ASSERT_TRUE(sql.ok());
     sql.ExecScript(
         "-- a comment; with a semicolon\n"
@@ -59,7 +72,7 @@ TEST_F(WorkDirSupportTest, ScriptsSplitOutsideQuotesAndSkipComments) {
 }
 
 TEST_F(WorkDirSupportTest, QueryReadsTextOfAnyLength) {
-    SqlConnection sql("Driver=SQLite3;Database=" + PathIn("long.db") + ";");
+    SqlConnection sql(huxtest::SqliteFileConnectionString(PathIn("long.db")));
     std::string longText(5000, 'x');
     longText += "end";
     sql.Exec("CREATE TABLE T (X text)");
@@ -71,7 +84,7 @@ TEST_F(WorkDirSupportTest, QueryReadsTextOfAnyLength) {
 }
 
 TEST_F(WorkDirSupportTest, FailedStatementIsReportedWithDiagnostics) {
-    SqlConnection sql("Driver=SQLite3;Database=" + PathIn("fail.db") + ";");
+    SqlConnection sql(huxtest::SqliteFileConnectionString(PathIn("fail.db")));
     EXPECT_FALSE(sql.Exec("INSERT INTO MISSING VALUES (1)", true));
     ::testing::TestPartResultArray failures;
     {
@@ -83,10 +96,68 @@ TEST_F(WorkDirSupportTest, FailedStatementIsReportedWithDiagnostics) {
         << failures.GetTestPartResult(0).message();
 }
 
-TEST_F(WorkDirSupportTest, WaitUntilReportsWhetherTheConditionHeld) {
+TEST_F(WorkDirSupportTest, WaitUntilTellsWhatItSawWhenTheBoundPassed) {
     int calls = 0;
-    EXPECT_TRUE(WaitUntil([&] { return ++calls == 3; }));
-    EXPECT_FALSE(WaitUntil([] { return false; }, 0.05));
+    EXPECT_TRUE(WaitUntil([&] { return ++calls == 3; }, kWaitBound, [] { return std::string("unused"); }));
+    const ::testing::AssertionResult failed = WaitUntil([] { return false; }, 50ms, [] { return std::string("no"); });
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(std::string(failed.message()), "not within 50 ms: no");
+    const ::testing::AssertionResult unequal = WaitUntilEqual([] { return 1; }, 2, 50ms);
+    EXPECT_FALSE(unequal);
+    EXPECT_EQ(std::string(unequal.message()), "not within 50 ms: saw 1, waited for 2");
+}
+
+TEST_F(WorkDirSupportTest, AThreadBlockedInAWaitIsSeenAsleep) {
+    std::promise<void> release;
+    std::atomic<int> waiter{0};
+    std::thread blocked([&] {
+        waiter = CurrentThreadId();
+        release.get_future().wait();
+    });
+    EXPECT_TRUE(WaitUntil([&] { return waiter != 0 && ThreadIsAsleep(waiter); }, kWaitBound,
+                          [&] { return std::string("state ") + ThreadState(waiter); }));
+    EXPECT_EQ(ThreadState(CurrentThreadId()), 'R') << "the thread that asks is running";
+    release.set_value();
+    blocked.join();
+}
+
+TEST_F(WorkDirSupportTest, LogLinesLeaveOutTheirTimeStamps) {
+    HostSetClock(CDateTime(2024, 5, 6, 7, 8, 9));
+    WriteErrorInfo("first Error");
+    WriteErrorInfo("second");
+    WriteErrorInfo("Error again");
+    EXPECT_EQ(HostLogLines().front(), "2024-05-06 07:08:09 first Error");
+    EXPECT_EQ(HostLogLinesWith("Error"), (std::vector<std::string>{"first Error", "Error again"}));
+    EXPECT_EQ(HostLogCount("Error"), 2u);
+    EXPECT_EQ(HostLogCount("Error\n2024"), 1u) << "a text may span a line end";
+}
+
+TEST_F(WorkDirSupportTest, ABatchHoldsItsSamplesInOrder) {
+    const auto batch = MakeBatch(1204, {MakeSample(11, CDateTime(2010, 6, 1, 8, 5, 0), 1.5f, 3000, 1),
+                                        MakeSample(12, CDateTime(2010, 6, 1, 8, 10, 0), 2.5f)},
+                                 kTestDataBatchKind);
+    EXPECT_EQ(batch->batch().rtuId, 1204);
+    EXPECT_EQ(batch->batch().kind, kTestDataBatchKind);
+    ASSERT_EQ(SampleCount(batch->batch()), 2);
+    const HuxSample& first = SampleAt(batch->batch(), 0);
+    EXPECT_EQ(first.sensorId, 11);
+    EXPECT_EQ(first.time, CDateTime(2010, 6, 1, 8, 5, 0));
+    EXPECT_EQ(first.value, 1.5f);
+    EXPECT_EQ(first.stateWord, 3000);
+    EXPECT_EQ(first.flagWord, 1);
+    EXPECT_EQ(SampleAt(batch->batch(), 1).sensorId, 12);
+}
+
+TEST_F(WorkDirSupportTest, SettingsFileLeavesOutWhatIsNotSet) {
+    SettingsFile settings;
+    EXPECT_EQ(SettingsFileText(settings), "[DATABASE]\nSOURCENAME=SL323\nPRENAME=\nTYPE=0\n");
+    settings.testData = false;
+    settings.errorData = true;
+    settings.preName = "WDS";
+    settings.user = "hux";
+    settings.type = 2;
+    EXPECT_EQ(SettingsFileText(settings), "[TESTDATA]\nSAVEDATA=0\n[ERRORDATA]\nSAVEDATA=1\n[DATABASE]\n"
+                                          "SOURCENAME=SL323\nPRENAME=WDS\nUSER=hux\nPASSWORD=\nTYPE=2\n");
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "tests/support/sl323_databases.h"
+
+#include "tests/support/files.h"
+
+namespace huxtest {
+namespace {
+
+constexpr const char* kSqliteDriver = "SQLite3";
+constexpr const char* kPostgresDriver = "PostgreSQL Unicode";
+constexpr const char* kPostgresOwner = "WDS";
+// psqlODBC runs ConnSettings right after connecting: bare table names then
+// reach the schema WDS as well.
+constexpr const char* kPostgresSearchPath = "SET search_path TO wds,public";
+
+std::string FixturePath(Engine engine, int type)
+{
+    return std::string(HUX_SOURCE_DIR) + "/tests/fixtures/sl323_" + EngineName(engine) + "_type" +
+           std::to_string(type) + ".sql";
+}
+
+std::string AttributeText(const Attributes& attributes)
+{
+    std::string text;
+    for (const auto& [key, value] : attributes) text += key + "=" + value + ";";
+    return text;
+}
+
+}  // namespace
+
+const char* EngineName(Engine engine)
+{
+    return engine == Engine::sqlite ? "sqlite" : "postgresql";
+}
+
+std::string EngineCaseName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return EngineName(info.param);
+}
+
+Sl323Database::Sl323Database(Engine engine, int type, const std::string& dataSource, const Sl323Options& options)
+    : m_engine(engine), m_dataSource(dataSource), m_options(options)
+{
+    const bool made = engine == Engine::sqlite ? CreateSqlite() : CreatePostgres();
+    if (!made && !m_sql) m_sql = std::make_unique<SqlConnection>("", true);
+    if (made) RunSchema(type);
+}
+
+bool Sl323Database::Fail(const std::string& why)
+{
+    m_error = why;
+    if (!m_options.allowFailure) ADD_FAILURE() << why;
+    return false;
+}
+
+bool Sl323Database::CreateSqlite()
+{
+    if (OdbcIniFolder().empty()) return Fail("no data source list for " + m_dataSource + " (outside a WorkDirTest)");
+    const std::string file = OdbcIniFolder() + "/" + m_dataSource + ".db";
+    m_connectionString = SqliteFileConnectionString(file) + AttributeText(m_options.sqliteSettings);
+    Attributes attributes{{"Database", file}};
+    attributes.insert(attributes.end(), m_options.sqliteSettings.begin(), m_options.sqliteSettings.end());
+    m_sql = std::make_unique<SqlConnection>(m_connectionString, m_options.allowFailure);
+    return Ready(RegisterDataSource(m_dataSource, kSqliteDriver, attributes));
+}
+
+bool Sl323Database::CreatePostgres()
+{
+    if (!PostgresConfigured())
+        return Fail("no PostgreSQL test server (HUX_TEST_PG_HOST, HUX_TEST_PG_PORT, HUX_TEST_PG_USER): a test "
+                    "begins with HUX_REQUIRE_POSTGRES()");
+    ShareTheServer();
+    const std::string database = NextPostgresDatabaseName();
+    {
+        SqlConnection admin(PostgresAdminConnectionString(), m_options.allowFailure);
+        if (!admin.Exec("CREATE DATABASE " + database, m_options.allowFailure)) {
+            m_error = admin.ok() ? admin.error() : "cannot reach PostgreSQL: " + admin.error();
+            return false;
+        }
+    }
+    m_postgresDatabase = database;
+    m_connectionString = PostgresAdminConnectionString(database) + "ConnSettings=" + kPostgresSearchPath + ";";
+    m_sql = std::make_unique<SqlConnection>(m_connectionString, m_options.allowFailure);
+    return Ready(RegisterDataSource(m_dataSource, kPostgresDriver,
+                                        {{"Servername", PostgresHost()},
+                                         {"Port", PostgresPort()},
+                                         {"Database", database},
+                                         {"Username", PostgresUser()},
+                                         {"ConnSettings", kPostgresSearchPath}}));
+}
+
+// The test's own connection and the data source are both there. Their
+// failures have been reported where they happened.
+bool Sl323Database::Ready(bool registered)
+{
+    if (!m_sql->ok()) m_error = m_sql->error();
+    else if (!registered) m_error = "cannot register the data source " + m_dataSource;
+    return m_error.empty();
+}
+
+bool Sl323Database::RunSchema(int type)
+{
+    const std::string schema = ReadFile(FixturePath(m_engine, type));
+    if (schema.empty()) return Fail("no schema " + FixturePath(m_engine, type));
+    if (m_sql->ExecScript(schema, m_options.allowFailure)) return true;
+    m_error = m_sql->error();
+    return false;
+}
+
+Sl323Database::~Sl323Database()
+{
+    m_sql.reset();
+    if (m_postgresDatabase.empty()) return;
+    if (PostgresStoppedByThisTest()) StartPostgres();
+    SqlConnection admin(PostgresAdminConnectionString(), m_options.allowFailure);
+    admin.Exec("DROP DATABASE IF EXISTS " + m_postgresDatabase + " WITH (FORCE)", m_options.allowFailure);
+}
+
+std::string Sl323Database::OwnerPrefix() const
+{
+    return m_engine == Engine::postgresql ? kPostgresOwner : "";
+}
+
+std::string Sl323Database::Table(const std::string& name) const
+{
+    const std::string prefix = OwnerPrefix();
+    return prefix.empty() ? name : prefix + "." + name;
+}
+
+void Sl323Database::AddStation(const std::string& code, const std::string& name)
+{
+    m_sql->Exec("INSERT INTO " + Table("ST_STBPRP_B") + " (STCD,STNM) VALUES (" + SqlLiteral(code) + "," +
+                SqlLiteral(name) + ")");
+}
+
+}  // namespace huxtest

@@ -1,0 +1,83 @@
+// External SL 323 databases to write into and read back: a SQLite file or a
+// database on the PostgreSQL test server, made fresh from the schema of its
+// engine and type under tests/fixtures and registered as a data source.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/odbc_ini.h"
+#include "tests/support/postgres_server.h"
+#include "tests/support/sql_connection.h"
+
+namespace huxtest {
+
+enum class Engine { sqlite, postgresql };
+const char* EngineName(Engine engine);
+// Names the engine in test parameters and in the names of the cases.
+inline void PrintTo(Engine engine, std::ostream* out) { *out << EngineName(engine); }
+std::string EngineCaseName(const ::testing::TestParamInfo<Engine>& info);
+
+struct Sl323Options {
+    // Attributes of a SQLite database beyond its file, in its connection
+    // string and in its data source alike.
+    Attributes sqliteSettings;
+    // A failure leaves ok() false with error() saying why, instead of
+    // failing the test (the benchmarks).
+    bool allowFailure = false;
+};
+
+class Sl323Database {
+public:
+    // The SQLite file lies beside the data source list, named after the
+    // data source. PostgreSQL needs the test server (HUX_REQUIRE_POSTGRES);
+    // its database is dropped again by the destructor.
+    Sl323Database(Engine engine, int type, const std::string& dataSource = "SL323", const Sl323Options& options = {});
+    ~Sl323Database();
+    Sl323Database(const Sl323Database&) = delete;
+    Sl323Database& operator=(const Sl323Database&) = delete;
+
+    bool ok() const { return m_error.empty(); }
+    const std::string& error() const { return m_error; }
+    Engine engine() const { return m_engine; }
+    const std::string& dataSource() const { return m_dataSource; }
+    // Owner prefix that names the tables: "WDS" on PostgreSQL (a schema),
+    // empty on SQLite.
+    std::string OwnerPrefix() const;
+    // Prefix plus point before a table name, as the plug-in writes it.
+    std::string Table(const std::string& name) const;
+    // Connects as the data source does, without it.
+    const std::string& ConnectionString() const { return m_connectionString; }
+    SqlConnection& Sql() { return *m_sql; }
+    std::vector<Row> Query(const std::string& sql) { return m_sql->Query(sql); }
+    // Adds a station to ST_STBPRP_B.
+    void AddStation(const std::string& code, const std::string& name = "station");
+
+private:
+    bool CreateSqlite();
+    bool CreatePostgres();
+    bool Ready(bool registered);
+    bool RunSchema(int type);
+    bool Fail(const std::string& why);
+
+    Engine m_engine;
+    std::string m_dataSource;
+    Sl323Options m_options;
+    std::string m_connectionString;
+    std::string m_postgresDatabase;
+    std::string m_error;
+    std::unique_ptr<SqlConnection> m_sql;
+};
+
+}  // namespace huxtest
+
+// Skips the test whose engine is PostgreSQL when the server is missing (or
+// fails it under CI=true), as HUX_REQUIRE_POSTGRES does.
+#define HUX_REQUIRE_ENGINE(engine)                                                                 \
+    do {                                                                                           \
+        if ((engine) == ::huxtest::Engine::postgresql) HUX_REQUIRE_POSTGRES();                     \
+    } while (0)
