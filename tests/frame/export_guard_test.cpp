@@ -7,7 +7,7 @@
 
 #include "frame/export_guard.h"
 #include "huxhost/host_control.h"
-#include "tests/support/test_support.h"
+#include "tests/support/work_dir.h"
 
 namespace {
 

@@ -95,7 +95,7 @@ TEST_F(Lifecycle, ASecondStartWithoutStopIsRefused)
     EXPECT_NE(log.find(refusal), std::string::npos) << log;
     EXPECT_EQ(log.find(refusal), log.rfind(refusal)) << log;
     QueueLevel(0, 1.0f);
-    EXPECT_TRUE(huxtest::WaitUntil([&] { return first.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
+    EXPECT_TRUE(huxtest::WaitUntilEqual([&] { return first.Query("SELECT TM FROM ST_RIVER_R").size(); }, size_t{1}));
 
     StopPlugin();
     EXPECT_FALSE(RealtimeThreadRunning());

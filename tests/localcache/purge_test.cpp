@@ -14,6 +14,7 @@
 #include "realtime/dispatcher.h"
 #include "core/sql_text.h"
 #include "tests/localcache/local_cache_fixture.h"
+#include "tests/support/host_log.h"
 #include "tests/support/clock_reads.h"
 #include "tests/support/files.h"
 #include "tests/support/waiting.h"
@@ -114,7 +115,7 @@ TEST_F(PurgeTest, RowOfAYearBelowAThousandIsPurged)
     ASSERT_EQ(Times(*station, column.table), (Rows{{"0224-06-01 08:00:00"}, {"2009-06-15 00:00:00"}}));
     station->DeleteOldData();
     EXPECT_EQ(Times(*station, column.table), (Rows{{"2009-06-15 00:00:00"}}));
-    EXPECT_TRUE(LogLinesWith("Error").empty());
+    EXPECT_TRUE(huxtest::HostLogLinesWith("Error").empty());
 }
 
 TEST_F(PurgeTest, FactVRowsArePurgedOnlyWithTypeOne)

@@ -14,6 +14,7 @@
 #include "sl323/hourly_rainfall.h"
 #include "sl323/writers.h"
 #include "tests/sl323/hourly_rain_fixture.h"
+#include "tests/support/host_log.h"
 #include "tests/support/samples.h"
 
 namespace hourlytest {
@@ -284,11 +285,11 @@ TEST_P(HourlyRainfallTest, ANonFiniteSumIsLoggedAndItsRowSkipped)
         EXPECT_EQ(statement.find("nan"), std::string::npos) << statement;
     }
     const std::string log = HostReadLog();
-    EXPECT_EQ(Occurrences(log, "SL323: hourly rainfall of station 1204 at 2010-06-01 09:00:00 is not a finite number "
-                               "(inf); row skipped\n"),
+    EXPECT_EQ(huxtest::HostLogCount("SL323: hourly rainfall of station 1204 at 2010-06-01 09:00:00 is not a finite "
+                                    "number (inf); row skipped\n"),
               1u)
         << log;
-    EXPECT_EQ(Occurrences(log, " SL323 Error SQL: "), 0u) << log;
+    EXPECT_EQ(huxtest::HostLogCount(" SL323 Error SQL: "), 0u) << log;
 }
 
 TEST_P(HourlyRainfallTest, RewritingAFullHourSampleKeepsTheHourlyRow)
