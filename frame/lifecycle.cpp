@@ -1,5 +1,6 @@
 #include "frame/lifecycle.h"
 
+#include <atomic>
 #include <memory>
 #include <shared_mutex>
 
@@ -26,6 +27,8 @@ struct WorkerSlots {
 };
 
 WorkerSlots g_slots;
+// Between the end of the start-up sequence and the start of the shut-down.
+std::atomic<bool> g_started{false};
 // SaveRTDB reads the real-time slot on host threads while shut-down clears it.
 std::shared_mutex g_slotsMutex;
 
@@ -71,10 +74,12 @@ void StartPlugin()
     StartWorker(g_slots.realtime);
     StartWorker(g_slots.hourlyRain);
     StartWorker(g_slots.purge);
+    g_started = true;
 }
 
 void StopPlugin()
 {
+    g_started = false;
     StopWorker(g_slots.purge, [](CDeleteMyDeadData& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
     StopWorker(g_slots.localExport, [](CStoppableThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
     StopWorker(g_slots.hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
@@ -88,6 +93,11 @@ void QueueRealtimeBatch(const HuxSampleBatch& batch)
 {
     std::shared_lock lock(g_slotsMutex);
     if (g_slots.realtime) g_slots.realtime->QueueBatch(batch);
+}
+
+bool PluginStarted()
+{
+    return g_started;
 }
 
 bool RealtimeThreadRunning()

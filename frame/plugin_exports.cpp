@@ -1,6 +1,7 @@
 // The six entry points that the host resolves by name.
 #include "host/plugin_exports.h"
 
+#include "dialogs/settings_edit.h"
 #include "frame/lifecycle.h"
 
 namespace {
@@ -33,10 +34,19 @@ void SaveRTDB(HuxSampleBatch* batch)
     if (batch != nullptr) QueueRealtimeBatch(*batch);
 }
 
-// The settings dialog and the export options dialog are built with the
-// dialogs; until then both entry points open nothing.
-void EditProperty() {}
+// Only in the started state: before it the settings are not read, after it
+// the lock and the maps are gone. Nothing thrown in the dialog reaches the
+// host.
+void EditProperty()
+{
+    try {
+        if (PluginStarted()) EditSettings(ApplyConfirmedSettings);
+    } catch (...) {
+    }
+}
 
+// The export options dialog comes with the re-export; until then nothing
+// opens.
 void OutLocalData() {}
 
 }  // extern "C"
