@@ -168,8 +168,8 @@ Qt::WindowFlags DialogFlags(const DialogTemplate& dialogTemplate)
 
 }  // namespace
 
-std::map<int, QWidget*> BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate,
-                                    const ControlFactory& custom)
+std::vector<QWidget*> BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate,
+                                  const ControlFactory& custom)
 {
     const QFont font = TemplateFont(dialogTemplate.fontFace, dialogTemplate.pointSize);
     const DialogBaseUnits base = BaseUnitsOf(font);
@@ -178,7 +178,7 @@ std::map<int, QWidget*> BuildDialog(QDialog& dialog, const DialogTemplate& dialo
     dialog.setFont(font);
     dialog.setFixedSize(UnitsToPixels(dialogTemplate.units, base));
 
-    std::map<int, QWidget*> controls;
+    std::vector<QWidget*> controls;
     RadioGroups groups(dialog);
     QWidget* previous = nullptr;
     for (const ControlTemplate& control : dialogTemplate.controls) {
@@ -191,7 +191,7 @@ std::map<int, QWidget*> BuildDialog(QDialog& dialog, const DialogTemplate& dialo
         groups.Add(control, widget);
         if (previous && widget->focusPolicy() != Qt::NoFocus) QWidget::setTabOrder(previous, widget);
         if (widget->focusPolicy() != Qt::NoFocus) previous = widget;
-        if (control.id != kStaticControlId) controls[control.id] = widget;
+        controls.push_back(widget);
     }
     return controls;
 }

@@ -6,7 +6,7 @@
 #include <QDialog>
 
 #include <functional>
-#include <map>
+#include <vector>
 
 #include "dialogs/dialog_template.h"
 
@@ -21,7 +21,7 @@ inline constexpr const char* kTemplateRectProperty = "templateRect";
 // The property that holds the control's id.
 inline constexpr const char* kControlIdProperty = "controlId";
 
-// Builds the controls in template order, which makes it the tab order.
-// Gives the controls that have an id, by id.
-std::map<int, QWidget*> BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate,
-                                    const ControlFactory& custom = {});
+// Builds the controls in template order, which makes it the tab order, and
+// gives them in that order.
+std::vector<QWidget*> BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate,
+                                  const ControlFactory& custom = {});

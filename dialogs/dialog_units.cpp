@@ -42,6 +42,7 @@ int MulDiv(int a, int b, int c)
     const int64_t signedProduct = c < 0 ? -product : product;
     const int64_t half = divisor / 2;
     const int64_t quotient = signedProduct >= 0 ? (signedProduct + half) / divisor : (signedProduct - half) / divisor;
+    if (quotient > INT32_MAX || quotient < INT32_MIN) return -1;
     return static_cast<int>(quotient);
 }
 

@@ -10,8 +10,9 @@
 #include <QSize>
 #include <QString>
 
-// a * b / c rounded to the nearest integer, halves away from zero; -1 when
-// c is 0, as the Windows function gives.
+// a * b / c rounded to the nearest integer, halves away from zero, with a
+// 64-bit product; -1 when c is 0 or the result overflows, as the Windows
+// function gives.
 int MulDiv(int a, int b, int c);
 
 struct DialogBaseUnits {

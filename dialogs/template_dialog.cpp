@@ -24,7 +24,10 @@ DialogTemplate TemplateOrThrow(int templateId)
 CTemplateDialog::CTemplateDialog(int templateId, QWidget* parent, const ControlFactory& custom)
     : QDialog(parent), m_template(TemplateOrThrow(templateId))
 {
-    m_controls = BuildDialog(*this, m_template, custom);
+    const std::vector<QWidget*> controls = BuildDialog(*this, m_template, custom);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        if (m_template.controls[i].id != kStaticControlId) m_controls[m_template.controls[i].id] = controls[i];
+    }
     ApplyDialogBrush(*this);
     if (auto* ok = Control<QPushButton>(kIdOk)) connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     if (auto* cancel = Control<QPushButton>(kIdCancel)) connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
