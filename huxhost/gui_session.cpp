@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/huxbase.h"
 #include "huxhost/batch_feeding.h"
 #include "huxhost/host_control.h"
 #include "huxhost/host_window.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr const char* kTitlePrefix = "huxhost - ";
+constexpr const char* kStartedLine = "huxhost: 外部数据库插件已启动: ";
 constexpr int kScreenshotPollMilliseconds = 50;
 
 // The program's application, unless one runs already (as in a test).
@@ -46,13 +48,17 @@ private:
     const PluginExports& m_plugin;
 };
 
-std::string WindowTitle(const PluginExports& plugin)
-{
-    int kind = 0;
+struct PluginInfo {
     std::string name;
     std::string description;
-    plugin.GetExtDBInfo(kind, name, description);
-    return kTitlePrefix + name;
+};
+
+PluginInfo InfoOf(const PluginExports& plugin)
+{
+    int kind = 0;
+    PluginInfo info;
+    plugin.GetExtDBInfo(kind, info.name, info.description);
+    return info;
 }
 
 QAction* ActionOf(const HostWindow& window, GuiDialog dialog)
@@ -107,10 +113,12 @@ ReplaySummary RunGui(const StationNetwork& network, const std::vector<ReplayBatc
     LoadedPlugin plugin(options.pluginPath);
     const PluginExports& exports = plugin.exports();
     FeedCounters counters;
-    HostWindow window(network, exports, counters, WindowTitle(exports));
+    const PluginInfo info = InfoOf(exports);
+    HostWindow window(network, exports, counters, kTitlePrefix + info.name);
     {
         const AnnouncedMainWindow announced(window);
         const StartedPlugin started(exports);
+        WriteErrorInfo(kStartedLine + info.name + " " + info.description);
         window.RefreshMappingCodes();
         window.show();
         const ReplayFeeder feeder(exports, batches, options.pace, counters);

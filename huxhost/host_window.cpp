@@ -99,6 +99,9 @@ void HostWindow::BuildRtuTable()
     m_rtus->verticalHeader()->hide();
     m_rtus->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_rtus->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_rtus->setWordWrap(false);
+    // Each column as wide as what it shows now; the last takes the rest.
+    m_rtus->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_rtus->horizontalHeader()->setStretchLastSection(true);
     m_rtus->setRowCount(static_cast<int>(m_network.rtus().size()));
     for (int row = 0; row < m_rtus->rowCount(); ++row) {
@@ -107,7 +110,6 @@ void HostWindow::BuildRtuTable()
         SetCell(*m_rtus, row, kId, QString::number(rtu.id));
         SetCell(*m_rtus, row, kType, TypeText(rtu.type));
     }
-    m_rtus->resizeColumnsToContents();
 }
 
 void HostWindow::RefreshMappingCodes()

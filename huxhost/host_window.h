@@ -28,6 +28,7 @@ public:
     QAction* OutLocalDataAction() const { return m_outLocalData; }
     QTableWidget* RtuTable() const { return m_rtus; }
     QPlainTextEdit* LogView() const { return m_log; }
+    const FeedCounters& Counters() const { return m_counters; }
 
     // The codes column from the mapping table, read now.
     void RefreshMappingCodes();

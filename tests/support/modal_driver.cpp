@@ -47,17 +47,31 @@ std::vector<QPointer<QTimer>>& PendingTimers()
 
 }  // namespace
 
+// Owns the application until the tests end: destroyed among the static
+// objects at exit, after Qt's own have gone, it would crash the process.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    explicit ApplicationEnvironment(std::unique_ptr<QApplication> application)
+        : m_application(std::move(application))
+    {
+    }
+    void TearDown() override { m_application.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_application;
+};
+
 QApplication& TestApplication()
 {
     static int argc = 1;
     static char name[] = "hux_dialog_test";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> application;
-    if (!application) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-    return *application;
+    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) return *running;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QApplication& made = *application;
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment(std::move(application)));
+    return made;
 }
 
 void OnNextModalWidget(const std::function<bool(QWidget&)>& matches, const std::function<void(QWidget&)>& action,
