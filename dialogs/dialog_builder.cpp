@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr int kListRowPadding = 4;
+
 // Radio buttons from one that starts a group up to the next control that
 // starts one are exclusive, as the dialog manager's auto radio buttons are.
 class RadioGroups {
@@ -59,6 +61,9 @@ QWidget* MakeListView(const ControlTemplate& control, QWidget* parent)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setShowGrid(false);
     list->setWordWrap(false);
+    // Rows as dense as a list control's: a line of text and a little room.
+    list->verticalHeader()->setMinimumSectionSize(list->fontMetrics().height());
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + kListRowPadding);
     return list;
 }
 

@@ -124,7 +124,6 @@ TEST_F(OutputPointDialogTest, OpeningShowsTheValuesAndThePasswordMasked)
         errorData = dialog.Control<QCheckBox>(kErrorData)->isChecked();
         echo = Edit(kPassword)->echoMode();
         shownPassword = Edit(kPassword)->displayText();
-        huxtest::SaveScreenshotIfAsked(dialog, "output_point_dialog.png");
         Click(Button(kIdCancel));
     });
     EXPECT_EQ(texts, std::vector<std::string>({"SL323", "sl", "geheim", "WDS"}));

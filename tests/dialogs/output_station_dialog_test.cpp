@@ -70,7 +70,8 @@ TEST_F(OutputStationDialogTest, AddModeListsEveryRtuAsNameAndIdAndPreselectsTheF
         preselected = Combo()->currentIndex();
         enabled = Combo()->isEnabled();
         code = CodeEdit()->text().toStdString();
-        QTest::keyClicks(CodeEdit(), "A1");
+        QTest::keyClicks(CodeEdit(), "60101500");
+        huxtest::SaveScreenshotIfAsked(dialog, "output_station_dialog.png");
         Click(Ok());
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -79,7 +80,7 @@ TEST_F(OutputStationDialogTest, AddModeListsEveryRtuAsNameAndIdAndPreselectsTheF
     EXPECT_TRUE(enabled);
     EXPECT_EQ(code, "");
     EXPECT_EQ(dialog.m_rtuId, 12);
-    EXPECT_EQ(dialog.m_stationCode, "A1");
+    EXPECT_EQ(dialog.m_stationCode, "60101500");
 }
 
 TEST_F(OutputStationDialogTest, AnRtuWithIdZeroIsPreselectedInAddMode)
