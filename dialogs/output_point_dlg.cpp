@@ -8,24 +8,14 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include <utility>
+
 #include "core/decimal_text.h"
 #include "dialogs/dialog_brush.h"
 #include "dialogs/output_station_dlg.h"
 #include "mapping/mapping_store.h"
 
 namespace {
-
-constexpr int kIdAdd = 3;
-constexpr int kIdDelete = 4;
-constexpr int kIdProperties = 5;
-constexpr int kMappingList = 1000;
-constexpr int kTestDataCheck = 1004;
-constexpr int kSourceNameEdit = 1005;
-constexpr int kUserEdit = 1006;
-constexpr int kPasswordEdit = 1007;
-constexpr int kPreNameEdit = 1008;
-constexpr int kErrorDataCheck = 1009;
-constexpr int kFirstTypeRadio = 1011;
 
 constexpr int kNameColumn = 0;
 constexpr int kRtuIdColumn = 1;
@@ -80,28 +70,24 @@ void COutputPointDlg::DoDataExchange(bool fromControls)
 {
     auto* testData = Control<QCheckBox>(kTestDataCheck);
     auto* errorData = Control<QCheckBox>(kErrorDataCheck);
-    auto* source = Control<QLineEdit>(kSourceNameEdit);
-    auto* user = Control<QLineEdit>(kUserEdit);
-    auto* password = Control<QLineEdit>(kPasswordEdit);
-    auto* preName = Control<QLineEdit>(kPreNameEdit);
-    QButtonGroup* types = Control<QRadioButton>(kFirstTypeRadio)->group();
+    QButtonGroup* types = Control<QRadioButton>(kTypeRadios[0])->group();
+    const std::pair<int, std::string SettingsValues::*> texts[] = {
+        {kSourceNameEdit, &SettingsValues::sourceName},
+        {kUserEdit, &SettingsValues::user},
+        {kPasswordEdit, &SettingsValues::password},
+        {kPreNameEdit, &SettingsValues::preName},
+    };
     if (fromControls) {
-        m_testData = testData->isChecked();
-        m_errorData = errorData->isChecked();
-        m_sourceName = source->text().toStdString();
-        m_user = user->text().toStdString();
-        m_password = password->text().toStdString();
-        m_preName = preName->text().toStdString();
-        m_type = types->checkedId();
+        m_values.testData = testData->isChecked();
+        m_values.errorData = errorData->isChecked();
+        for (const auto& [id, text] : texts) m_values.*text = Control<QLineEdit>(id)->text().toStdString();
+        m_values.type = types->checkedId();
         return;
     }
-    testData->setChecked(m_testData);
-    errorData->setChecked(m_errorData);
-    source->setText(QString::fromStdString(m_sourceName));
-    user->setText(QString::fromStdString(m_user));
-    password->setText(QString::fromStdString(m_password));
-    preName->setText(QString::fromStdString(m_preName));
-    CheckType(*types, m_type);
+    testData->setChecked(m_values.testData);
+    errorData->setChecked(m_values.errorData);
+    for (const auto& [id, text] : texts) Control<QLineEdit>(id)->setText(QString::fromStdString(m_values.*text));
+    CheckType(*types, m_values.type);
 }
 
 void COutputPointDlg::OnInitDialog()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "dialogs/template_dialog.h"
 #include "host/huxbase.h"
 #include "mapping/mapping_rewrite.h"
@@ -20,16 +21,24 @@ class COutputPointDlg : public CTemplateDialog {
 public:
     explicit COutputPointDlg(QWidget* parent = nullptr);
 
+    // The controls of template 1000 that the dialog addresses.
+    static constexpr int kIdAdd = 3;
+    static constexpr int kIdDelete = 4;
+    static constexpr int kIdProperties = 5;
+    static constexpr int kMappingList = 1000;
+    static constexpr int kTestDataCheck = 1004;
+    static constexpr int kSourceNameEdit = 1005;
+    static constexpr int kUserEdit = 1006;
+    static constexpr int kPasswordEdit = 1007;
+    static constexpr int kPreNameEdit = 1008;
+    static constexpr int kErrorDataCheck = 1009;
+    // The database type buttons 0, 1 and 2, one radio group.
+    static constexpr int kTypeRadios[] = {1011, 1012, 1013};
+
     // The dialog values, exchanged with the controls when the dialog opens
-    // and when it is confirmed.
-    bool m_testData = false;
-    bool m_errorData = false;
-    std::string m_sourceName;
-    std::string m_user;
-    std::string m_password;
-    std::string m_preName;
-    // Index of the checked database type button, -1 when none is checked.
-    int m_type = 0;
+    // and when it is confirmed: the two flags (check boxes), the four texts,
+    // and the type as the index of the checked button, -1 when none is.
+    SettingsValues m_values;
     // The RTU ids that the list shows.
     std::set<int> m_listedRtuIds;
 

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kStationCodeEdit = 1002;
-constexpr int kRtuCombo = 1003;
-
 QString EntryText(const CRTUDef& rtu)
 {
     return QString::fromLatin1(kRtuEntryForm).arg(QString::fromStdString(rtu.m_name)).arg(rtu.m_id);

@@ -27,6 +27,10 @@ public:
     // In: the current code; out: the code as typed (it may be empty).
     std::string m_stationCode;
 
+    // The controls of template 1001 that the dialog addresses.
+    static constexpr int kStationCodeEdit = 1002;
+    static constexpr int kRtuCombo = 1003;
+
     // The longest code that the mapping table holds, in characters.
     static constexpr int kMaxStationCodeLength = 10;
 

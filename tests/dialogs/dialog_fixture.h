@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,13 @@ protected:
     // Runs a statement on the host database over a connection of the test's own.
     void HostDatabaseExec(const std::string& sql);
 };
+
+// Runs the dialog modally (DoModal) with the operator's steps, which end it.
+template <class Dialog>
+int RunDialog(Dialog& dialog, const std::function<void()>& steps)
+{
+    return RunModal(dialog, [&dialog] { return dialog.DoModal(); }, steps);
+}
 
 // A click of the left mouse button on the button.
 void Click(QAbstractButton* button);

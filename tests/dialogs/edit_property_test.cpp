@@ -30,14 +30,8 @@ using huxtest::Click;
 using huxtest::Engine;
 using huxtest::Mapping;
 
-constexpr int kIdAdd = 3;
-constexpr int kSource = 1005;
-constexpr int kUser = 1006;
-constexpr int kPassword = 1007;
-constexpr int kPreName = 1008;
-constexpr int kCodeEdit = 1002;
-constexpr int kRtuCombo = 1003;
-constexpr int kTypeRadios[] = {1011, 1012, 1013};
+using Point = COutputPointDlg;
+using Station = COutputStationDlg;
 constexpr const char* kSecret = "Pw-Secret-4711";
 
 class EditPropertyTest : public huxtest::DialogTest {
@@ -82,6 +76,16 @@ protected:
             }
         });
         EditProperty();
+    }
+
+    // Started on an SQLite source of type 0 without prefix, whose first row
+    // has arrived.
+    bool StartWritingTo(huxtest::Sl323Database& database, const std::string& source = "First")
+    {
+        huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=" + source + "\nPRENAME=\nTYPE=0\n");
+        StartPlugin();
+        QueueLevel(0, 1.0f);
+        return huxtest::WaitUntil([&] { return database.Query("SELECT TM FROM ST_RIVER_R").size() == 1; });
     }
 
     static void SetText(COutputPointDlg& dialog, int id, const std::string& text)
@@ -168,10 +172,10 @@ TEST_F(EditPropertyTest, TheDialogIsOwnedByTheMainWindowAndFilledFromTheSettings
     int type = -2;
     EditWith([&](COutputPointDlg& dialog) {
         owner = dialog.parentWidget();
-        for (const int id : {kSource, kUser, kPassword, kPreName})
+        for (const int id : {Point::kSourceNameEdit, Point::kUserEdit, Point::kPasswordEdit, Point::kPreNameEdit})
             texts.push_back(dialog.Control<QLineEdit>(id)->text().toStdString());
-        testData = dialog.Control<QCheckBox>(1004)->isChecked();
-        type = dialog.Control<QRadioButton>(kTypeRadios[0])->group()->checkedId();
+        testData = dialog.Control<QCheckBox>(Point::kTestDataCheck)->isChecked();
+        type = dialog.Control<QRadioButton>(Point::kTypeRadios[0])->group()->checkedId();
         Click(dialog.Control<QPushButton>(kIdCancel));
     });
     EXPECT_EQ(owner, &window);
@@ -184,23 +188,21 @@ TEST_F(EditPropertyTest, ConfirmStoresEverySettingAndTheNextWriteConnectsAnew)
 {
     huxtest::Sl323Database first(Engine::sqlite, 0, "First");
     huxtest::Sl323Database second(Engine::sqlite, 0, "Second");
-    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=First\nPRENAME=\nTYPE=0\n");
-    StartPlugin();
-    QueueLevel(0, 1.0f);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return first.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
+    ASSERT_TRUE(StartWritingTo(first));
     const int attempts = ExtDBConnectAttempts();
 
     EditWith([](COutputPointDlg& dialog) {
-        SetText(dialog, kSource, "Second");
-        SetText(dialog, kPassword, kSecret);
-        Click(dialog.Control<QCheckBox>(1009));
+        SetText(dialog, Point::kSourceNameEdit, "Second");
+        SetText(dialog, Point::kPasswordEdit, kSecret);
+        Click(dialog.Control<QCheckBox>(Point::kErrorDataCheck));
         Click(dialog.Control<QPushButton>(kIdOk));
     });
     EXPECT_EQ(CurrentSettings().sourceName, "Second");
     EXPECT_EQ(CurrentSettings().password, kSecret);
+    EXPECT_FALSE(CurrentSettings().errorData) << "absent, the flag read as set; the operator cleared it";
     const std::string ini = huxtest::ReadFile("SL323.ini");
     for (const char* line : {"SOURCENAME=Second", "PASSWORD=Pw-Secret-4711", "PRENAME=", "USER=", "TYPE=0",
-                             "[TESTDATA]", "[ERRORDATA]"})
+                             "[TESTDATA]\nSAVEDATA=1", "[ERRORDATA]\nSAVEDATA=0"})
         EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
 
     QueueLevel(5, 2.0f);
@@ -213,19 +215,16 @@ TEST_F(EditPropertyTest, ConfirmStoresEverySettingAndTheNextWriteConnectsAnew)
 TEST_F(EditPropertyTest, CancelChangesNeitherTheFileNorTheTableNorTheConnection)
 {
     huxtest::Sl323Database first(Engine::sqlite, 0, "First");
-    const std::string settings = "[DATABASE]\nSOURCENAME=First\nPRENAME=\nTYPE=0\n";
-    huxtest::WriteFile("SL323.ini", settings);
     InsertMapping(1204, "R1");
-    StartPlugin();
-    QueueLevel(0, 1.0f);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return first.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
+    ASSERT_TRUE(StartWritingTo(first));
+    const std::string settings = huxtest::ReadFile("SL323.ini");
     const int attempts = ExtDBConnectAttempts();
 
     EditWith([](COutputPointDlg& dialog) {
-        SetText(dialog, kSource, "Other");
-        Click(dialog.Control<QRadioButton>(kTypeRadios[2]));
-        dialog.Control<QTableWidget>(1000)->selectRow(0);
-        Click(dialog.Control<QPushButton>(4));
+        SetText(dialog, Point::kSourceNameEdit, "Other");
+        Click(dialog.Control<QRadioButton>(Point::kTypeRadios[2]));
+        dialog.Control<QTableWidget>(Point::kMappingList)->selectRow(0);
+        Click(dialog.Control<QPushButton>(Point::kIdDelete));
         Click(dialog.Control<QPushButton>(kIdCancel));
     });
     EXPECT_EQ(huxtest::ReadFile("SL323.ini"), settings);
@@ -244,16 +243,13 @@ TEST_F(EditPropertyTest, ConfirmedSourceAndPrefixTakeTheNextBatchToPostgres)
     HUX_REQUIRE_POSTGRES();
     huxtest::Sl323Database sqlite(Engine::sqlite, 0, "Local");
     huxtest::Sl323Database postgres(Engine::postgresql, 0, "Server");
-    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=Local\nPRENAME=\nTYPE=0\n");
-    StartPlugin();
-    QueueLevel(0, 1.0f);
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return sqlite.Query("SELECT TM FROM ST_RIVER_R").size() == 1; }));
+    ASSERT_TRUE(StartWritingTo(sqlite, "Local"));
 
     const char* user = std::getenv("HUX_TEST_PG_USER");
     EditWith([&](COutputPointDlg& dialog) {
-        SetText(dialog, kSource, "Server");
-        SetText(dialog, kUser, user ? user : "");
-        SetText(dialog, kPreName, postgres.OwnerPrefix());
+        SetText(dialog, Point::kSourceNameEdit, "Server");
+        SetText(dialog, Point::kUserEdit, user ? user : "");
+        SetText(dialog, Point::kPreNameEdit, postgres.OwnerPrefix());
         Click(dialog.Control<QPushButton>(kIdOk));
     });
     QueueLevel(5, 2.5f);
@@ -273,12 +269,12 @@ TEST_F(EditPropertyTest, AConfirmedMappingWritesUnderItsCodeFromTheNextStart)
     StartPlugin();
     EditWith([](COutputPointDlg& dialog) {
         huxtest::OnNextModal<COutputStationDlg>([](COutputStationDlg& station) {
-            auto* combo = station.Control<QComboBox>(kRtuCombo);
+            auto* combo = station.Control<QComboBox>(Station::kRtuCombo);
             combo->setCurrentIndex(combo->findText("river(1204)"));
-            station.Control<QLineEdit>(kCodeEdit)->setText("60101500");
+            station.Control<QLineEdit>(Station::kStationCodeEdit)->setText("60101500");
             Click(station.Control<QPushButton>(kIdOk));
         });
-        Click(dialog.Control<QPushButton>(kIdAdd));
+        Click(dialog.Control<QPushButton>(Point::kIdAdd));
         Click(dialog.Control<QPushButton>(kIdOk));
     });
     EXPECT_EQ(TableMappings(), std::vector<Mapping>({{1204, "60101500"}}));

@@ -24,19 +24,19 @@ using huxtest::Click;
 using huxtest::ConfirmNextMessage;
 using huxtest::Mapping;
 
-constexpr int kIdAdd = 3;
-constexpr int kIdDelete = 4;
-constexpr int kIdProperties = 5;
-constexpr int kList = 1000;
-constexpr int kTestData = 1004;
-constexpr int kSource = 1005;
-constexpr int kUser = 1006;
-constexpr int kPassword = 1007;
-constexpr int kPreName = 1008;
-constexpr int kErrorData = 1009;
-constexpr int kTypeRadios[] = {1011, 1012, 1013};
-constexpr int kCodeEdit = 1002;
-constexpr int kRtuCombo = 1003;
+constexpr int kIdAdd = COutputPointDlg::kIdAdd;
+constexpr int kIdDelete = COutputPointDlg::kIdDelete;
+constexpr int kIdProperties = COutputPointDlg::kIdProperties;
+constexpr int kList = COutputPointDlg::kMappingList;
+constexpr int kTestData = COutputPointDlg::kTestDataCheck;
+constexpr int kSource = COutputPointDlg::kSourceNameEdit;
+constexpr int kUser = COutputPointDlg::kUserEdit;
+constexpr int kPassword = COutputPointDlg::kPasswordEdit;
+constexpr int kPreName = COutputPointDlg::kPreNameEdit;
+constexpr int kErrorData = COutputPointDlg::kErrorDataCheck;
+constexpr const int (&kTypeRadios)[3] = COutputPointDlg::kTypeRadios;
+constexpr int kCodeEdit = COutputStationDlg::kStationCodeEdit;
+constexpr int kRtuCombo = COutputStationDlg::kRtuCombo;
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -51,10 +51,7 @@ protected:
         HostDefineRTU(1701, "西堰闸", 7);
     }
 
-    int Run(const std::function<void()>& steps)
-    {
-        return huxtest::RunModal(dialog, [this] { return dialog.DoModal(); }, steps);
-    }
+    int Run(const std::function<void()>& steps) { return huxtest::RunDialog(dialog, steps); }
 
     QTableWidget* List() const { return dialog.Control<QTableWidget>(kList); }
     QPushButton* Button(int id) const { return dialog.Control<QPushButton>(id); }
@@ -106,13 +103,13 @@ protected:
 
 TEST_F(OutputPointDialogTest, OpeningShowsTheValuesAndThePasswordMasked)
 {
-    dialog.m_testData = true;
-    dialog.m_errorData = false;
-    dialog.m_sourceName = "SL323";
-    dialog.m_user = "sl";
-    dialog.m_password = "geheim";
-    dialog.m_preName = "WDS";
-    dialog.m_type = 2;
+    dialog.m_values.testData = true;
+    dialog.m_values.errorData = false;
+    dialog.m_values.sourceName = "SL323";
+    dialog.m_values.user = "sl";
+    dialog.m_values.password = "geheim";
+    dialog.m_values.preName = "WDS";
+    dialog.m_values.type = 2;
     std::vector<std::string> texts;
     bool testData = false;
     bool errorData = true;
@@ -144,21 +141,21 @@ TEST_F(OutputPointDialogTest, TheDatabaseTypeIsTheIndexOfTheCheckedButton)
     };
     for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{5, -1}, Case{-1, -1}}) {
         COutputPointDlg typed;
-        typed.m_type = c.type;
+        typed.m_values.type = c.type;
         int checked = -2;
-        const int result = huxtest::RunModal(typed, [&] { return typed.DoModal(); }, [&] {
+        const int result = huxtest::RunDialog(typed, [&] {
             checked = typed.Control<QRadioButton>(kTypeRadios[0])->group()->checkedId();
             Click(typed.Control<QPushButton>(kIdOk));
         });
         EXPECT_EQ(result, QDialog::Accepted) << c.type;
         EXPECT_EQ(checked, c.checked) << c.type;
-        EXPECT_EQ(typed.m_type, c.checked) << c.type;
+        EXPECT_EQ(typed.m_values.type, c.checked) << c.type;
     }
 }
 
 TEST_F(OutputPointDialogTest, ConfirmReadsEveryControlBack)
 {
-    dialog.m_type = 5;
+    dialog.m_values.type = 5;
     const int result = Run([&] {
         Click(dialog.Control<QCheckBox>(kTestData));
         Click(dialog.Control<QCheckBox>(kErrorData));
@@ -170,13 +167,13 @@ TEST_F(OutputPointDialogTest, ConfirmReadsEveryControlBack)
         Click(Button(kIdOk));
     });
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_TRUE(dialog.m_testData);
-    EXPECT_TRUE(dialog.m_errorData);
-    EXPECT_EQ(dialog.m_sourceName, "PG");
-    EXPECT_EQ(dialog.m_user, "user");
-    EXPECT_EQ(dialog.m_password, "p'w;");
-    EXPECT_EQ(dialog.m_preName, "");
-    EXPECT_EQ(dialog.m_type, 1);
+    EXPECT_TRUE(dialog.m_values.testData);
+    EXPECT_TRUE(dialog.m_values.errorData);
+    EXPECT_EQ(dialog.m_values.sourceName, "PG");
+    EXPECT_EQ(dialog.m_values.user, "user");
+    EXPECT_EQ(dialog.m_values.password, "p'w;");
+    EXPECT_EQ(dialog.m_values.preName, "");
+    EXPECT_EQ(dialog.m_values.type, 1);
 }
 
 TEST_F(OutputPointDialogTest, TheListHasThreeColumnsOfAThirdEach)
@@ -378,7 +375,7 @@ TEST_F(OutputPointDialogTest, ConfirmWithAnEmptyListEmptiesTheTable)
 TEST_F(OutputPointDialogTest, ExitChangesNothing)
 {
     InsertMapping(1204, "R1");
-    dialog.m_sourceName = "SL323";
+    dialog.m_values.sourceName = "SL323";
     const int result = Run([&] {
         SelectRows({0});
         Click(Button(kIdDelete));
@@ -387,7 +384,7 @@ TEST_F(OutputPointDialogTest, ExitChangesNothing)
         Click(Button(kIdCancel));
     });
     EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_EQ(dialog.m_sourceName, "SL323");
+    EXPECT_EQ(dialog.m_values.sourceName, "SL323");
     EXPECT_EQ(TableMappings(), std::vector<Mapping>({{1204, "R1"}}));
 }
 
@@ -415,7 +412,7 @@ TEST_F(OutputPointDialogTest, ATableThatWasNotReadIsNeverRewritten)
     EXPECT_EQ(message, kMappingsUnreadMessage);
     EXPECT_FALSE(addEnabled);
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(dialog.m_sourceName, "Other");
+    EXPECT_EQ(dialog.m_values.sourceName, "Other");
     EXPECT_EQ(TableMappings(), std::vector<Mapping>({{1204, "R1"}}));
 }
 

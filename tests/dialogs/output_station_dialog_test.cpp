@@ -16,8 +16,8 @@ namespace {
 using huxtest::Click;
 using huxtest::ConfirmNextMessage;
 
-constexpr int kCodeEdit = 1002;
-constexpr int kRtuCombo = 1003;
+constexpr int kCodeEdit = COutputStationDlg::kStationCodeEdit;
+constexpr int kRtuCombo = COutputStationDlg::kRtuCombo;
 
 class OutputStationDialogTest : public huxtest::DialogTest {
 protected:
@@ -38,10 +38,7 @@ protected:
         dialog.m_listedRtuIds = &listed;
     }
 
-    int Run(const std::function<void()>& steps)
-    {
-        return huxtest::RunModal(dialog, [this] { return dialog.DoModal(); }, steps);
-    }
+    int Run(const std::function<void()>& steps) { return huxtest::RunDialog(dialog, steps); }
 
     QComboBox* Combo() const { return dialog.Control<QComboBox>(kRtuCombo); }
     QLineEdit* CodeEdit() const { return dialog.Control<QLineEdit>(kCodeEdit); }
@@ -155,7 +152,7 @@ TEST_F(OutputStationDialogTest, AnEmptyCodeAndTenCharactersAreAccepted)
         station.m_addMode = false;
         station.m_rtuId = 12;
         station.m_stationCode = "old";
-        const int result = huxtest::RunModal(station, [&] { return station.DoModal(); }, [&] {
+        const int result = huxtest::RunDialog(station, [&] {
             station.Control<QLineEdit>(kCodeEdit)->setText(QString::fromStdString(code));
             Click(station.Control<QPushButton>(kIdOk));
         });
