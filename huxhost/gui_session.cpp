@@ -15,7 +15,8 @@
 namespace {
 
 constexpr const char* kTitlePrefix = "huxhost - ";
-constexpr const char* kStartedLine = "huxhost: 外部数据库插件已启动: ";
+constexpr const char* kStartedLine = "huxhost: plug-in started: ";
+constexpr const char* kImageNotWritten = "huxhost: cannot write the image ";
 constexpr int kScreenshotPollMilliseconds = 50;
 
 // The program's application, unless one runs already (as in a test).
@@ -68,7 +69,8 @@ QAction* ActionOf(const HostWindow& window, GuiDialog dialog)
 
 void SaveImage(QWidget& widget, const std::string& dir, const char* name)
 {
-    widget.grab().save(QString::fromStdString((std::filesystem::path(dir) / name).string()));
+    const std::string path = (std::filesystem::path(dir) / name).string();
+    if (!widget.grab().save(QString::fromStdString(path))) WriteErrorInfo(kImageNotWritten + path);
 }
 
 // Once every batch is fed and the dialog asked for is up, the window and
