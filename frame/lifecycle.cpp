@@ -1,5 +1,6 @@
 #include "frame/lifecycle.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -30,11 +31,12 @@ WorkerSlots g_slots;
 // SaveRTDB reads the real-time slot on host threads while shut-down clears it.
 std::shared_mutex g_slotsMutex;
 
-// Between HUXLibInit and HUXLibExit. A second start would put a second set
-// of threads over the first, so it is refused; start and stop run one at a
-// time.
+// Start and stop run one at a time. A second start before the stop would put
+// a second set of threads over the first, so it is refused.
 std::mutex g_lifecycleMutex;
-bool g_started = false;
+// Between the end of the start-up sequence and the start of the shut-down
+// (the dialogs ask for it without the lifecycle lock).
+std::atomic<bool> g_started{false};
 constexpr const char* kSecondStartLog = "SL323: HUXLibInit called again before HUXLibExit; ignored";
 
 // Created suspended, given the host's main window, stored, then resumed: the
@@ -75,7 +77,6 @@ void StartPlugin()
         WriteErrorInfo(kSecondStartLog);
         return;
     }
-    g_started = true;
     RegisterTypes();
     PluginLock();
     ReadSettings();
@@ -85,6 +86,7 @@ void StartPlugin()
     StartWorker(g_slots.realtime);
     StartWorker(g_slots.hourlyRain);
     StartWorker(g_slots.purge);
+    g_started = true;
 }
 
 void StopPlugin()
@@ -104,6 +106,11 @@ void QueueRealtimeBatch(const HuxSampleBatch& batch)
 {
     std::shared_lock lock(g_slotsMutex);
     if (g_slots.realtime) g_slots.realtime->QueueBatch(batch);
+}
+
+bool PluginStarted()
+{
+    return g_started;
 }
 
 bool RealtimeThreadRunning()

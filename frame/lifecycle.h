@@ -10,6 +10,10 @@ void StartPlugin();
 // order, then the registry released.
 void StopPlugin();
 
+// Whether HUXLibInit has run and HUXLibExit has not: the state in which the
+// dialogs may open.
+bool PluginStarted();
+
 // Hands the batch to the real-time thread when it exists.
 void QueueRealtimeBatch(const HuxSampleBatch& batch);
 bool RealtimeThreadRunning();

@@ -1,6 +1,7 @@
 // The six entry points that the host resolves by name.
 #include "host/plugin_exports.h"
 
+#include "dialogs/settings_edit.h"
 #include "frame/export_guard.h"
 #include "frame/lifecycle.h"
 
@@ -38,13 +39,17 @@ void SaveRTDB(HuxSampleBatch* batch)
     });
 }
 
-// The settings dialog and the export options dialog are built with the
-// dialogs; until then both entry points open nothing.
+// Only in the started state: before it the settings are not read, after it
+// the lock and the maps are gone.
 void EditProperty()
 {
-    RunGuarded("EditProperty", [] {});
+    RunGuarded("EditProperty", [] {
+        if (PluginStarted()) EditSettings(ApplyConfirmedSettings);
+    });
 }
 
+// The export options dialog comes with the re-export; until then nothing
+// opens.
 void OutLocalData()
 {
     RunGuarded("OutLocalData", [] {});

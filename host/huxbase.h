@@ -158,7 +158,8 @@ public:
     static std::unique_ptr<CSysInfoRT> GetSysInfoRT();
 };
 
-// The host's main window, null when the host runs without one.
+// The host's main window, null when the host runs without one. A host with
+// a window gives its QWidget, created on the GUI thread.
 void* GetHostMainWindow();
 
 // ---- Dialog utilities ----------------------------------------------------------
@@ -168,3 +169,25 @@ class QAbstractItemView;
 int GetListSel(QAbstractItemView* list);
 // The id of a "%s(%d)" text: the number inside the last parentheses, 0 when none.
 int GetIDFromNameID(const std::string& text);
+
+// The button of every dialog: bound to a push button of a dialog, as a
+// dialog item is subclassed, it paints that button in the host's style
+// (rounded face, hover and default rims) on the background of its parent.
+// The binding ends with the button or with this object, whichever goes first.
+class QPushButton;
+class CXPButton {
+public:
+    CXPButton();
+    ~CXPButton();
+    CXPButton(const CXPButton&) = delete;
+    CXPButton& operator=(const CXPButton&) = delete;
+
+    // Takes over the painting of the button; a second call moves the binding.
+    void Attach(QPushButton* button);
+    // The bound button, null before Attach or once the button is gone.
+    QPushButton* Button() const;
+
+private:
+    struct Binding;
+    std::unique_ptr<Binding> m_binding;
+};

@@ -19,6 +19,16 @@ const char* const kUsageText =
     "      --hour-pause    with --follow-clock: waits SECONDS at the first batch from minute 10\n"
     "                      of each hour, so that the plug-in's hourly work sees that hour\n"
     "      --log-stderr    copies the host log (huxhost.log) to standard error\n"
+    "  huxhost gui PLUGIN --network FILE [--replay FILE] [--pause SECONDS] [--follow-clock]\n"
+    "              [--quit-after SECONDS] [--open edit-property|out-local-data] [--screenshots DIR]\n"
+    "              [--log-stderr]\n"
+    "      As run, with the host's window: the RTUs with what has been fed to each, the host log,\n"
+    "      and a menu that opens the plug-in's dialogs. The replay is fed from a thread of its own,\n"
+    "      --pause SECONDS (default 0.1) after each batch, while the window and its dialogs run.\n"
+    "      --quit-after    ends the program after SECONDS, dialogs open or not\n"
+    "      --open          opens that dialog of the plug-in as soon as the window is up\n"
+    "      --screenshots   once the replay is fed (and the --open dialog is up), writes\n"
+    "                      DIR/host_window.png and DIR/host_dialog.png, and ends the program\n"
     "  huxhost simulate --out DIR [--start \"YYYY-MM-DD HH:MM:SS\"] [--days N] [--stations-per-type K]\n"
     "      Writes DIR/network.txt and DIR/replay.txt: K stations (default 2) of each RTU type\n"
     "      2, 5, 6 and 7 and one of type 3, with five-minute samples for N days (default 1)\n"
@@ -106,6 +116,37 @@ CommandLine ParseInfo(ArgumentReader& reader)
     return line;
 }
 
+double Seconds(const std::string& option, const std::string& text)
+{
+    const std::optional<double> seconds = ParseNonNegativeDouble(text);
+    if (!seconds || *seconds > kMaxLingerSeconds)
+        throw UsageError("bad " + option + " value " + Quoted(text) + " (seconds, 0 to 86400)");
+    return *seconds;
+}
+
+std::string DialogName(const std::string& text)
+{
+    if (text == kOpenEditProperty || text == kOpenOutLocalData) return text;
+    throw UsageError("bad --open value " + Quoted(text) + " (" + kOpenEditProperty + " or " + kOpenOutLocalData + ")");
+}
+
+// Options that gui shares with run.
+bool ParseFeedOption(ArgumentReader& reader, const std::string& option, CommandLine& line)
+{
+    if (option == "--network") {
+        line.networkPath = reader.Value(option);
+    } else if (option == "--replay") {
+        line.replayPath = reader.Value(option);
+    } else if (option == "--follow-clock") {
+        line.followClock = true;
+    } else if (option == "--log-stderr") {
+        line.logToStderr = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 CommandLine ParseRun(ArgumentReader& reader)
 {
     CommandLine line;
@@ -113,26 +154,11 @@ CommandLine ParseRun(ArgumentReader& reader)
     line.pluginPath = PluginArgument(reader, "run");
     while (!reader.AtEnd()) {
         const std::string& option = reader.Take();
-        if (option == "--network") {
-            line.networkPath = reader.Value(option);
-        } else if (option == "--replay") {
-            line.replayPath = reader.Value(option);
-        } else if (option == "--linger") {
-            const std::string& text = reader.Value(option);
-            const std::optional<double> seconds = ParseNonNegativeDouble(text);
-            if (!seconds || *seconds > kMaxLingerSeconds)
-                throw UsageError("bad --linger value " + Quoted(text) + " (seconds, 0 to 86400)");
-            line.lingerSeconds = *seconds;
-        } else if (option == "--follow-clock") {
-            line.followClock = true;
+        if (ParseFeedOption(reader, option, line)) continue;
+        if (option == "--linger") {
+            line.lingerSeconds = Seconds(option, reader.Value(option));
         } else if (option == "--hour-pause") {
-            const std::string& text = reader.Value(option);
-            const std::optional<double> seconds = ParseNonNegativeDouble(text);
-            if (!seconds || *seconds > kMaxLingerSeconds)
-                throw UsageError("bad --hour-pause value " + Quoted(text) + " (seconds, 0 to 86400)");
-            line.hourPauseSeconds = *seconds;
-        } else if (option == "--log-stderr") {
-            line.logToStderr = true;
+            line.hourPauseSeconds = Seconds(option, reader.Value(option));
         } else {
             throw reader.Unknown(option);
         }
@@ -140,6 +166,30 @@ CommandLine ParseRun(ArgumentReader& reader)
     if (line.networkPath.empty()) throw UsageError("run needs --network FILE");
     if (line.replayPath.empty()) throw UsageError("run needs --replay FILE");
     if (line.hourPauseSeconds > 0 && !line.followClock) throw UsageError("--hour-pause needs --follow-clock");
+    return line;
+}
+
+CommandLine ParseGui(ArgumentReader& reader)
+{
+    CommandLine line;
+    line.command = Command::gui;
+    line.pluginPath = PluginArgument(reader, "gui");
+    while (!reader.AtEnd()) {
+        const std::string& option = reader.Take();
+        if (ParseFeedOption(reader, option, line)) continue;
+        if (option == "--pause") {
+            line.pauseSeconds = Seconds(option, reader.Value(option));
+        } else if (option == "--quit-after") {
+            line.quitAfterSeconds = Seconds(option, reader.Value(option));
+        } else if (option == "--open") {
+            line.open = DialogName(reader.Value(option));
+        } else if (option == "--screenshots") {
+            line.screenshotDir = reader.Value(option);
+        } else {
+            throw reader.Unknown(option);
+        }
+    }
+    if (line.networkPath.empty()) throw UsageError("gui needs --network FILE");
     return line;
 }
 
@@ -185,6 +235,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     ArgumentReader reader(arguments, command);
     if (command == "info") return ParseInfo(reader);
     if (command == "run") return ParseRun(reader);
+    if (command == "gui") return ParseGui(reader);
     if (command == "simulate") return ParseSimulate(reader);
     throw UsageError("unknown command " + Quoted(command));
 }

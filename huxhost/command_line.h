@@ -3,6 +3,8 @@
 //   huxhost --help
 //   huxhost info PLUGIN
 //   huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS] [--follow-clock] [--log-stderr]
+//   huxhost gui PLUGIN --network FILE [--replay FILE] [--pause SECONDS] [--follow-clock]
+//               [--quit-after SECONDS] [--open edit-property|out-local-data] [--screenshots DIR] [--log-stderr]
 //   huxhost simulate --out DIR [--start "YYYY-MM-DD HH:MM:SS"] [--days N] [--stations-per-type K]
 #pragma once
 
@@ -18,7 +20,7 @@ public:
     using OneLineError::OneLineError;
 };
 
-enum class Command { help, info, run, simulate };
+enum class Command { help, info, run, gui, simulate };
 
 struct CommandLine {
     Command command = Command::help;
@@ -30,6 +32,12 @@ struct CommandLine {
     bool followClock = false;
     double hourPauseSeconds = 0.0;
     bool logToStderr = false;
+    // gui (with networkPath, replayPath, followClock and logToStderr; the
+    // replay may be left out)
+    double pauseSeconds = 0.1;
+    std::optional<double> quitAfterSeconds;
+    std::string open;  // empty, kOpenEditProperty or kOpenOutLocalData
+    std::string screenshotDir;
     // simulate
     std::string outDir;
     std::optional<CDateTime> start;  // none: yesterday 00:00:00 by the host clock
@@ -38,6 +46,8 @@ struct CommandLine {
 };
 
 extern const char* const kUsageText;
+inline constexpr const char* kOpenEditProperty = "edit-property";
+inline constexpr const char* kOpenOutLocalData = "out-local-data";
 
 // Raises a UsageError saying what is wrong with the arguments.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "huxhost/date_time_text.h"
+#include "huxhost/gui_session.h"
 #include "huxhost/input_error.h"
 #include "huxhost/network_file.h"
 #include "huxhost/plugin_loader.h"
@@ -27,6 +28,12 @@ int Info(const CommandLine& line, std::ostream& out)
     return kExitDone;
 }
 
+void PrintFed(std::ostream& out, const ReplaySummary& summary, const std::string& pluginPath)
+{
+    out << kProgram << "fed " << summary.batches << " batches, " << summary.samples << " samples to " << pluginPath
+        << '\n';
+}
+
 // Both files are read whole and checked before the plug-in is loaded, so that
 // bad input never reaches it.
 int Run(const CommandLine& line, std::ostream& out)
@@ -39,9 +46,7 @@ int Run(const CommandLine& line, std::ostream& out)
     options.followClock = line.followClock;
     options.hourPauseSeconds = line.hourPauseSeconds;
     options.logToStderr = line.logToStderr;
-    const ReplaySummary summary = RunReplay(network, batches, options);
-    out << kProgram << "fed " << summary.batches << " batches, " << summary.samples << " samples to "
-        << line.pluginPath << '\n';
+    PrintFed(out, RunReplay(network, batches, options), line.pluginPath);
     return kExitDone;
 }
 
@@ -50,6 +55,26 @@ void MakeDirectory(const std::string& path)
     std::error_code error;
     std::filesystem::create_directories(path, error);
     if (error) throw FileError(path, "cannot create the directory: " + error.message());
+}
+
+// As run, but the replay may be left out: the window then shows the network
+// with nothing fed.
+int Gui(const CommandLine& line, std::ostream& out)
+{
+    const StationNetwork network = ReadNetworkFile(line.networkPath);
+    const std::vector<ReplayBatch> batches =
+        line.replayPath.empty() ? std::vector<ReplayBatch>{} : ReadReplayFile(line.replayPath, network);
+    if (!line.screenshotDir.empty()) MakeDirectory(line.screenshotDir);
+    GuiOptions options;
+    options.pluginPath = line.pluginPath;
+    options.pace = {line.pauseSeconds, line.followClock};
+    options.quitAfterSeconds = line.quitAfterSeconds;
+    if (line.open == kOpenEditProperty) options.open = GuiDialog::editProperty;
+    if (line.open == kOpenOutLocalData) options.open = GuiDialog::outLocalData;
+    options.screenshotDir = line.screenshotDir;
+    options.logToStderr = line.logToStderr;
+    PrintFed(out, RunGui(network, batches, options), line.pluginPath);
+    return kExitDone;
 }
 
 int Simulate(const CommandLine& line, std::ostream& out)
@@ -84,6 +109,8 @@ int Dispatch(const CommandLine& line, std::ostream& out)
         return Info(line, out);
     case Command::run:
         return Run(line, out);
+    case Command::gui:
+        return Gui(line, out);
     case Command::simulate:
         return Simulate(line, out);
     }

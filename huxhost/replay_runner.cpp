@@ -3,54 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "host/owned_sample_batch.h"
+#include "huxhost/batch_feeding.h"
 #include "huxhost/host_control.h"
-#include "huxhost/plugin_loader.h"
 
 namespace {
-
-void ConfigureHost(const ReplayOptions& options)
-{
-    HostSettings settings;
-    settings.logFile = kHostLogFile;
-    settings.logToStderr = options.logToStderr;
-    HostConfigure(settings);
-}
-
-void DefineNetwork(const StationNetwork& network)
-{
-    for (const NetworkRtu& rtu : network.rtus()) HostDefineRTU(rtu.id, rtu.name, rtu.type);
-    for (const NetworkSensor& sensor : network.sensors())
-        HostDefineSensor(sensor.id, sensor.rtuId, sensor.dataType, sensor.name);
-}
-
-HuxSample HostSample(const ReplaySample& sample, const CDateTime& time)
-{
-    HuxSample record{};
-    record.sensorId = sample.sensorId;
-    record.flagWord = sample.flagWord;
-    record.time = time;
-    record.value = sample.value;
-    record.stateWord = sample.stateWord;
-    return record;
-}
-
-// A sample enters its sensor's history once the host has delivered it, that
-// is right after SaveRTDB has returned for its batch. The plug-in's worker
-// takes the batch later (its passes are a second apart) and then asks for
-// the latest reading strictly before each sample's time: by then the
-// history may hold this and later samples as well, which that question
-// leaves out, so the answer is still the reading delivered before. Storing
-// before the call instead would put a sample into the history before the
-// plug-in has it, so that whatever the plug-in asks during SaveRTDB could
-// already see the sample it is being handed.
-void FeedBatch(const PluginExports& plugin, const ReplayBatch& batch)
-{
-    OwnedSampleBatch hostBatch(batch.rtuId, batch.kind, batch.time);
-    for (const ReplaySample& sample : batch.samples) hostBatch.Append(HostSample(sample, batch.time));
-    plugin.SaveRTDB(&hostBatch.batch());
-    for (const ReplaySample& sample : batch.samples) HostStoreReading(sample.sensorId, batch.time, sample.value);
-}
 
 constexpr int kHourlyWorkMinute = 10;
 
@@ -78,7 +34,7 @@ private:
 ReplaySummary RunReplay(const StationNetwork& network, const std::vector<ReplayBatch>& batches,
                         const ReplayOptions& options)
 {
-    ConfigureHost(options);
+    ConfigureHostLog(options.logToStderr);
     DefineNetwork(network);
     LoadedPlugin plugin(options.pluginPath);
     const PluginExports& exports = plugin.exports();

@@ -29,8 +29,6 @@ struct ReplaySummary {
     size_t samples = 0;
 };
 
-inline constexpr const char* kHostLogFile = "huxhost.log";
-
 // Raises a PluginLoadError when the plug-in cannot be loaded or lacks an
 // export; the plug-in is then never started.
 ReplaySummary RunReplay(const StationNetwork& network, const std::vector<ReplayBatch>& batches,

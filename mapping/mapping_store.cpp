@@ -136,23 +136,37 @@ bool LoadAllMappings(CObArray& records)
 std::unique_ptr<CHUXTOSLID> FindMapping(int rtuId)
 {
     CObArray records;
-    if (!QueryMappings(FormatSql(kFindForm, SelectText().c_str(), rtuId), records) || records.empty()) return nullptr;
+    if (!QueryMappings(FindMappingText(rtuId), records) || records.empty()) return nullptr;
     return std::unique_ptr<CHUXTOSLID>(static_cast<CHUXTOSLID*>(records.front().release()));
 }
 
 void ExecuteMapping(int operation, const CHUXTOSLID& record)
 {
     HostStatement statement;
-    if (!statement.Get()) return;
-    const std::string text = record.GetOPStr(operation);
-    if (text.empty()) return;
-    SQLLEN length = 0;
-    const bool bound = !CHUXTOSLID::BindsStationCode(operation) ||
-                       BindStationCode(statement.Get(), record.m_stationCode, length);
-    if (!bound || ExecDirect(statement.Get(), text) == SQL_ERROR) {
+    if (!statement.Get() || record.GetOPStr(operation).empty()) return;
+    if (ExecuteMappingOn(statement.Get(), operation, record) == SQL_ERROR) {
         statement.Release();
         CloseDB();
     }
 }
 
-void DeleteAllMappings() { ExecSQLStr(InDialect(kDeleteAllMappings, HostDatabaseDialect())); }
+void DeleteAllMappings() { ExecSQLStr(DeleteAllMappingsText()); }
+
+std::string FindMappingText(int rtuId) { return FormatSql(kFindForm, SelectText().c_str(), rtuId); }
+
+std::string DeleteAllMappingsText() { return InDialect(kDeleteAllMappings, HostDatabaseDialect()); }
+
+SQLRETURN ExecuteMappingOn(SQLHSTMT statement, int operation, const CHUXTOSLID& record,
+                           const std::function<void(SQLHSTMT)>& onError)
+{
+    const std::string text = record.GetOPStr(operation);
+    if (text.empty()) return SQL_ERROR;
+    SQLLEN length = 0;
+    const bool bound = !CHUXTOSLID::BindsStationCode(operation) ||
+                       BindStationCode(statement, record.m_stationCode, length);
+    const SQLRETURN rc = bound ? ExecDirect(statement, text) : SQL_ERROR;
+    if (rc == SQL_ERROR && onError) onError(statement);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_RESET_PARAMS);
+    return rc;
+}

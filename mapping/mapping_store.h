@@ -2,7 +2,9 @@
 // when missing, and the reads and writes through the host's statement.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "host/huxbase.h"
 #include "mapping/huxtoslid.h"
@@ -26,3 +28,14 @@ void ExecuteMapping(int operation, const CHUXTOSLID& record);
 
 // Empties the table through the host database.
 void DeleteAllMappings();
+
+// For callers that run several statements on one host statement of their
+// own: the find statement of an RTU, the delete-all statement in the host
+// database's dialect, and the record's statement for the operation code run
+// on the statement (its station code bound, the statement closed and
+// unbound afterwards; `onError` sees the statement while its diagnostics are
+// there). An operation without statement gives SQL_ERROR.
+std::string FindMappingText(int rtuId);
+std::string DeleteAllMappingsText();
+SQLRETURN ExecuteMappingOn(SQLHSTMT statement, int operation, const CHUXTOSLID& record,
+                           const std::function<void(SQLHSTMT)>& onError = {});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <memory>
@@ -75,6 +76,71 @@ TEST_F(HostLibraryListSelTest, ASelectedCellSelectsItsRow)
     table->setSelectionBehavior(QAbstractItemView::SelectItems);
     table->setCurrentCell(4, 1);
     EXPECT_EQ(GetListSel(table.get()), 4);
+}
+
+class HostLibraryXPButtonTest : public HostLibraryListSelTest {
+protected:
+    void SetUp() override
+    {
+        HostLibraryListSelTest::SetUp();
+        QPalette palette = parent.palette();
+        palette.setColor(QPalette::Window, kParentColour);
+        parent.setPalette(palette);
+        parent.resize(200, 100);
+        button = new QPushButton("确认", &parent);
+        button->setGeometry(10, 10, 88, 25);
+        parent.show();
+    }
+
+    QImage Image() const { return button->grab().toImage(); }
+
+    const QColor kParentColour{239, 239, 255};
+    QWidget parent;
+    QPushButton* button = nullptr;
+};
+
+// The corners outside the rounded face show the parent's background, the
+// edge is the border colour, the face is light.
+TEST_F(HostLibraryXPButtonTest, AnAttachedButtonIsPaintedWithARoundedFaceOnItsParentsBackground)
+{
+    const QImage plain = Image();
+    CXPButton xp;
+    xp.Attach(button);
+    EXPECT_EQ(xp.Button(), button);
+    const QImage painted = Image();
+    EXPECT_NE(painted, plain);
+    EXPECT_EQ(painted.pixelColor(0, 0), kParentColour);
+    EXPECT_EQ(painted.pixelColor(painted.width() - 1, painted.height() - 1), kParentColour);
+    EXPECT_EQ(painted.pixelColor(painted.width() / 2, 0), QColor(0, 60, 116));
+    EXPECT_GT(painted.pixelColor(6, painted.height() / 2).lightness(), 200);
+    button->setEnabled(false);
+    EXPECT_EQ(Image().pixelColor(painted.width() / 2, 0), QColor(201, 199, 186)) << "a disabled button's border";
+}
+
+TEST_F(HostLibraryXPButtonTest, TheBindingEndsWithTheButtonOrWithTheObject)
+{
+    const QImage plain = Image();
+    {
+        CXPButton xp;
+        xp.Attach(button);
+    }
+    EXPECT_EQ(Image(), plain) << "the style paints it again";
+
+    CXPButton xp;
+    xp.Attach(button);
+    delete button;
+    button = nullptr;
+    EXPECT_EQ(xp.Button(), nullptr);
+}
+
+TEST_F(HostLibraryXPButtonTest, ClicksStillReachTheButton)
+{
+    CXPButton xp;
+    xp.Attach(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    button->click();
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

@@ -202,6 +202,13 @@ TEST_F(HostProgramInputErrors, BadCommandLinesExitWithUsageCode)
         {{"run", "p.so", "--network", "n", "--replay", "r", "--hour-pause", "5"}, "--hour-pause needs --follow-clock"},
         {{"run", "p.so", "--network", "n", "--replay", "r", "--follow-clock", "--hour-pause", "x"},
          "bad --hour-pause value 'x' (seconds, 0 to 86400)"},
+        {{"gui"}, "gui needs the plug-in's path"},
+        {{"gui", "p.so"}, "gui needs --network FILE"},
+        {{"gui", "p.so", "--network", "n", "--open", "settings"},
+         "bad --open value 'settings' (edit-property or out-local-data)"},
+        {{"gui", "p.so", "--network", "n", "--quit-after", "-2"}, "bad --quit-after value '-2' (seconds, 0 to 86400)"},
+        {{"gui", "p.so", "--network", "n", "--pause", "x"}, "bad --pause value 'x' (seconds, 0 to 86400)"},
+        {{"gui", "p.so", "--network", "n", "--linger", "1"}, "unknown argument '--linger' for gui"},
         {{"simulate"}, "simulate needs --out DIR"},
         {{"simulate", "--out", "d", "--days", "0"}, "bad --days value '0' (an integer from 1 to 366)"},
         {{"simulate", "--out", "d", "--stations-per-type", "100"},
@@ -231,6 +238,7 @@ TEST_F(HostProgramInputErrors, HelpPrintsTheUsage)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(result.out.find("huxhost run PLUGIN --network FILE --replay FILE"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("huxhost simulate --out DIR"), std::string::npos);
+    EXPECT_NE(result.out.find("huxhost gui PLUGIN --network FILE"), std::string::npos);
     EXPECT_EQ(result.err, "");
 }
 

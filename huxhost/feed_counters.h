@@ -1,0 +1,35 @@
+// What the host has fed so far, per RTU and in all, written by the feeding
+// thread and read by the window.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "host/datetime.h"
+#include "huxhost/replay_batch.h"
+
+class FeedCounters {
+public:
+    struct RtuCount {
+        size_t samples = 0;
+        std::optional<CDateTime> lastSampleTime;
+    };
+
+    void Count(const ReplayBatch& batch);
+    // Every batch has been fed.
+    void MarkDone();
+
+    RtuCount OfRtu(int rtuId) const;
+    size_t Batches() const;
+    size_t Samples() const;
+    bool Done() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<int, RtuCount> m_rtus;
+    size_t m_batches = 0;
+    size_t m_samples = 0;
+    bool m_done = false;
+};

@@ -1,0 +1,190 @@
+// The host's window, run in this process with the plug-ins loaded as the
+// program loads them: the RTU list with the mapped codes and what was fed,
+// the growing log, the menu calling the dialog exports, and a replay that
+// goes on while the plug-in's settings dialog is open.
+#include <QAction>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "host/huxbase.h"
+#include "huxhost/gui_session.h"
+#include "huxhost/host_control.h"
+#include "huxhost/host_window.h"
+#include "tests/huxhost/host_program_process.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/files.h"
+#include "tests/support/sl323_databases.h"
+#include "tests/support/sql_connection.h"
+#include "tests/support/waiting.h"
+#include "tests/support/work_dir.h"
+
+namespace {
+
+using huxtest::ReadFile;
+
+enum Column { kName, kId, kType, kCode, kSamples, kLastSample };
+
+class HostWindowTest : public huxtest::WorkDirTest {
+protected:
+    HostWindowTest() { huxtest::TestApplication(); }
+
+    void SetUp() override
+    {
+        WorkDirTest::SetUp();
+        network.AddRtu({1204, 2, "东湖水库"});
+        network.AddRtu({1501, 5, "青龙河"});
+        network.AddSensor({12041, 1204, 201, "库水位"});
+        network.AddSensor({15011, 1501, 100, "雨量"});
+    }
+
+    void TearDown() override
+    {
+        huxtest::CancelPendingModalActions();
+        WorkDirTest::TearDown();
+    }
+
+    // `count` five-minute batches of RTU 1204 from 2024-06-01 08:00.
+    static std::vector<ReplayBatch> Batches(int count)
+    {
+        std::vector<ReplayBatch> batches;
+        for (int i = 0; i < count; ++i) {
+            ReplayBatch batch;
+            batch.rtuId = 1204;
+            batch.time = CDateTime(2024, 6, 1, 8, 0, 0) + CDateTimeSpan(0, 0, 5 * i, 0);
+            batch.samples.push_back({12041, 95.0f + 0.01f * static_cast<float>(i), 0, 0});
+            batches.push_back(batch);
+        }
+        return batches;
+    }
+
+    // Runs the window; `whileUp` runs in its event loop, from a timer (so
+    // that the events posted meanwhile reach their receivers while it
+    // waits), and ends it.
+    ReplaySummary RunWindow(const GuiOptions& options, const std::vector<ReplayBatch>& batches,
+                            const std::function<void(HostWindow&)>& whileUp)
+    {
+        QTimer start;
+        start.setSingleShot(true);
+        QObject::connect(&start, &QTimer::timeout, [whileUp] {
+            auto* window = static_cast<HostWindow*>(static_cast<QWidget*>(GetHostMainWindow()));
+            if (window) whileUp(*window);
+            EXPECT_NE(window, nullptr) << "the window is announced as the host's main window";
+            QCoreApplication::exit(0);
+        });
+        start.start(0);
+        return RunGui(network, batches, options);
+    }
+
+    static std::string Cell(const HostWindow& window, int row, int column)
+    {
+        const QTableWidgetItem* item = window.RtuTable()->item(row, column);
+        return item ? item->text().toStdString() : std::string();
+    }
+
+    StationNetwork network;
+};
+
+GuiOptions Options(const char* plugin, double pauseSeconds = 0.0)
+{
+    GuiOptions options;
+    options.pluginPath = plugin;
+    options.pace.pauseSeconds = pauseSeconds;
+    return options;
+}
+
+TEST_F(HostWindowTest, TheWindowListsTheRtusWithTheirCodesAndWhatWasFed)
+{
+    {
+        huxtest::SqlConnection host("DRIVER={SQLite3};Database=" + PathIn("HUXCOMM.MDB") + ";");
+        host.Exec("CREATE TABLE HUXTOSLID (RTUID INT NOT NULL PRIMARY KEY, SLID TEXT(10))");
+        host.Exec("INSERT INTO HUXTOSLID VALUES (1501, '60101500')");
+    }
+    std::vector<std::vector<std::string>> rows;
+    const ReplaySummary summary = RunWindow(Options(FAKE_PLUGIN_PATH), Batches(3), [&](HostWindow& window) {
+        ASSERT_TRUE(huxtest::ProcessEventsUntil([&] { return window.Counters().Done(); }));
+        window.Refresh();
+        for (int row = 0; row < window.RtuTable()->rowCount(); ++row) {
+            std::vector<std::string> cells;
+            for (int column = kName; column <= kLastSample; ++column) cells.push_back(Cell(window, row, column));
+            rows.push_back(cells);
+        }
+    });
+    EXPECT_EQ(summary.batches, 3u);
+    EXPECT_EQ(summary.samples, 3u);
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                        {"东湖水库", "1204", "2", "", "3", "2024-06-01 08:10:00"},
+                        {"青龙河", "1501", "5", "60101500", "0", ""},
+                    }));
+}
+
+TEST_F(HostWindowTest, TheLogViewGrowsWithTheHostLog)
+{
+    std::string shown;
+    RunWindow(Options(FAKE_PLUGIN_PATH), {}, [&](HostWindow& window) {
+        WriteErrorInfo("first line");
+        ASSERT_TRUE(huxtest::ProcessEventsUntil([&] { return window.LogView()->toPlainText().contains("first line"); }));
+        WriteErrorInfo("second line");
+        ASSERT_TRUE(huxtest::ProcessEventsUntil([&] { return window.LogView()->toPlainText().contains("second line"); }));
+        shown = window.LogView()->toPlainText().toStdString();
+    });
+    const std::vector<std::string> lines = huxtest::TextLines(shown);
+    ASSERT_GE(lines.size(), 2u) << shown;
+    EXPECT_TRUE(lines[lines.size() - 2].ends_with(" first line")) << shown;
+    EXPECT_TRUE(lines.back().ends_with(" second line")) << "each line once: " << shown;
+}
+
+TEST_F(HostWindowTest, TheMenuEntriesCallThePluginsDialogExports)
+{
+    RunWindow(Options(FAKE_PLUGIN_PATH), {}, [](HostWindow& window) {
+        window.EditPropertyAction()->trigger();
+        window.OutLocalDataAction()->trigger();
+    });
+    EXPECT_EQ(huxtest::TextLines(ReadFile("plugin_calls.txt")),
+              (std::vector<std::string>{"load", "GetExtDBInfo", "HUXLibInit", "EditProperty", "OutLocalData",
+                                        "HUXLibExit", "unload"}));
+}
+
+// The acquisition does not wait for the operator: while the settings dialog
+// is modal over the window, the replay thread goes on calling SaveRTDB, and
+// the window behind the dialog shows it.
+TEST_F(HostWindowTest, AReplayGoesOnFeedingWhileTheSettingsDialogIsOpen)
+{
+    GuiOptions options = Options(REAL_PLUGIN_PATH, 0.01);
+    options.open = GuiDialog::editProperty;
+    QWidget* owner = nullptr;
+    QWidget* mainWindow = nullptr;
+    std::string title;
+    size_t fedWhenOpened = 0;
+    size_t fedWhileOpen = 0;
+    std::string shownWhileOpen;
+    RunWindow(options, Batches(400), [&](HostWindow& window) {
+        mainWindow = &window;
+        const auto whileOpen = [&](QDialog& dialog) {
+            owner = dialog.parentWidget();
+            title = dialog.windowTitle().toStdString();
+            fedWhenOpened = window.Counters().Batches();
+            const auto moreFed = [&] { return window.Counters().Batches() >= fedWhenOpened + 5; };
+            const auto shown = [&] { return Cell(window, 0, kSamples) != std::to_string(fedWhenOpened); };
+            EXPECT_TRUE(huxtest::ProcessEventsUntil([&] { return moreFed() && shown(); }));
+            fedWhileOpen = window.Counters().Batches();
+            shownWhileOpen = Cell(window, 0, kSamples);
+            EXPECT_EQ(QApplication::activeModalWidget(), &dialog) << "still open";
+            dialog.reject();
+        };
+        // --open may have opened it before this runs.
+        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            whileOpen(*open);
+        } else {
+            huxtest::OnNextModal<QDialog>(whileOpen);
+        }
+        ASSERT_TRUE(huxtest::ProcessEventsUntil([&] { return !title.empty(); }));
+    });
+    EXPECT_EQ(title, "输出点号定义");
+    EXPECT_EQ(owner, mainWindow) << "the dialog is owned by the host's main window";
+    EXPECT_GE(fedWhileOpen, fedWhenOpened + 5);
+    EXPECT_NE(shownWhileOpen, std::to_string(fedWhenOpened));
+}
+
+}  // namespace
