@@ -26,6 +26,8 @@
 #include "localcache/save_his_data.h"
 #include "sl323/ext_db.h"
 #include "core/sql_text.h"
+#include "odbc/access_lock.h"
+#include "odbc/literal.h"
 
 namespace {
 
@@ -60,11 +62,6 @@ void UseExternal(const ExternalDatabase& database)
     ReplaceSettings(values);
 }
 
-void FreeExtStatement(SQLHSTMT statement)
-{
-    if (statement != nullptr) SQLFreeStmtWithErrorInfo(ExtDBConnection(), statement);
-}
-
 void BM_SaveRtdbCopy(benchmark::State& state)
 {
     const HuxSampleBatch& batch = TheSetup().workload->Batches().front()->batch();
@@ -79,7 +76,7 @@ void BM_FormatStatement(benchmark::State& state)
 {
     const CDateTime time(2010, 6, 1, 8, 5, 0);
     for (auto _ : state) {
-        std::string text = FormatSql(kSampleForm, SqlLiteralBody(kBenchStation).c_str(), TimeText(time).c_str(), 12.345,
+        std::string text = FormatSql(kSampleForm, odbc::SqlLiteralBody(kBenchStation).c_str(), TimeText(time).c_str(), 12.345,
                                      5, 0);
         benchmark::DoNotOptimize(text.data());
     }
@@ -114,24 +111,23 @@ void BM_ExternalReconnect(benchmark::State& state)
     std::lock_guard lock(PluginLock());
     for (auto _ : state) {
         CloseExtDB();
-        SQLHSTMT statement = GetExtDBStatement();
-        if (statement == nullptr) {
+        if (!GetExtDBStatement()) {
             state.SkipWithError("cannot connect");
             break;
         }
-        FreeExtStatement(statement);
     }
     CloseExtDB();
     state.SetLabel(EngineName(database->engine()));
 }
 BENCHMARK(BM_ExternalReconnect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// A statement on the open external connection, for comparison.
+// A statement on the open external connection, for comparison: the kept
+// statement lent and given back (reset).
 void BM_ExternalStatementHandle(benchmark::State& state)
 {
     UseExternal(*TheSetup().sqlite);
     std::lock_guard lock(PluginLock());
-    for (auto _ : state) FreeExtStatement(GetExtDBStatement());
+    for (auto _ : state) GetExtDBStatement();
     CloseExtDB();
 }
 BENCHMARK(BM_ExternalStatementHandle)->Unit(benchmark::kMicrosecond);
@@ -153,11 +149,8 @@ void BM_StationReconnect(benchmark::State& state)
     station.CreateLocalDB();
     for (auto _ : state) {
         station.CloseLocalDB();
-        GlobalLockAccess();
-        SQLHSTMT statement = station.GetStatement();
-        if (statement != nullptr) SQLFreeStmtWithErrorInfo(station.Connection(), statement);
-        GlobalUnLockAccess();
-        if (statement == nullptr) {
+        const odbc::AccessLock lock;
+        if (!station.GetStatement()) {
             state.SkipWithError("cannot connect");
             break;
         }

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "core/settings.h"
-#include "mapping/direct_connection.h"
 #include "mapping/jet_dialect.h"
 #include "core/sql_text.h"
+#include "odbc/connection.h"
+#include "odbc/statement.h"
 
 namespace {
 
@@ -30,53 +31,35 @@ SqlDialect HostDatabaseDialect()
     return DialectOfDriverName(AccessDriverName());
 }
 
-// The host's statement handle, given back (cursor closed, parameters
-// unbound) when the scope ends or on Release.
-class HostStatement {
-public:
-    HostStatement() : m_statement(LockHSTMT()) {}
-    ~HostStatement() { Release(); }
-    HostStatement(const HostStatement&) = delete;
-    HostStatement& operator=(const HostStatement&) = delete;
-
-    SQLHSTMT Get() const { return m_statement; }
-    void Release()
-    {
-        if (m_released) return;
-        m_released = true;
-        if (m_statement) {
-            SQLFreeStmt(m_statement, SQL_CLOSE);
-            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-        }
-        UnLockHSTMT(m_statement);
-    }
-
-private:
-    SQLHSTMT m_statement;
-    bool m_released = false;
-};
-
-SQLRETURN ExecDirect(SQLHSTMT statement, const std::string& text)
+// The host's statement handle, given back (and reset by the host) when the
+// statement goes or is released.
+odbc::Statement HostStatement()
 {
-    return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+    return odbc::Statement::Adopt(LockHSTMT(), &UnLockHSTMT);
 }
 
-// An error makes the host drop its connection; success with information is
-// not read either.
+// After an error the statement is given back first, then the host drops its
+// connection.
+void GiveUpHostDatabase(odbc::Statement& statement)
+{
+    statement.Release();
+    CloseDB();
+}
+
+// Success with information is not read either.
 bool QueryMappings(const std::string& text, CObArray& records)
 {
-    HostStatement statement;
-    if (!statement.Get()) return false;
-    const SQLRETURN rc = ExecDirect(statement.Get(), text);
-    if (rc == SQL_ERROR) {
-        statement.Release();
-        CloseDB();
+    odbc::Statement statement = HostStatement();
+    if (!statement) return false;
+    const odbc::Status status = statement.Execute(text);
+    if (status.code() == SQL_ERROR) {
+        GiveUpHostDatabase(statement);
         return false;
     }
-    if (rc != SQL_SUCCESS) return false;
-    while (SQL_SUCCEEDED(SQLFetch(statement.Get()))) {
+    if (!status.clean()) return false;
+    while (statement.Fetch().succeeded()) {
         auto record = std::make_unique<CHUXTOSLID>();
-        record->GetData(statement.Get());
+        record->GetData(statement.handle());
         records.push_back(std::move(record));
     }
     return true;
@@ -117,11 +100,12 @@ bool EnsureMappingTable()
 {
     const std::string connectionText = HostDatabaseConnectionText();
     CloseDB();
-    DirectConnection connection;
-    if (!connection.Open(connectionText)) return false;
-    const SqlDialect dialect = DialectOfConnection(connection.Handle());
+    // A connection of the plug-in's own to the file, not the host's.
+    odbc::Connection connection;
+    if (!connection.Open(connectionText, {}, {}).succeeded()) return false;
+    const SqlDialect dialect = DialectOfConnection(connection.handle());
     g_detectedDialect = static_cast<int>(dialect);
-    if (!connection.Execute(SelectText())) {
+    if (!connection.Execute(SelectText()).succeeded()) {
         BackUpHostDatabase();
         connection.Execute(InDialect(kCreateMappingTable, dialect));
     }
@@ -142,17 +126,14 @@ std::unique_ptr<CHUXTOSLID> FindMapping(int rtuId)
 
 void ExecuteMapping(int operation, const CHUXTOSLID& record)
 {
-    HostStatement statement;
-    if (!statement.Get()) return;
+    odbc::Statement statement = HostStatement();
+    if (!statement) return;
     const std::string text = record.GetOPStr(operation);
     if (text.empty()) return;
     SQLLEN length = 0;
     const bool bound = !CHUXTOSLID::BindsStationCode(operation) ||
-                       BindStationCode(statement.Get(), record.m_stationCode, length);
-    if (!bound || ExecDirect(statement.Get(), text) == SQL_ERROR) {
-        statement.Release();
-        CloseDB();
-    }
+                       BindStationCode(statement.handle(), record.m_stationCode, length);
+    if (!bound || statement.Execute(text).code() == SQL_ERROR) GiveUpHostDatabase(statement);
 }
 
 void DeleteAllMappings() { ExecSQLStr(InDialect(kDeleteAllMappings, HostDatabaseDialect())); }

@@ -18,7 +18,7 @@
 #include "mapping/station_code_map.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "core/access_lock.h"
+#include "odbc/access_lock.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
 #include "localcache/station_key_encoding.h"
@@ -155,20 +155,10 @@ TEST_F(StationDatabaseTest, StationConnectionRunsInWalModeWithNormalSync)
 {
     auto station = Station("1204");
     auto pragma = [&](const char* text) {
-        LocalAccessLock lock;
-        SQLHSTMT statement = station->GetStatement();
-        std::string value;
-        if (statement == nullptr) return value;
-        std::string query = text;
-        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS)) &&
-            SQL_SUCCEEDED(SQLFetch(statement))) {
-            char buffer[64] = {};
-            SQLLEN length = 0;
-            SQLGetData(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &length);
-            value = buffer;
-        }
-        SQLFreeStmtWithErrorInfo(station->Connection(), statement);
-        return value;
+        const odbc::AccessLock lock;
+        odbc::Statement statement = station->GetStatement();
+        if (!statement || !statement.Execute(text).succeeded() || !statement.Fetch().succeeded()) return std::string();
+        return statement.ColumnText(1).value_or(std::string());
     };
     EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(pragma("PRAGMA synchronous"), "1");
@@ -257,8 +247,8 @@ TEST_F(StationDatabaseTest, FolderNamedLikeTheFileCountsAsTheFileAndEveryConnect
     EXPECT_TRUE(station->CreateLocalDB());
     EXPECT_FALSE(station->OpenLocalDB());
     {
-        LocalAccessLock lock;
-        EXPECT_EQ(station->GetStatement(), nullptr);
+        const odbc::AccessLock lock;
+        EXPECT_FALSE(station->GetStatement());
     }
     station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.0f)})->batch());
     station->DeleteOldData();
