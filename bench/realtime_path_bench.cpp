@@ -1,8 +1,9 @@
 // What single steps of the real-time path cost, each on its own (Google
-// Benchmark): the SaveRTDB copy of a batch, the statement texts, and the
-// connection steps that the plug-in repeats: the external reconnect after
-// the periodic close at the end of every pass, and a station's reconnect
-// with the registration of its data source.
+// Benchmark): the SaveRTDB copy of a batch, the statement texts, a row
+// probe on a statement handle made for it against one on the connection's
+// kept statement, and the connection steps that the plug-in repeats: the
+// external reconnect after the periodic close at the end of every pass, and
+// a station's reconnect with the registration of its data source.
 //
 //   realtime_path_bench [--benchmark_filter=...]
 //
@@ -17,6 +18,8 @@
 
 #include "bench/realtime/bench_folder.h"
 #include "bench/realtime/external_database.h"
+#include "bench/realtime/plain_connection.h"
+#include "bench/realtime/statement_send.h"
 #include "bench/realtime/workload.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
@@ -97,13 +100,48 @@ void BM_TimeText(benchmark::State& state)
 }
 BENCHMARK(BM_TimeText)->Arg(0)->Arg(5);
 
+const ExternalDatabase* DatabaseOfEngine(int64_t engine)
+{
+    const ExternalDatabase* database = engine == 0 ? TheSetup().sqlite.get() : TheSetup().postgres.get();
+    return database != nullptr && database->ok() ? database : nullptr;
+}
+
+// A writer's row probe (on a row that is there), sent the raw way with a
+// statement handle per statement (range 1 = 0) or on the kept statement (1).
+void BM_RowProbe(benchmark::State& state)
+{
+    const ExternalDatabase* database = DatabaseOfEngine(state.range(0));
+    if (database == nullptr) {
+        state.SkipWithError("no database of this engine");
+        return;
+    }
+    PlainConnection connection(database->ConnectionString());
+    const std::string table = database->Table("ST_RIVER_R");
+    const std::string probe = "SELECT STCD,TM FROM " + table + " WHERE STCD='" + kBenchStation +
+                              "' AND TM={ts '2010-06-01 08:05:00'}";
+    if (!connection.Exec("INSERT INTO " + table + " (STCD,TM,Z,WPTN) VALUES ('" + kBenchStation +
+                         "',{ts '2010-06-01 08:05:00'},1.000,6)")) {
+        state.SkipWithError(connection.error().c_str());
+        return;
+    }
+    const bool kept = state.range(1) == 1;
+    std::string buffer;
+    for (auto _ : state) {
+        const SQLRETURN result = kept ? SendOnKeptStatement(connection.toolkitConnection(), probe)
+                                      : SendOnOwnHandle(connection.handle(), probe, buffer);
+        benchmark::DoNotOptimize(result);
+    }
+    connection.Exec("DELETE FROM " + table);
+    state.SetLabel(std::string(EngineName(database->engine())) + (kept ? ", kept statement" : ", handle per statement"));
+}
+BENCHMARK(BM_RowProbe)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
 // The periodic close at the end of a pass, and the connect of the pass's
 // first statement.
 void BM_ExternalReconnect(benchmark::State& state)
 {
-    const ExternalDatabase* database =
-        state.range(0) == 0 ? TheSetup().sqlite.get() : TheSetup().postgres.get();
-    if (database == nullptr || !database->ok()) {
+    const ExternalDatabase* database = DatabaseOfEngine(state.range(0));
+    if (database == nullptr) {
         state.SkipWithError("no database of this engine");
         return;
     }

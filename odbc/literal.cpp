@@ -15,7 +15,10 @@ std::string SqlLiteralBody(const std::string& value)
 
 std::string SqlLiteral(const std::string& value)
 {
-    return "'" + SqlLiteralBody(value) + "'";
+    std::string literal(1, '\'');
+    literal += SqlLiteralBody(value);
+    literal += '\'';
+    return literal;
 }
 
 }  // namespace odbc

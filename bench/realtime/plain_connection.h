@@ -7,22 +7,23 @@
 
 #include <string>
 
+#include "odbc/connection.h"
+
 namespace rtbench {
 
 class PlainConnection {
 public:
     // Connects with SQLDriverConnect; ok() tells whether it worked.
     explicit PlainConnection(const std::string& connectionString);
-    ~PlainConnection();
     PlainConnection(const PlainConnection&) = delete;
     PlainConnection& operator=(const PlainConnection&) = delete;
 
-    bool ok() const { return m_connection != nullptr; }
-    SQLHDBC handle() const { return m_connection; }
+    bool ok() const { return m_connection.connected(); }
+    SQLHDBC handle() const { return m_connection.handle(); }
+    odbc::Connection& toolkitConnection() { return m_connection; }
     const std::string& error() const { return m_error; }
 
-    // Runs one statement on a statement of its own; false (with error())
-    // when it fails.
+    // Runs one statement; false (with error()) when it fails.
     bool Exec(const std::string& text);
     // Runs every statement of a schema script (lines starting "--" are
     // comments, statements end with ';').
@@ -32,12 +33,8 @@ public:
     long long QueryNumber(const std::string& text);
 
 private:
-    SQLHENV m_environment = nullptr;
-    SQLHDBC m_connection = nullptr;
+    odbc::Connection m_connection;
     std::string m_error;
 };
-
-// The diagnostics of a handle, one record a line.
-std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 
 }  // namespace rtbench
