@@ -7,7 +7,10 @@
 // reset), instead of making and freeing a handle per statement: the driver
 // manager's work for a new statement handle costs more than the plug-in's
 // own work for the whole statement. A statement that cannot be reset is
-// freed and a new one made at the next need.
+// freed and a new one made at the next need. (The SQLite driver keeps a
+// half-read result's lock on the file past a reset in its StepAPI mode
+// only; without it, as every data source here runs, results are read whole
+// at execution.)
 //
 // Every close advances the connection's generation: statements lent before
 // are stale from then on and can never reach a handle of a later
