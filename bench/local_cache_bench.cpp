@@ -30,6 +30,7 @@
 #include "huxhost/host_control.h"
 #include "localcache/local_data_source.h"
 #include "localcache/save_his_data.h"
+#include "odbc/connection.h"
 #include "realtime/dispatcher.h"
 
 namespace {
@@ -140,29 +141,18 @@ void MeasureAgainstOpenReader(const std::string& key, const Candidate& candidate
 {
     auto station = StationUnder(key, &candidate);
     TimeSamples(*station, 0, kWarmUpSamples, 1.0f);
-    SQLHENV env = nullptr;
-    SQLHDBC reader = nullptr;
-    SQLHSTMT statement = nullptr;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &reader);
-    std::string connect = "DRIVER={SQLite3};Database=" + station->DatabaseFilePath() + ";";
-    SQLDriverConnect(reader, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0, nullptr,
-                     SQL_DRIVER_NOPROMPT);
-    SQLSetConnectAttr(reader, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    SQLAllocHandle(SQL_HANDLE_STMT, reader, &statement);
-    std::string read = "SELECT count(*) FROM ST_RIVER_R";
-    SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(read.data()), SQL_NTS);
-    SQLFetch(statement);
+    odbc::Connection reader;
+    reader.Open("DRIVER={SQLite3};Database=" + station->DatabaseFilePath() + ";", {}, {});
+    SQLSetConnectAttr(reader.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    odbc::Statement statement = reader.Borrow();
+    statement.Execute("SELECT count(*) FROM ST_RIVER_R");
+    statement.Fetch();
 
     const double cost = TimeSamples(*station, kWarmUpSamples, kBlockedSamples, 2.0f);
     std::printf("%-6s %-6s + open reader  insert %9.1f us/sample\n", candidate.journal, candidate.synchronous, cost);
 
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    SQLEndTran(SQL_HANDLE_DBC, reader, SQL_ROLLBACK);
-    SQLDisconnect(reader);
-    SQLFreeHandle(SQL_HANDLE_DBC, reader);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    statement.Release();
+    SQLEndTran(SQL_HANDLE_DBC, reader.handle(), SQL_ROLLBACK);
 }
 
 size_t LogErrorLines()

@@ -43,6 +43,17 @@ protected:
         });
     }
 
+    // Cancels the writer's statement again and again until the writer is
+    // done; false when it never ends.
+    bool CancelWriteUntilDone()
+    {
+        const std::thread::id writer = m_writer.get_id();
+        return huxtest::WaitUntil([&] {
+            odbc::CancelStatementInFlight(writer);
+            return m_done.load();
+        });
+    }
+
     std::unique_ptr<huxtest::SqlConnection> m_locker;
     std::thread m_writer;
     std::atomic<bool> m_done{false};
@@ -59,14 +70,10 @@ TEST_P(CancelTest, TheWritersStatementIsCancelledAndFailsAsCancelled)
     const std::thread::id writer = m_writer.get_id();
     // A cancel of another thread's statement does nothing.
     odbc::CancelStatementInFlight(std::this_thread::get_id());
-    const bool ended = huxtest::WaitUntil([&] {
-        odbc::CancelStatementInFlight(writer);
-        return m_done.load();
-    });
+    EXPECT_TRUE(CancelWriteUntilDone());
     m_writer.join();
     UnlockScratch();
 
-    EXPECT_TRUE(ended);
     EXPECT_EQ(m_result.code(), SQL_ERROR);
     EXPECT_EQ(m_result.state(), "57014") << m_result.ToString();
     EXPECT_EQ(Db().Query("SELECT COUNT(*) FROM " + Scratch()), (std::vector<huxtest::Row>{{"0"}}));

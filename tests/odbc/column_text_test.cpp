@@ -11,11 +11,14 @@
 namespace odbctest {
 namespace {
 
+using Value = std::optional<std::string>;
+
 class ColumnTextTest : public EngineTest {
 protected:
-    // Stores the values under ascending ids and reads column T back in that
-    // order.
-    std::vector<std::optional<std::string>> RoundTrip(const std::vector<std::optional<std::string>>& values)
+    // Stores the values under ascending ids, then reads column T back in
+    // that order through the toolkit, each row as `read` takes it.
+    template <typename Read>
+    auto RoundTrip(const std::vector<Value>& values, Read read)
     {
         for (size_t i = 0; i < values.size(); ++i) {
             const std::string value = values[i] ? odbc::SqlLiteral(*values[i]) : "NULL";
@@ -25,10 +28,15 @@ protected:
         odbc::Connection connection;
         Open(connection);
         odbc::Statement statement = connection.Borrow();
-        std::vector<std::optional<std::string>> read;
-        if (!statement.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").clean()) return read;
-        while (statement.Fetch().succeeded()) read.push_back(odbc::ColumnText(statement.handle(), 1));
-        return read;
+        std::vector<decltype(read(statement.handle()))> rows;
+        EXPECT_TRUE(statement.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").clean());
+        while (statement.Fetch().succeeded()) rows.push_back(read(statement.handle()));
+        return rows;
+    }
+
+    std::vector<Value> TextRoundTrip(const std::vector<Value>& values)
+    {
+        return RoundTrip(values, [](SQLHSTMT statement) { return odbc::ColumnText(statement, 1); });
     }
 };
 
@@ -42,7 +50,7 @@ std::string Repeated(const std::string& piece, size_t times)
 TEST_P(ColumnTextTest, EveryTextIsReadWholeAndNullIsNone)
 {
     // Around the 256-byte pieces the column is read in, and far past them.
-    const std::vector<std::optional<std::string>> values = {
+    const std::vector<Value> values = {
         std::nullopt,
         std::string(),
         "x",
@@ -53,32 +61,22 @@ TEST_P(ColumnTextTest, EveryTextIsReadWholeAndNullIsNone)
         Repeated("0123456789", 10000),
         "it's quoted",
     };
-    EXPECT_EQ(RoundTrip(values), values);
+    EXPECT_EQ(TextRoundTrip(values), values);
 }
 
 // UTF-8 characters cut between two pieces come out whole.
 TEST_P(ColumnTextTest, CharactersSplitBetweenPiecesComeOutWhole)
 {
-    const std::vector<std::optional<std::string>> values = {Repeated("水位", 200), "a" + Repeated("雨量", 300)};
-    EXPECT_EQ(RoundTrip(values), values);
+    const std::vector<Value> values = {Repeated("水位", 200), "a" + Repeated("雨量", 300)};
+    EXPECT_EQ(TextRoundTrip(values), values);
 }
 
 TEST_P(ColumnTextTest, AColumnAsANumberIsItsLeadingDecimalDigits)
 {
-    const std::vector<std::optional<std::string>> values = {"42", "-7", "  17x", "abc", std::nullopt, ""};
-    const std::vector<int> expected = {42, -7, 17, 0, 0, 0};
-    for (size_t i = 0; i < values.size(); ++i) {
-        const std::string value = values[i] ? odbc::SqlLiteral(*values[i]) : "NULL";
-        ASSERT_TRUE(Db().Sql().Exec("INSERT INTO " + Scratch() + " (ID,T) VALUES (" + std::to_string(i) + "," +
-                                    value + ")"));
-    }
-    odbc::Connection connection;
-    Open(connection);
-    odbc::Statement statement = connection.Borrow();
-    ASSERT_TRUE(statement.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").clean());
-    std::vector<int> read;
-    while (statement.Fetch().succeeded()) read.push_back(odbc::ColumnInt(statement.handle(), 1));
-    EXPECT_EQ(read, expected);
+    const std::vector<Value> values = {"42", "-7", "  17x", "abc", std::nullopt, ""};
+    const std::vector<int> read =
+        RoundTrip(values, [](SQLHSTMT statement) { return odbc::ColumnInt(statement, 1); });
+    EXPECT_EQ(read, (std::vector<int>{42, -7, 17, 0, 0, 0}));
 }
 
 ODBC_ENGINES(ColumnTextTest);
