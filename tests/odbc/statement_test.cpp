@@ -3,6 +3,7 @@
 // statement reaches the next.
 #include <sqlext.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,15 @@ protected:
         if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_TRUE(Db().Sql().Exec("INSERT INTO " + Scratch() + " (ID,T) VALUES (1,'one')"));
         ASSERT_TRUE(Db().Sql().Exec("INSERT INTO " + Scratch() + " (ID,T) VALUES (2,'two')"));
-        Open(m_connection);
+        m_connection = std::make_unique<odbc::Connection>();
+        Open(*m_connection);
     }
 
-    odbc::Connection m_connection;
+    odbc::Connection& Connection() { return *m_connection; }
+
+private:
+    // Made once the work directory's ODBC configuration is in place.
+    std::unique_ptr<odbc::Connection> m_connection;
 };
 
 TEST_P(StatementTest, AnExecutionGivesItsReturnCode)
@@ -40,7 +46,7 @@ TEST_P(StatementTest, AnExecutionGivesItsReturnCode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const odbc::Status status = m_connection.Execute(c.text);
+        const odbc::Status status = Connection().Execute(c.text);
         EXPECT_EQ(status.code(), c.code) << status.ToString();
         EXPECT_TRUE(status.ok());
         EXPECT_TRUE(status.records().empty());
@@ -51,7 +57,7 @@ TEST_P(StatementTest, AnExecutionGivesItsReturnCode)
 // as the driver manager reports it.
 TEST_P(StatementTest, AFailedExecutionCarriesTheDriversDiagnostics)
 {
-    odbc::Statement statement = m_connection.Borrow();
+    odbc::Statement statement = Connection().Borrow();
     ASSERT_TRUE(statement);
     const odbc::Status status = statement.Execute("INSERT INTO NO_SUCH_TABLE VALUES (1)");
     EXPECT_EQ(status.code(), SQL_ERROR);
@@ -78,16 +84,16 @@ TEST_P(StatementTest, AFailedExecutionCarriesTheDriversDiagnostics)
 // a second one at the same time gets a handle of its own.
 TEST_P(StatementTest, TheKeptStatementServesOneStatementAfterAnother)
 {
-    odbc::Statement first = m_connection.Borrow();
+    odbc::Statement first = Connection().Borrow();
     const SQLHSTMT kept = first.handle();
     ASSERT_NE(kept, nullptr);
     EXPECT_FALSE(first.Execute("SELECT * FROM NO_SUCH_TABLE").ok());
     first.Release();
 
-    odbc::Statement second = m_connection.Borrow();
+    odbc::Statement second = Connection().Borrow();
     EXPECT_EQ(second.handle(), kept);
     EXPECT_TRUE(second.Execute("SELECT T FROM " + Scratch() + " WHERE ID=2").clean());
-    odbc::Statement beside = m_connection.Borrow();
+    odbc::Statement beside = Connection().Borrow();
     ASSERT_TRUE(beside);
     EXPECT_NE(beside.handle(), kept);
     EXPECT_TRUE(beside.Execute("SELECT T FROM " + Scratch() + " WHERE ID=1").clean());
@@ -97,7 +103,7 @@ TEST_P(StatementTest, TheKeptStatementServesOneStatementAfterAnother)
     EXPECT_EQ(beside.ColumnText(1), "one");
     beside.Release();
     second.Release();
-    EXPECT_EQ(m_connection.Borrow().handle(), kept);
+    EXPECT_EQ(Connection().Borrow().handle(), kept);
 }
 
 // A result left half read, a bound column and a bound parameter all end
@@ -109,7 +115,7 @@ TEST_P(StatementTest, NothingOfAStatementReachesTheNext)
     SQLINTEGER parameter = 7;
     SQLLEN parameterLength = 0;
     {
-        odbc::Statement statement = m_connection.Borrow();
+        odbc::Statement statement = Connection().Borrow();
         ASSERT_TRUE(statement.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").clean());
         ASSERT_TRUE(statement.Fetch().succeeded());
         ASSERT_TRUE(SQL_SUCCEEDED(
@@ -117,7 +123,7 @@ TEST_P(StatementTest, NothingOfAStatementReachesTheNext)
         ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement.handle(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER,
                                                    0, 0, &parameter, 0, &parameterLength)));
     }
-    odbc::Statement next = m_connection.Borrow();
+    odbc::Statement next = Connection().Borrow();
     // No result is pending: a fetch before an execution is out of sequence.
     EXPECT_EQ(next.Fetch().state(), "HY010");
     ASSERT_TRUE(next.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").clean());
@@ -127,7 +133,7 @@ TEST_P(StatementTest, NothingOfAStatementReachesTheNext)
     next.Release();
     // The parameter went with its statement: a marker now finds no value
     // (the driver refuses the statement or takes NULL), never the old 7.
-    m_connection.Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (?,'marker')");
+    Connection().Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (?,'marker')");
     EXPECT_EQ(Db().Query("SELECT COUNT(*) FROM " + Scratch() + " WHERE ID=7"), (std::vector<huxtest::Row>{{"0"}}));
 }
 
