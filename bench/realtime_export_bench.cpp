@@ -10,7 +10,10 @@
 //     through the plug-in (its local station caches included), against a
 //     baseline that sends the very statements the plug-in sent, recorded in
 //     a run of their own, straight through ODBC: the external ones alone,
-//     and the external ones with the station caches' ones.
+//     and the external ones with the station caches' ones, each on a
+//     statement handle of its own (the raw loop); and the external and
+//     cache ones on each connection's kept statement, as the plug-in sends
+//     them through the ODBC toolkit.
 // PostgreSQL is used when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
 // HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
 
@@ -68,10 +71,12 @@ struct EngineFigures {
     Throughput plugin;
     Throughput baselineExternal;
     Throughput baselineWithCache;
+    Throughput baselineKept;
     // Samples per second of the plug-in over those of a baseline, run by
-    // run (the repetitions whose three runs succeeded).
+    // run (the repetitions whose four runs succeeded).
     std::vector<double> pairedWithCache;
     std::vector<double> pairedExternal;
+    std::vector<double> pairedKept;
     size_t externalStatements = 0;
     size_t cacheStatements = 0;
     std::vector<double> saveIdleNs;
@@ -193,17 +198,26 @@ void CountStatements(const Recording& recording, EngineFigures& figures)
 void RunBaselines(BenchFolder& folder, const Workload& workload, const Recording& recording, Engine engine,
                   const std::string& suffix, EngineFigures& figures)
 {
+    struct Baseline {
+        const char* name;
+        BaselineKind kind;
+        Throughput EngineFigures::*figures;
+    };
+    static const Baseline kBaselines[] = {
+        {"baseline-ext-", {false, false}, &EngineFigures::baselineExternal},
+        {"baseline-cache-", {true, false}, &EngineFigures::baselineWithCache},
+        {"baseline-kept-", {true, true}, &EngineFigures::baselineKept},
+    };
     const double samples = workload.SampleCount();
-    for (const bool withCache : {false, true}) {
-        const std::string run = std::string(withCache ? "baseline-cache-" : "baseline-ext-") + suffix;
-        const BaselineRunResult result = RunBaseline(folder, workload, engine, recording, withCache, run);
+    for (const Baseline& baseline : kBaselines) {
+        const std::string run = baseline.name + suffix;
+        const BaselineRunResult result = RunBaseline(folder, workload, engine, recording, baseline.kind, run);
         if (!result.error.empty()) {
             Fail(run, result.error);
             continue;
         }
         if (!Complete(run, workload, result.rows)) continue;
-        (withCache ? figures.baselineWithCache : figures.baselineExternal)
-            .Add(samples, result.seconds, result.cpuSeconds, result.executingSeconds);
+        (figures.*baseline.figures).Add(samples, result.seconds, result.cpuSeconds, result.executingSeconds);
     }
 }
 
@@ -219,13 +233,16 @@ void RunPlugin(BenchFolder& folder, const Workload& workload, Engine engine, con
     if (keepSaveCost) figures.saveIdleNs = result.saveIdleNs;
 }
 
-// The ratios of a repetition whose three runs all succeeded.
+// The ratios of a repetition whose four runs all succeeded.
 void PairLastRuns(EngineFigures& figures)
 {
     const size_t runs = figures.plugin.rate.size();
-    if (figures.baselineWithCache.rate.size() != runs || figures.baselineExternal.rate.size() != runs) return;
+    if (figures.baselineWithCache.rate.size() != runs || figures.baselineExternal.rate.size() != runs ||
+        figures.baselineKept.rate.size() != runs)
+        return;
     figures.pairedWithCache.push_back(figures.plugin.rate.back() / figures.baselineWithCache.rate.back());
     figures.pairedExternal.push_back(figures.plugin.rate.back() / figures.baselineExternal.rate.back());
+    figures.pairedKept.push_back(figures.plugin.rate.back() / figures.baselineKept.rate.back());
 }
 
 EngineFigures RunEngine(BenchFolder& folder, const Workload& workload, const Options& options, Engine engine)
@@ -300,19 +317,18 @@ void PrintRuns(const char* what, const std::vector<double>& values, const char* 
     std::printf(";");
 }
 
-// A row of medians for the plug-in and both baselines, with the plug-in's
+// A row of medians for the plug-in and the baselines, with the plug-in's
 // ratio to each.
 void PrintMedians(const char* what, const EngineFigures& figures, std::vector<double> Throughput::*values,
                   const char* format)
 {
     const double plugin = Median(figures.plugin.*values);
+    const double kept = Median(figures.baselineKept.*values);
     const double withCache = Median(figures.baselineWithCache.*values);
     const double external = Median(figures.baselineExternal.*values);
     std::printf("  %-10s %-22s", EngineName(figures.engine), what);
-    std::printf(format, plugin);
-    std::printf(format, withCache);
-    std::printf(format, external);
-    std::printf(" %11.3f %11.3f\n", Ratio(plugin, withCache), Ratio(plugin, external));
+    for (const double value : {plugin, kept, withCache, external}) std::printf(format, value);
+    std::printf(" %9.3f %9.3f %9.3f\n", Ratio(plugin, kept), Ratio(plugin, withCache), Ratio(plugin, external));
 }
 
 void PrintThroughput(const EngineFigures& figures, int samples)
@@ -321,12 +337,15 @@ void PrintThroughput(const EngineFigures& figures, int samples)
     PrintMedians("µs/sample in statements", figures, &Throughput::insideUs, " %10.1f");
     PrintMedians("µs/sample between them", figures, &Throughput::betweenUs, " %10.1f");
     PrintMedians("processor µs/sample", figures, &Throughput::cpuUs, " %10.1f");
-    std::printf("  %-10s %-22s %10s %10s %10s %11.3f %11.3f\n", EngineName(figures.engine), "ratio run by run", "",
-                "", "", Median(figures.pairedWithCache), Median(figures.pairedExternal));
+    std::printf("  %-10s %-22s %10s %10s %10s %10s %9.3f %9.3f %9.3f\n", EngineName(figures.engine),
+                "ratio run by run", "", "", "", "", Median(figures.pairedKept), Median(figures.pairedWithCache),
+                Median(figures.pairedExternal));
     std::printf("  %-10s runs:", "");
+    PrintRuns("plug-in ÷ kept", figures.pairedKept, " %.3f");
     PrintRuns("plug-in ÷ ext+cache", figures.pairedWithCache, " %.3f");
     std::printf("\n  %-10s samples/s:", "");
     PrintRuns("plug-in", figures.plugin.rate);
+    PrintRuns("kept", figures.baselineKept.rate);
     PrintRuns("ext+cache", figures.baselineWithCache.rate);
     PrintRuns("ext", figures.baselineExternal.rate);
     std::printf("\n  %-10s statements per sample: %.2f external, %.2f station cache\n", "",
@@ -343,9 +362,9 @@ void Print(const std::vector<EngineFigures>& all, const Workload& workload, cons
     std::printf("  %-10s %-16s %8s %8s %8s %8s\n", "engine", "", "median", "p99", "max", "calls");
     for (const EngineFigures& figures : all) PrintSaveCost(figures);
     std::printf("\n(b) SaveRTDB to rows in the external database, samples per second\n");
-    std::printf("  %-10s %-22s %10s %10s %10s %11s %11s\n", "engine", "", "plug-in", "ext+cache", "ext only",
-                "÷ ext+cache", "÷ ext only");
-    std::printf("  %-10s %-22s %10s %10s %10s\n", "", "", "", "baseline", "baseline");
+    std::printf("  %-10s %-22s %10s %10s %10s %10s %9s %9s %9s\n", "engine", "", "plug-in", "ext+cache",
+                "ext+cache", "ext only", "÷ kept", "÷ ext+c.", "÷ ext");
+    std::printf("  %-10s %-22s %10s %10s %10s %10s\n", "", "", "", "kept stmt", "raw loop", "raw loop");
     for (const EngineFigures& figures : all) PrintThroughput(figures, workload.SampleCount());
 }
 

@@ -1,8 +1,9 @@
 // What single steps of the real-time path cost, each on its own (Google
-// Benchmark): the SaveRTDB copy of a batch, the statement texts, and the
-// connection steps that the plug-in repeats: the external reconnect after
-// the periodic close at the end of every pass, and a station's reconnect
-// with the registration of its data source.
+// Benchmark): the SaveRTDB copy of a batch, the statement texts, a row
+// probe on a statement handle made for it against one on the connection's
+// kept statement, and the connection steps that the plug-in repeats: the
+// external reconnect after the periodic close at the end of every pass, and
+// a station's reconnect with the registration of its data source.
 //
 //   realtime_path_bench [--benchmark_filter=...]
 //
@@ -17,6 +18,7 @@
 
 #include "bench/realtime/bench_folder.h"
 #include "bench/realtime/external_database.h"
+#include "bench/realtime/statement_send.h"
 #include "bench/realtime/workload.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
@@ -28,6 +30,9 @@
 #include "core/sql_text.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_work_dir.h"
+#include "tests/support/sql_connection.h"
+#include "odbc/access_lock.h"
+#include "odbc/literal.h"
 
 namespace {
 
@@ -59,11 +64,6 @@ void UseExternal(const ExternalDatabase& database)
     ReplaceSettings(values);
 }
 
-void FreeExtStatement(SQLHSTMT statement)
-{
-    if (statement != nullptr) SQLFreeStmtWithErrorInfo(ExtDBConnection(), statement);
-}
-
 void BM_SaveRtdbCopy(benchmark::State& state)
 {
     const HuxSampleBatch& batch = TheSetup().workload->Batches().front()->batch();
@@ -78,7 +78,7 @@ void BM_FormatStatement(benchmark::State& state)
 {
     const CDateTime time(2010, 6, 1, 8, 5, 0);
     for (auto _ : state) {
-        std::string text = FormatSql(kSampleForm, SqlLiteralBody(kBenchStation).c_str(), TimeText(time).c_str(), 12.345,
+        std::string text = FormatSql(kSampleForm, odbc::SqlLiteralBody(kBenchStation).c_str(), TimeText(time).c_str(), 12.345,
                                      5, 0);
         benchmark::DoNotOptimize(text.data());
     }
@@ -99,13 +99,49 @@ void BM_TimeText(benchmark::State& state)
 }
 BENCHMARK(BM_TimeText)->Arg(0)->Arg(5);
 
+const ExternalDatabase* DatabaseOfEngine(int64_t engine)
+{
+    const ExternalDatabase* database = engine == 0 ? TheSetup().sqlite.get() : TheSetup().postgres.get();
+    return database != nullptr && database->ok() ? database : nullptr;
+}
+
+// A writer's row probe (on a row that is there), sent the raw way with a
+// statement handle per statement (range 1 = 0) or on the kept statement (1).
+void BM_RowProbe(benchmark::State& state)
+{
+    const ExternalDatabase* database = DatabaseOfEngine(state.range(0));
+    if (database == nullptr) {
+        state.SkipWithError("no database of this engine");
+        return;
+    }
+    huxtest::SqlConnection connection(database->ConnectionString(), true);
+    const std::string table = database->Table("ST_RIVER_R");
+    const std::string probe = "SELECT STCD,TM FROM " + table + " WHERE STCD='" + kBenchStation +
+                              "' AND TM={ts '2010-06-01 08:05:00'}";
+    if (!connection.Exec("INSERT INTO " + table + " (STCD,TM,Z,WPTN) VALUES ('" + kBenchStation +
+                             "',{ts '2010-06-01 08:05:00'},1.000,6)",
+                         true)) {
+        state.SkipWithError(connection.error().c_str());
+        return;
+    }
+    const bool kept = state.range(1) == 1;
+    std::string buffer;
+    for (auto _ : state) {
+        const SQLRETURN result = kept ? SendOnKeptStatement(connection.toolkitConnection(), probe)
+                                      : SendOnOwnHandle(connection.handle(), probe, buffer);
+        benchmark::DoNotOptimize(result);
+    }
+    connection.Exec("DELETE FROM " + table, true);
+    state.SetLabel(std::string(EngineName(database->engine())) + (kept ? ", kept statement" : ", handle per statement"));
+}
+BENCHMARK(BM_RowProbe)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
 // The periodic close at the end of a pass, and the connect of the pass's
 // first statement.
 void BM_ExternalReconnect(benchmark::State& state)
 {
-    const ExternalDatabase* database =
-        state.range(0) == 0 ? TheSetup().sqlite.get() : TheSetup().postgres.get();
-    if (database == nullptr || !database->ok()) {
+    const ExternalDatabase* database = DatabaseOfEngine(state.range(0));
+    if (database == nullptr) {
         state.SkipWithError("no database of this engine");
         return;
     }
@@ -113,24 +149,23 @@ void BM_ExternalReconnect(benchmark::State& state)
     std::lock_guard lock(PluginLock());
     for (auto _ : state) {
         CloseExtDB();
-        SQLHSTMT statement = GetExtDBStatement();
-        if (statement == nullptr) {
+        if (!GetExtDBStatement()) {
             state.SkipWithError("cannot connect");
             break;
         }
-        FreeExtStatement(statement);
     }
     CloseExtDB();
     state.SetLabel(EngineName(database->engine()));
 }
 BENCHMARK(BM_ExternalReconnect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// A statement on the open external connection, for comparison.
+// A statement on the open external connection, for comparison: the kept
+// statement lent and given back (reset).
 void BM_ExternalStatementHandle(benchmark::State& state)
 {
     UseExternal(*TheSetup().sqlite);
     std::lock_guard lock(PluginLock());
-    for (auto _ : state) FreeExtStatement(GetExtDBStatement());
+    for (auto _ : state) GetExtDBStatement();
     CloseExtDB();
 }
 BENCHMARK(BM_ExternalStatementHandle)->Unit(benchmark::kMicrosecond);
@@ -152,11 +187,8 @@ void BM_StationReconnect(benchmark::State& state)
     station.CreateLocalDB();
     for (auto _ : state) {
         station.CloseLocalDB();
-        GlobalLockAccess();
-        SQLHSTMT statement = station.GetStatement();
-        if (statement != nullptr) SQLFreeStmtWithErrorInfo(station.Connection(), statement);
-        GlobalUnLockAccess();
-        if (statement == nullptr) {
+        const odbc::AccessLock lock;
+        if (!station.GetStatement()) {
             state.SkipWithError("cannot connect");
             break;
         }

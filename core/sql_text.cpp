@@ -73,14 +73,3 @@ std::string FormatSql(const char* form, ...)
     va_end(again);
     return text;
 }
-
-std::string SqlLiteralBody(const std::string& value)
-{
-    std::string body;
-    body.reserve(value.size());
-    for (const char c : value) {
-        body += c;
-        if (c == '\'') body += '\'';
-    }
-    return body;
-}

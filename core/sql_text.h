@@ -13,10 +13,6 @@ std::string TimeText(const CDateTime& time);
 // printf-style formatting into a text of any length.
 std::string FormatSql(const char* form, ...) __attribute__((format(printf, 1, 2)));
 
-// A text as it goes between the single quotes of a form's '%s': every single
-// quote doubled, so that the value cannot end the literal.
-std::string SqlLiteralBody(const std::string& value);
-
 // A statement form in its two spellings: with the owner prefix ("%s." before
 // the table name, the prefix being the first argument) and without.
 struct StatementForm {
@@ -26,7 +22,7 @@ struct StatementForm {
 
 // Formats the owner spelling when the prefix is not empty, the plain one
 // otherwise. The prefix is spliced as is: it is part of the table name. Texts
-// go in as const char* (station codes through SqlLiteralBody first).
+// go in as const char* (station codes through odbc::SqlLiteralBody first).
 template <typename... Args>
 std::string FormatForOwner(const std::string& ownerPrefix, const StatementForm& form, Args... args)
 {

@@ -1,9 +1,8 @@
 #include "huxhost/mapping_codes.h"
 
-#include <sqlext.h>
-
-#include "host/held_statement.h"
-#include "huxhost/lib/column_text.h"
+#include "host/huxbase.h"
+#include "odbc/column_text.h"
+#include "odbc/statement.h"
 
 namespace {
 constexpr const char* kSelectMappings = "SELECT RTUID,SLID FROM HUXTOSLID";
@@ -12,13 +11,9 @@ constexpr const char* kSelectMappings = "SELECT RTUID,SLID FROM HUXTOSLID";
 std::map<int, std::string> ReadMappingCodes()
 {
     std::map<int, std::string> codes;
-    const HeldHostStatement statement(LockHSTMT());
-    if (!statement) return codes;
-    SQLCHAR* text = reinterpret_cast<SQLCHAR*>(const_cast<char*>(kSelectMappings));
-    if (SQL_SUCCEEDED(SQLExecDirect(statement.get(), text, SQL_NTS))) {
-        while (SQL_SUCCEEDED(SQLFetch(statement.get())))
-            codes[huxhost::ReadColumnInt(statement.get(), 1)] = huxhost::ReadColumnText(statement.get(), 2);
-    }
-    SQLFreeStmt(statement.get(), SQL_CLOSE);
+    odbc::Statement statement = odbc::Statement::Adopt(LockHSTMT(), &UnLockHSTMT);
+    if (!statement || !statement.Execute(kSelectMappings).succeeded()) return codes;
+    while (statement.Fetch().succeeded())
+        codes[odbc::ColumnInt(statement.handle(), 1)] = statement.ColumnText(2).value_or(std::string());
     return codes;
 }

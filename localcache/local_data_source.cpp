@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "core/access_driver.h"
-#include "core/access_lock.h"
+#include "odbc/access_lock.h"
 
 // unixODBC's own answer to where the system odbc.ini lives ($ODBCSYSINI or
 // its built-in folder).
@@ -136,7 +136,7 @@ void RegisterLocalDataSource(const std::string& dataSource, const std::string& f
     const std::vector<DataSourceAttribute> attributes = LocalDataSourceAttributes(dataSource, driver, filePath);
     // odbc.ini is rewritten whole: registrations from different threads must
     // not interleave, nor overlap a station's connect reading it.
-    LocalAccessLock lock;
+    const odbc::AccessLock lock;
     if (SQLConfigDataSource(nullptr, ODBC_ADD_SYS_DSN, driver.c_str(), AttributeList(attributes).c_str())) return;
     if (DataSourceHolds(dataSource, driver, attributes)) return;
     WriteDataSourceToIni(dataSource, driver, attributes);

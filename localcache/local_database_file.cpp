@@ -1,15 +1,14 @@
 #include "localcache/local_database_file.h"
 
-#include <sql.h>
-#include <sqlext.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "core/host_connection.h"
 #include "core/settings.h"
-#include "host/huxbase.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
+#include "odbc/connection.h"
 
 namespace {
 
@@ -19,33 +18,10 @@ namespace {
 constexpr const char* kPartialSuffix = ".partial";
 const char* const kSqliteCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
-class Connection {
-public:
-    explicit Connection(const std::string& connectionText)
-    {
-        OpenDatabase(connectionText, "", LocalDbPassword(), &m_handle);
-    }
-    ~Connection() { CloseDatabase(&m_handle); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    explicit operator bool() const { return m_handle != nullptr; }
-    SQLHDBC get() const { return m_handle; }
-
-private:
-    SQLHDBC m_handle = nullptr;
-};
-
-// Failures are not reported: a table that could not be made shows up later
-// as a failing, logged write.
-void RunQuietly(SQLHDBC connection, const char* text)
-{
-    SQLHSTMT statement = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return;
-    std::string statementText = text;
-    SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(statementText.data()), SQL_NTS);
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-}
+// Connected and closed by the host; its statements are the toolkit's own, so
+// that nothing about the making of a file reaches the log.
+constexpr odbc::HandleCustody kQuietHostHandles{&odbc::AllocateStatementHandle, &odbc::FreeStatementHandle,
+                                                &CloseDatabase};
 
 // Journals and logs left beside a database file that is gone (a crash,
 // then the file removed): SQLite would replay them into any new file of
@@ -61,11 +37,14 @@ void RemoveLeftovers(const std::string& partialPath)
     RemoveCompanions(partialPath);
 }
 
+// Failing schema statements are not reported: a table that could not be
+// made shows up later as a failing, logged write.
 bool BuildDatabase(const std::string& path)
 {
-    Connection connection(LocalFileConnectionString(AccessDriverName(), path));
-    if (!connection) return false;
-    for (const char* statement : LocalSchemaStatements()) RunQuietly(connection.get(), statement);
+    odbc::Connection connection(kQuietHostHandles);
+    if (!OpenThroughHost(connection, LocalFileConnectionString(AccessDriverName(), path), "", LocalDbPassword()))
+        return false;
+    for (const char* statement : LocalSchemaStatements()) connection.Execute(statement);
     return true;
 }
 

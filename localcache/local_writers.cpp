@@ -1,16 +1,14 @@
 // The local cache writers: each cacheable sample of a batch becomes one row
 // of its station's database, keyed by its time, inserted or updated.
-#include <sqlext.h>
-
 #include <memory>
 
 #include "core/settings.h"
 #include "host/huxbase.h"
 #include "host/owned_sample_batch.h"
-#include "localcache/local_statement.h"
 #include "localcache/save_his_data.h"
 #include "core/domain_types.h"
 #include "core/sql_text.h"
+#include "odbc/access_lock.h"
 
 namespace {
 
@@ -101,29 +99,20 @@ void CSaveHisData::SaveSamples(const HuxSampleBatch& batch)
     for (int32_t i = 0; i < SampleCount(batch); ++i) SaveSample(*this, batch.rtuId, SampleAt(batch, i));
 }
 
+// The Access lock is taken before the statement and released after it has
+// been given back, as every user of a station connection must.
 bool CSaveHisData::RecordExists(const CDateTime& time, const std::string& table)
 {
-    LocalStatement statement(*this);
+    const odbc::AccessLock lock;
+    odbc::Statement statement = GetStatement();
     if (!statement) return false;
     const std::string probe = FormatSql(kRowProbe, table.c_str(), TimeText(time).c_str());
-    const SQLRETURN result = statement.ExecDirect(probe);
-    if (result < 0) {
-        WriteErrorInfo(kProbeErrorPrefix + probe);
-        statement.FailAndDisconnect();
-        return false;
-    }
-    if (result != SQL_SUCCESS) return false;
-    return SQL_SUCCEEDED(SQLFetch(statement.get()));
+    return Run(statement, probe, kProbeErrorPrefix).clean() && statement.Fetch().succeeded();
 }
 
 bool CSaveHisData::ExecuteSQL(const std::string& text)
 {
-    LocalStatement statement(*this);
-    if (!statement) return false;
-    if (statement.ExecDirect(text) < 0) {
-        WriteErrorInfo(kWriteErrorPrefix + text);
-        statement.FailAndDisconnect();
-        return false;
-    }
-    return true;
+    const odbc::AccessLock lock;
+    odbc::Statement statement = GetStatement();
+    return statement && Run(statement, text, kWriteErrorPrefix).ok();
 }

@@ -50,21 +50,28 @@ bool CSaveHisData::OpenLocalDB()
 {
     CloseLocalDB();
     CreateLocalDB();
-    return OpenDatabase(DataSourceName(), "", LocalDbPassword(), &m_connection) != 0;
+    return OpenThroughHost(m_connection, DataSourceName(), "", LocalDbPassword());
 }
 
 void CSaveHisData::CloseLocalDB()
 {
-    CloseDatabase(&m_connection);
+    m_connection.Close();
 }
 
-SQLHSTMT CSaveHisData::GetStatement()
+odbc::Statement CSaveHisData::GetStatement()
 {
-    if (m_connection == nullptr && !OpenLocalDB()) return nullptr;
-    SQLHSTMT statement = nullptr;
-    if (!SQLAllocStmtWithErrorInfo(m_connection, &statement)) {
-        CloseLocalDB();
-        return nullptr;
-    }
+    if (!m_connection.connected() && !OpenLocalDB()) return {};
+    odbc::Statement statement = m_connection.Borrow();
+    if (!statement) CloseLocalDB();
     return statement;
+}
+
+odbc::Status CSaveHisData::Run(odbc::Statement& statement, const std::string& text, const char* errorPrefix)
+{
+    const odbc::Status status = statement.Execute(text);
+    if (status.ok()) return status;
+    WriteErrorInfo(errorPrefix + text);
+    WriteSQLErrorInfo(m_connection.handle(), statement.handle());
+    CloseLocalDB();
+    return status;
 }

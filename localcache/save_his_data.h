@@ -7,8 +7,12 @@
 
 #include <string>
 
+#include "core/host_connection.h"
 #include "host/datetime.h"
 #include "host/sample_batch.h"
+#include "odbc/connection.h"
+#include "odbc/statement.h"
+#include "odbc/status.h"
 
 class CSaveHisData {
 public:
@@ -28,11 +32,11 @@ public:
     bool CreateLocalDB();
     bool OpenLocalDB();
     void CloseLocalDB();
-    // A new statement on the station's connection, connecting first when
-    // unconnected. Hold the global Access lock until the statement is freed
-    // (LocalStatement in local_statement.h does both).
-    SQLHSTMT GetStatement();
-    SQLHDBC Connection() const { return m_connection; }
+    // A statement on the station's connection, connecting first when
+    // unconnected; empty when the station cannot be reached. Hold the global
+    // Access lock (odbc::AccessLock) until the statement is given back.
+    odbc::Statement GetStatement();
+    SQLHDBC Connection() const { return m_connection.handle(); }
 
     // Local cache writers.
     void SaveSamples(const HuxSampleBatch& batch);
@@ -43,6 +47,11 @@ public:
     void DeleteOldData();
 
 private:
+    // Executes the text on the statement (Access lock held). A failure is
+    // logged as the prefix and the text, then the statement's diagnostics,
+    // and disconnects the station, so that its next statement reconnects.
+    odbc::Status Run(odbc::Statement& statement, const std::string& text, const char* errorPrefix);
+
     std::string m_stationCode;
-    SQLHDBC m_connection = nullptr;
+    odbc::Connection m_connection{kHostHandles};
 };

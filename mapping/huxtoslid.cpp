@@ -1,9 +1,7 @@
 #include "mapping/huxtoslid.h"
 
-#include <cstdlib>
-
-#include "mapping/column_text.h"
 #include "core/sql_text.h"
+#include "odbc/column_text.h"
 
 namespace {
 
@@ -40,8 +38,8 @@ std::string CHUXTOSLID::GetOPStr(int operation) const
 
 void CHUXTOSLID::GetData(SQLHSTMT statement)
 {
-    m_rtuId = static_cast<int>(std::strtol(ColumnText(statement, 1).c_str(), nullptr, 10));
-    m_stationCode = ColumnText(statement, 2);
+    m_rtuId = odbc::ColumnInt(statement, 1);
+    m_stationCode = odbc::ColumnText(statement, 2).value_or(std::string());
 }
 
 bool CHUXTOSLID::BindsStationCode(int operation) { return operation == kOpUpdate || operation == kOpInsert; }

@@ -2,7 +2,7 @@
 
 #include <sqlext.h>
 
-#include "host/held_statement.h"
+#include "core/host_connection.h"
 #include "host/huxbase.h"
 #include "mapping/huxtoslid.h"
 #include "mapping/mapping_store.h"
@@ -17,20 +17,18 @@ constexpr const char* kCommitTransaction = "COMMIT";
 constexpr const char* kRollbackTransaction = "ROLLBACK";
 constexpr const char* kRewriteErrorPrefix = "SL323 HUXTOSLID Error SQL: ";
 
-// Deleting or updating no row answers SQL_NO_DATA, which is no failure.
-bool Failed(SQLRETURN rc) { return rc == SQL_ERROR || rc == SQL_INVALID_HANDLE; }
-
 class Rewrite {
 public:
-    explicit Rewrite(SQLHSTMT statement) : m_statement(statement) {}
+    explicit Rewrite(odbc::Statement& statement) : m_statement(statement) {}
 
-    // A failure is logged unless the statement is only tried.
+    // A failure is logged unless the statement is only tried. Deleting or
+    // updating no row answers SQL_NO_DATA, which is no failure.
     bool Run(const std::string& text, bool tryOnly = false)
     {
-        const SQLRETURN rc = SQLExecDirect(m_statement, Text(text), SQL_NTS);
-        if (Failed(rc) && !tryOnly) Report(text);
-        SQLFreeStmt(m_statement, SQL_CLOSE);
-        return !Failed(rc);
+        const odbc::Status status = m_statement.Execute(text);
+        if (!status.ok() && !tryOnly) Report(text);
+        m_statement.Reset();
+        return status.ok();
     }
 
     // Whether the RTU has a row; false also when the find fails (then `ok`
@@ -38,11 +36,11 @@ public:
     bool Find(int rtuId, bool& ok)
     {
         const std::string text = FindMappingText(rtuId);
-        const SQLRETURN rc = SQLExecDirect(m_statement, Text(text), SQL_NTS);
-        ok = !Failed(rc);
-        const bool found = ok && rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLFetch(m_statement));
+        const odbc::Status status = m_statement.Execute(text);
+        ok = status.ok();
+        const bool found = ok && status.code() != SQL_NO_DATA && m_statement.Fetch().succeeded();
         if (!ok) Report(text);
-        SQLFreeStmt(m_statement, SQL_CLOSE);
+        m_statement.Reset();
         return found;
     }
 
@@ -52,23 +50,18 @@ public:
         record.m_rtuId = row.rtuId;
         record.m_stationCode = row.stationCode;
         const int operation = exists ? kOpUpdate : kOpInsert;
-        const auto report = [this, &record, operation](SQLHSTMT) { Report(record.GetOPStr(operation)); };
-        return !Failed(ExecuteMappingOn(m_statement, operation, record, report));
+        const auto report = [this, &record, operation](const odbc::Statement&) { Report(record.GetOPStr(operation)); };
+        return ExecuteMappingOn(m_statement, operation, record, report).ok();
     }
 
 private:
-    static SQLCHAR* Text(const std::string& text)
-    {
-        return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-    }
-
     void Report(const std::string& text) const
     {
         WriteErrorInfo(kRewriteErrorPrefix + text);
-        WriteSQLErrorInfo(nullptr, m_statement);
+        WriteSQLErrorInfo(nullptr, m_statement.handle());
     }
 
-    SQLHSTMT m_statement;
+    odbc::Statement& m_statement;
 };
 
 bool WriteRows(Rewrite& rewrite, const std::vector<MappingRow>& rows)
@@ -87,9 +80,9 @@ RewriteOutcome RewriteMappingTable(const std::vector<MappingRow>& rows)
 {
     // Reserved for the whole rewrite: every statement runs on the one
     // connection of the transaction.
-    HeldHostStatement statement(LockHSTMT());
+    odbc::Statement statement = ReserveHostStatement();
     if (!statement) return RewriteOutcome::unchanged;
-    Rewrite rewrite(statement.get());
+    Rewrite rewrite(statement);
     const bool transaction = rewrite.Run(kBeginTransaction, true);
     const bool deleted = rewrite.Run(DeleteAllMappingsText());
     if (deleted && WriteRows(rewrite, rows) && (!transaction || rewrite.Run(kCommitTransaction)))
@@ -97,7 +90,7 @@ RewriteOutcome RewriteMappingTable(const std::vector<MappingRow>& rows)
     if (transaction) rewrite.Run(kRollbackTransaction);
     // As after every failed statement on the host database: the connection
     // is dropped (which also ends a transaction that the rollback left).
-    statement.reset();
+    statement.Release();
     CloseDB();
     return transaction || !deleted ? RewriteOutcome::unchanged : RewriteOutcome::partlyWritten;
 }

@@ -2,15 +2,16 @@
 
 #include <sqlext.h>
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
 
 #include "core/settings.h"
-#include "mapping/direct_connection.h"
 #include "mapping/jet_dialect.h"
 #include "core/sql_text.h"
+#include "odbc/connection.h"
+#include "odbc/statement.h"
+#include "core/host_connection.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ constexpr const char* kHostDatabaseConnectionForm = "DRIVER={%s};%s=%s;PWD=%s;";
 constexpr const char* kLoadAllForm = "%s %s";
 constexpr const char* kLoadAllOrder = "ORDER BY RTUID ASC";
 constexpr const char* kFindForm = "%s WHERE RTUID = %d";
+// The one parameter of the update and insert statements.
+constexpr SQLUSMALLINT kStationCodeParameter = 1;
+// An operation code without a statement.
+constexpr const char* kNoStatementState = "HY000";
+constexpr const char* kNoStatementMessage = "no statement for this operation";
 
 // The dialect of the host database as its driver reported it when the table
 // was ensured; before that, the dialect of the configured driver.
@@ -30,68 +36,34 @@ SqlDialect HostDatabaseDialect()
     return DialectOfDriverName(AccessDriverName());
 }
 
-// The host's statement handle, given back (cursor closed, parameters
-// unbound) when the scope ends or on Release.
-class HostStatement {
-public:
-    HostStatement() : m_statement(LockHSTMT()) {}
-    ~HostStatement() { Release(); }
-    HostStatement(const HostStatement&) = delete;
-    HostStatement& operator=(const HostStatement&) = delete;
-
-    SQLHSTMT Get() const { return m_statement; }
-    void Release()
-    {
-        if (m_released) return;
-        m_released = true;
-        if (m_statement) {
-            SQLFreeStmt(m_statement, SQL_CLOSE);
-            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-        }
-        UnLockHSTMT(m_statement);
-    }
-
-private:
-    SQLHSTMT m_statement;
-    bool m_released = false;
-};
-
-SQLRETURN ExecDirect(SQLHSTMT statement, const std::string& text)
+// After an error the statement is given back first, then the host drops its
+// connection.
+void GiveUpHostDatabase(odbc::Statement& statement)
 {
-    return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+    statement.Release();
+    CloseDB();
 }
 
-// An error makes the host drop its connection; success with information is
-// not read either.
+// Success with information is not read either.
 bool QueryMappings(const std::string& text, CObArray& records)
 {
-    HostStatement statement;
-    if (!statement.Get()) return false;
-    const SQLRETURN rc = ExecDirect(statement.Get(), text);
-    if (rc == SQL_ERROR) {
-        statement.Release();
-        CloseDB();
+    odbc::Statement statement = ReserveHostStatement();
+    if (!statement) return false;
+    const odbc::Status status = statement.Execute(text);
+    if (status.code() == SQL_ERROR) {
+        GiveUpHostDatabase(statement);
         return false;
     }
-    if (rc != SQL_SUCCESS) return false;
-    while (SQL_SUCCEEDED(SQLFetch(statement.Get()))) {
+    if (!status.clean()) return false;
+    while (statement.Fetch().succeeded()) {
         auto record = std::make_unique<CHUXTOSLID>();
-        record->GetData(statement.Get());
+        record->GetData(statement.handle());
         records.push_back(std::move(record));
     }
     return true;
 }
 
 std::string SelectText() { return CHUXTOSLID().GetOPStr(kOpSelect); }
-
-bool BindStationCode(SQLHSTMT statement, const std::string& code, SQLLEN& length)
-{
-    length = static_cast<SQLLEN>(code.size());
-    const SQLULEN columnSize = std::max<SQLULEN>(code.size(), 1);
-    const SQLRETURN rc = SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, columnSize, 0,
-                                          const_cast<char*>(code.c_str()), length, &length);
-    return SQL_SUCCEEDED(rc);
-}
 
 std::string HostDatabaseConnectionText()
 {
@@ -117,11 +89,12 @@ bool EnsureMappingTable()
 {
     const std::string connectionText = HostDatabaseConnectionText();
     CloseDB();
-    DirectConnection connection;
-    if (!connection.Open(connectionText)) return false;
-    const SqlDialect dialect = DialectOfConnection(connection.Handle());
+    // A connection of the plug-in's own to the file, not the host's.
+    odbc::Connection connection;
+    if (!connection.Open(connectionText, {}, {}).succeeded()) return false;
+    const SqlDialect dialect = DialectOfConnection(connection.handle());
     g_detectedDialect = static_cast<int>(dialect);
-    if (!connection.Execute(SelectText())) {
+    if (!connection.Execute(SelectText()).succeeded()) {
         BackUpHostDatabase();
         connection.Execute(InDialect(kCreateMappingTable, dialect));
     }
@@ -142,12 +115,9 @@ std::unique_ptr<CHUXTOSLID> FindMapping(int rtuId)
 
 void ExecuteMapping(int operation, const CHUXTOSLID& record)
 {
-    HostStatement statement;
-    if (!statement.Get() || record.GetOPStr(operation).empty()) return;
-    if (ExecuteMappingOn(statement.Get(), operation, record) == SQL_ERROR) {
-        statement.Release();
-        CloseDB();
-    }
+    odbc::Statement statement = ReserveHostStatement();
+    if (!statement || record.GetOPStr(operation).empty()) return;
+    if (ExecuteMappingOn(statement, operation, record).code() == SQL_ERROR) GiveUpHostDatabase(statement);
 }
 
 void DeleteAllMappings() { ExecSQLStr(DeleteAllMappingsText()); }
@@ -156,17 +126,15 @@ std::string FindMappingText(int rtuId) { return FormatSql(kFindForm, SelectText(
 
 std::string DeleteAllMappingsText() { return InDialect(kDeleteAllMappings, HostDatabaseDialect()); }
 
-SQLRETURN ExecuteMappingOn(SQLHSTMT statement, int operation, const CHUXTOSLID& record,
-                           const std::function<void(SQLHSTMT)>& onError)
+odbc::Status ExecuteMappingOn(odbc::Statement& statement, int operation, const CHUXTOSLID& record,
+                              const std::function<void(const odbc::Statement&)>& onError)
 {
     const std::string text = record.GetOPStr(operation);
-    if (text.empty()) return SQL_ERROR;
-    SQLLEN length = 0;
-    const bool bound = !CHUXTOSLID::BindsStationCode(operation) ||
-                       BindStationCode(statement, record.m_stationCode, length);
-    const SQLRETURN rc = bound ? ExecDirect(statement, text) : SQL_ERROR;
-    if (rc == SQL_ERROR && onError) onError(statement);
-    SQLFreeStmt(statement, SQL_CLOSE);
-    SQLFreeStmt(statement, SQL_RESET_PARAMS);
-    return rc;
+    if (text.empty()) return odbc::Status::Error(kNoStatementState, kNoStatementMessage);
+    odbc::Status status;
+    if (CHUXTOSLID::BindsStationCode(operation)) status = statement.BindText(kStationCodeParameter, record.m_stationCode);
+    if (status.ok()) status = statement.Execute(text);
+    if (status.code() == SQL_ERROR && onError) onError(statement);
+    statement.Reset();
+    return status;
 }

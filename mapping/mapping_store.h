@@ -8,6 +8,8 @@
 
 #include "host/huxbase.h"
 #include "mapping/huxtoslid.h"
+#include "odbc/statement.h"
+#include "odbc/status.h"
 
 inline constexpr const char* kHostDatabaseFile = "HUXCOMM.MDB";
 inline constexpr const char* kHostDatabaseBackupFile = "HUXCOMM(BAK).MDB";
@@ -32,10 +34,10 @@ void DeleteAllMappings();
 // For callers that run several statements on one host statement of their
 // own: the find statement of an RTU, the delete-all statement in the host
 // database's dialect, and the record's statement for the operation code run
-// on the statement (its station code bound, the statement closed and
-// unbound afterwards; `onError` sees the statement while its diagnostics are
-// there). An operation without statement gives SQL_ERROR.
+// on the statement (its station code bound, the statement reset afterwards;
+// `onError` sees the statement while its diagnostics are there). An
+// operation without statement gives an error.
 std::string FindMappingText(int rtuId);
 std::string DeleteAllMappingsText();
-SQLRETURN ExecuteMappingOn(SQLHSTMT statement, int operation, const CHUXTOSLID& record,
-                           const std::function<void(SQLHSTMT)>& onError = {});
+odbc::Status ExecuteMappingOn(odbc::Statement& statement, int operation, const CHUXTOSLID& record,
+                              const std::function<void(const odbc::Statement&)>& onError = {});

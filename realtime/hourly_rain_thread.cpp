@@ -3,6 +3,7 @@
 #include "core/domain_types.h"
 #include "core/settings.h"
 #include "host/huxbase.h"
+#include "odbc/in_flight.h"
 #include "sl323/ext_db.h"
 #include "sl323/hourly_rainfall.h"
 
@@ -35,5 +36,5 @@ void CSLRainProcThread::CheckTrigger()
 
 void CSLRainProcThread::AbortBlockingWork()
 {
-    CancelExtDBStatementInFlight(SystemThreadId());
+    odbc::CancelStatementInFlight(SystemThreadId());
 }

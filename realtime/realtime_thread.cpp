@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "host/huxbase.h"
+#include "odbc/in_flight.h"
 #include "host/sample_batch.h"
 #include "realtime/dispatcher.h"
 #include "sl323/ext_db.h"
@@ -56,7 +57,7 @@ int CExtDBThread::Run()
 void CExtDBThread::AbortBlockingWork()
 {
     m_abandoned = true;
-    CancelExtDBStatementInFlight(SystemThreadId());
+    odbc::CancelStatementInFlight(SystemThreadId());
 }
 
 void CExtDBThread::DrainQueue()

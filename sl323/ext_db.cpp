@@ -1,16 +1,14 @@
 #include "sl323/ext_db.h"
 
-#include <sqlext.h>
-
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <mutex>
 #include <optional>
 
+#include "core/host_connection.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
-#include "host/huxbase.h"
+#include "odbc/connection.h"
 #include "sl323/ext_db_testing.h"
 
 namespace {
@@ -19,7 +17,13 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kDefaultReconnectPause = std::chrono::seconds(kReconnectPauseSeconds);
 
 // Everything below is used with the plug-in lock held, except the counter.
-SQLHDBC g_connection = nullptr;
+odbc::Connection& ExtConnection()
+{
+    static odbc::Connection connection(
+        kHostHandles, {.queryTimeoutSeconds = kExtDBQueryTimeoutSeconds, .cancellable = true});
+    return connection;
+}
+
 // When the last connect failed; empty after a successful one. A steady clock,
 // because the host's clock may be set back and forth.
 std::optional<SteadyClock::time_point> g_lastFailedConnect;
@@ -33,12 +37,6 @@ bool InReconnectPause()
     return g_lastFailedConnect && SteadyClock::now() - *g_lastFailedConnect < g_reconnectPause;
 }
 
-void BoundQueryTime(SQLHSTMT statement)
-{
-    SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
-                   reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(kExtDBQueryTimeoutSeconds)), SQL_IS_UINTEGER);
-}
-
 }  // namespace
 
 bool OpenExtDB()
@@ -46,7 +44,7 @@ bool OpenExtDB()
     std::lock_guard lock(PluginLock());
     const SettingsValues settings = CurrentSettings();
     ++g_connectAttempts;
-    const bool connected = OpenDatabase(settings.sourceName, settings.user, settings.password, &g_connection) != 0;
+    const bool connected = OpenThroughHost(ExtConnection(), settings.sourceName, settings.user, settings.password);
     if (connected)
         g_lastFailedConnect.reset();
     else
@@ -57,25 +55,21 @@ bool OpenExtDB()
 void CloseExtDB()
 {
     std::lock_guard lock(PluginLock());
-    CloseDatabase(&g_connection);
+    ExtConnection().Close();
 }
 
-SQLHSTMT GetExtDBStatement()
+odbc::Statement GetExtDBStatement()
 {
     // Within the pause the database counts as unreachable without a new try.
-    if (g_connection == nullptr && (InReconnectPause() || !OpenExtDB())) return nullptr;
-    SQLHSTMT statement = nullptr;
-    if (SQLAllocStmtWithErrorInfo(g_connection, &statement) == 0) {
-        CloseExtDB();
-        return nullptr;
-    }
-    BoundQueryTime(statement);
+    if (!ExtConnection().connected() && (InReconnectPause() || !OpenExtDB())) return {};
+    odbc::Statement statement = ExtConnection().Borrow();
+    if (!statement) CloseExtDB();
     return statement;
 }
 
 SQLHDBC ExtDBConnection()
 {
-    return g_connection;
+    return ExtConnection().handle();
 }
 
 void SetExtDBReconnectPause(std::chrono::milliseconds pause)

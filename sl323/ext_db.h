@@ -6,9 +6,10 @@
 #include <sql.h>
 
 #include <string>
-#include <thread>
 
 #include "host/datetime.h"
+#include "odbc/statement.h"
+#include "odbc/status.h"
 
 bool OpenExtDB();
 void CloseExtDB();
@@ -16,33 +17,42 @@ void CloseExtDB();
 // old ones, so the next statement connects at once. Call with the plug-in
 // lock held.
 void ForgetFailedExtDBConnect();
-// A new statement on the connection, connecting first when unconnected; null
-// when the database cannot be reached. Call with the plug-in lock held.
-SQLHSTMT GetExtDBStatement();
-// The connection handle (for freeing statements and diagnostics); call with
-// the plug-in lock held.
+// A statement on the connection, connecting first when unconnected; empty
+// when the database cannot be reached (the connection is then closed). Call
+// with the plug-in lock held, and give the statement back before it is
+// released.
+odbc::Statement GetExtDBStatement();
+// The connection handle (null while unconnected); call with the plug-in
+// lock held.
 SQLHDBC ExtDBConnection();
 
-// Executes the text directly on a statement of GetExtDBStatement, as the
-// statement in flight that CancelExtDBStatementInFlight reaches. Call with
-// the plug-in lock held.
-SQLRETURN ExecExtDBStatement(SQLHSTMT statement, const std::string& text);
+// One statement executed on the external connection. Its statements can be
+// cancelled while in flight (odbc::CancelStatementInFlight with the thread
+// executing it), and no other connection's can: a worker past its stop
+// bound gives up its external statement only.
+struct ExtExecution {
+    enum class Outcome { unreachable, failed, executed };
+    Outcome outcome = Outcome::unreachable;
+    odbc::Status status;
+    // Positioned on the result while executed; given back when this goes.
+    odbc::Statement statement;
+
+    // Executed with SQL_SUCCESS exactly: the only result that is read.
+    bool Clean() const { return outcome == Outcome::executed && status.clean(); }
+    // Executed cleanly, and the first fetch gives a row.
+    bool FindsRow();
+};
+// Executes the text directly on a statement of GetExtDBStatement. A failed
+// statement has been logged as "SL323 Error SQL: " with its text and a line
+// feed, then its diagnostics, and the connection closed. Call with the
+// plug-in lock held, and let the result go before it is released.
+ExtExecution ExecuteOnExtDB(const std::string& text);
 
 // Runs one statement; a failure is logged and closes the connection.
 void ExecExtDBSQL(const std::string& text);
 bool ExtDBStationExists(const std::string& stationCode);
 // The table is a bare SL 323 table name; the owner prefix is added here.
 bool ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, const std::string& table);
-
-// Logs a failed statement as "SL323 Error SQL: " with its text and a line
-// feed, then its diagnostics; frees it and closes the connection.
-void ReportFailedExtStatement(const std::string& text, SQLHSTMT statement);
-
-// Cancels the statement that the thread is executing on the external
-// connection, if any (used when that thread's stop bound has passed). Another
-// thread's statement is left alone: a worker stopped while it waits for the
-// plug-in lock must not break the real-time thread's write.
-void CancelExtDBStatementInFlight(std::thread::id executingThread);
 
 // Seconds during which no new connect is tried after a failed one.
 inline constexpr int kReconnectPauseSeconds = 5;

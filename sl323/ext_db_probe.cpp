@@ -1,12 +1,10 @@
-#include <sqlext.h>
-
 #include <mutex>
 
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "sl323/ext_db.h"
-#include "sl323/ext_statement.h"
 #include "core/sql_text.h"
+#include "odbc/literal.h"
 
 namespace {
 
@@ -30,14 +28,7 @@ constexpr StatementForm kFiveMinuteRainRowProbe{
 bool ProbeFindsRow(const std::string& text)
 {
     std::lock_guard lock(PluginLock());
-    ExtStatement statement;
-    if (!statement) return false;
-    const SQLRETURN result = statement.Execute(text);
-    if (result < 0) {
-        statement.Fail(text);
-        return false;
-    }
-    return result == SQL_SUCCESS && SQL_SUCCEEDED(SQLFetch(statement.get()));
+    return ExecuteOnExtDB(text).FindsRow();
 }
 
 }  // namespace
@@ -45,7 +36,7 @@ bool ProbeFindsRow(const std::string& text)
 bool ExtDBStationExists(const std::string& stationCode)
 {
     const std::string text =
-        FormatForOwner(OwnerPrefix(), kStationProbe, SqlLiteralBody(stationCode).c_str());
+        FormatForOwner(OwnerPrefix(), kStationProbe, odbc::SqlLiteralBody(stationCode).c_str());
     return ProbeFindsRow(text);
 }
 
@@ -54,7 +45,7 @@ bool ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, co
     const SettingsValues settings = CurrentSettings();
     const bool fiveMinuteRows = tableName == table::kRainfall && HasHourlyRainfall(settings.databaseType());
     const std::string text = FormatForOwner(settings.preName, fiveMinuteRows ? kFiveMinuteRainRowProbe : kRowProbe,
-                                            tableName.c_str(), SqlLiteralBody(stationCode).c_str(),
+                                            tableName.c_str(), odbc::SqlLiteralBody(stationCode).c_str(),
                                             TimeText(time).c_str());
     return ProbeFindsRow(text);
 }

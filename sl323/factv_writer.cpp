@@ -2,6 +2,7 @@
 #include "core/settings.h"
 #include "sl323/ext_db.h"
 #include "core/sql_text.h"
+#include "odbc/literal.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -18,12 +19,12 @@ constexpr StatementForm kFactVUpdate{
 void UpdateFactV(const HuxSample& sample, const std::string& stationKey)
 {
     ExecExtDBSQL(FormatForOwner(OwnerPrefix(), kFactVUpdate, static_cast<double>(sample.value),
-                                SqlLiteralBody(stationKey).c_str(), TimeText(sample.time).c_str()));
+                                odbc::SqlLiteralBody(stationKey).c_str(), TimeText(sample.time).c_str()));
 }
 
 void InsertFactV(const HuxSample& sample, const std::string& stationKey)
 {
-    ExecExtDBSQL(FormatForOwner(OwnerPrefix(), kFactVInsert, SqlLiteralBody(stationKey).c_str(),
+    ExecExtDBSQL(FormatForOwner(OwnerPrefix(), kFactVInsert, odbc::SqlLiteralBody(stationKey).c_str(),
                                 TimeText(sample.time).c_str(), static_cast<double>(sample.value)));
 }
 

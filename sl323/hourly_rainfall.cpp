@@ -1,7 +1,3 @@
-#include <sql.h>
-#include <sqlext.h>
-
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -13,11 +9,10 @@
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "core/station_keys.h"
-#include "host/huxbase.h"
 #include "sl323/ext_db.h"
-#include "sl323/ext_statement.h"
 #include "sl323/hourly_rainfall.h"
 #include "core/sql_text.h"
+#include "odbc/literal.h"
 
 namespace {
 
@@ -67,46 +62,25 @@ int WeatherCodeOf(float sum)
 
 std::string WindowSumStatement(const std::string& key, const HourWindow& window)
 {
-    return FormatForOwner(OwnerPrefix(), kWindowSum, SqlLiteralBody(key).c_str(), TimeText(window.start).c_str(),
+    return FormatForOwner(OwnerPrefix(), kWindowSum, odbc::SqlLiteralBody(key).c_str(), TimeText(window.start).c_str(),
                           TimeText(window.end).c_str());
 }
 
 std::string HourlyProbeStatement(const std::string& key, const CDateTime& hourEnd)
 {
-    return FormatForOwner(OwnerPrefix(), kHourlyProbe, SqlLiteralBody(key).c_str(), TimeText(hourEnd).c_str());
+    return FormatForOwner(OwnerPrefix(), kHourlyProbe, odbc::SqlLiteralBody(key).c_str(), TimeText(hourEnd).c_str());
 }
 
 std::string HourlyInsertStatement(const std::string& key, const CDateTime& hourEnd, float sum)
 {
-    return FormatForOwner(OwnerPrefix(), kHourlyInsert, SqlLiteralBody(key).c_str(), TimeText(hourEnd).c_str(),
+    return FormatForOwner(OwnerPrefix(), kHourlyInsert, odbc::SqlLiteralBody(key).c_str(), TimeText(hourEnd).c_str(),
                           static_cast<double>(sum), WeatherCodeOf(sum));
 }
 
 std::string HourlyUpdateStatement(const std::string& key, const CDateTime& hourEnd, float sum)
 {
     return FormatForOwner(OwnerPrefix(), kHourlyUpdate, static_cast<double>(sum), WeatherCodeOf(sum),
-                          SqlLiteralBody(key).c_str(), TimeText(hourEnd).c_str());
-}
-
-// Column of the current row as text, whatever its length; NULL reads empty.
-std::string ColumnText(SQLHSTMT statement, SQLUSMALLINT column)
-{
-    std::string text;
-    std::array<char, 256> chunk{};
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_CHAR, chunk.data(),
-                                        static_cast<SQLLEN>(chunk.size()), &indicator);
-        if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) break;
-        const bool whole = rc == SQL_SUCCESS;
-        const size_t room = chunk.size() - 1;
-        const size_t got = (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room)
-                               ? room
-                               : static_cast<size_t>(indicator);
-        text.append(chunk.data(), got);
-        if (whole) break;
-    }
-    return text;
+                          odbc::SqlLiteralBody(key).c_str(), TimeText(hourEnd).c_str());
 }
 
 // The C library's standard decimal conversion, independent of the process
@@ -123,13 +97,12 @@ double DecimalValue(const std::string& text)
 }
 
 // Sum of the first column over every row of an executed statement, kept in
-// single precision.
-float SumOfRows(SQLHSTMT statement)
+// single precision; a NULL counts as 0.
+float SumOfRows(odbc::Statement& statement)
 {
     float sum = 0.0f;
-    for (SQLRETURN rc = SQLFetch(statement); SQL_SUCCEEDED(rc); rc = SQLFetch(statement)) {
-        sum = static_cast<float>(sum + DecimalValue(ColumnText(statement, 1)));
-    }
+    while (statement.Fetch().succeeded())
+        sum = static_cast<float>(sum + DecimalValue(statement.ColumnText(1).value_or(std::string())));
     return sum;
 }
 
@@ -139,15 +112,9 @@ std::optional<float> WindowSum(const std::string& key, const HourWindow& window)
 {
     const std::string text = WindowSumStatement(key, window);
     std::lock_guard lock(PluginLock());
-    ExtStatement statement;
-    if (!statement) return std::nullopt;
-    const SQLRETURN rc = statement.Execute(text);
-    if (rc < 0) {
-        statement.Fail(text);
-        return std::nullopt;
-    }
-    if (rc != SQL_SUCCESS) return std::nullopt;
-    return SumOfRows(statement.get());
+    ExtExecution execution = ExecuteOnExtDB(text);
+    if (!execution.Clean()) return std::nullopt;
+    return SumOfRows(execution.statement);
 }
 
 // Whether the hourly row exists (absent when the database cannot be
@@ -156,14 +123,9 @@ std::optional<bool> HourlyRowExists(const std::string& key, const CDateTime& hou
 {
     const std::string text = HourlyProbeStatement(key, hourEnd);
     std::lock_guard lock(PluginLock());
-    ExtStatement statement;
-    if (!statement) return false;
-    const SQLRETURN rc = statement.Execute(text);
-    if (rc < 0) {
-        statement.Fail(text);
-        return std::nullopt;
-    }
-    return rc == SQL_SUCCESS && SQL_SUCCEEDED(SQLFetch(statement.get()));
+    ExtExecution execution = ExecuteOnExtDB(text);
+    if (execution.outcome == ExtExecution::Outcome::failed) return std::nullopt;
+    return execution.FindsRow();
 }
 
 }  // namespace
@@ -183,8 +145,8 @@ void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime
 {
     const HourWindow window = HourWindowOf(time);
     // Held for the whole station: the sum, the probe and the write. The sum's
-    // statement is freed before the write, since a failing write closes the
-    // connection and with it every statement still allocated on it.
+    // statement is given back before the probe, which then takes the same
+    // kept statement.
     std::lock_guard lock(PluginLock());
     const std::optional<float> sum = WindowSum(stationKey, window);
     if (sum) SaveHourlyRainfall(stationKey, window.end, *sum);

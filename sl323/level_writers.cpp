@@ -5,6 +5,7 @@
 #include "core/domain_types.h"
 #include "sl323/ext_db.h"
 #include "core/sql_text.h"
+#include "odbc/literal.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -67,7 +68,7 @@ void UpdateLevel(const LevelTable& table, const HuxSample& sample, const std::st
                  int trend)
 {
     const SettingsValues settings = CurrentSettings();
-    const std::string key = SqlLiteralBody(stationKey);
+    const std::string key = odbc::SqlLiteralBody(stationKey);
     const std::string time = TimeText(sample.time);
     const double level = sample.value;
     if (HasFlagColumn(settings.databaseType()))
@@ -81,7 +82,7 @@ void InsertLevel(const LevelTable& table, const HuxSample& sample, const std::st
                  int trend)
 {
     const SettingsValues settings = CurrentSettings();
-    const std::string key = SqlLiteralBody(stationKey);
+    const std::string key = odbc::SqlLiteralBody(stationKey);
     const std::string time = TimeText(sample.time);
     const double level = sample.value;
     if (HasFlagColumn(settings.databaseType()))

@@ -2,6 +2,7 @@
 #include "core/domain_types.h"
 #include "sl323/ext_db.h"
 #include "core/sql_text.h"
+#include "odbc/literal.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -109,7 +110,7 @@ void UpdateSideLevel(const TwoSidedTable& table, const HuxSample& sample, const 
 {
     const SettingsValues settings = CurrentSettings();
     const ColumnForms& column = table.ColumnOf(dataType);
-    const std::string key = SqlLiteralBody(stationKey);
+    const std::string key = odbc::SqlLiteralBody(stationKey);
     const std::string time = TimeText(sample.time);
     const double level = sample.value;
     if (HasFlagColumn(settings.databaseType()))
@@ -124,7 +125,7 @@ void InsertSideLevel(const TwoSidedTable& table, const HuxSample& sample, const 
 {
     const SettingsValues settings = CurrentSettings();
     const ColumnForms& column = table.ColumnOf(dataType);
-    const std::string key = SqlLiteralBody(stationKey);
+    const std::string key = odbc::SqlLiteralBody(stationKey);
     const std::string time = TimeText(sample.time);
     const double level = sample.value;
     if (HasFlagColumn(settings.databaseType()))

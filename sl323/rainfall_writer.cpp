@@ -5,6 +5,7 @@
 #include "host/huxbase.h"
 #include "sl323/ext_db.h"
 #include "core/sql_text.h"
+#include "odbc/literal.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -48,14 +49,14 @@ void UpdateRainfall(const HuxSample& sample, const std::string& stationKey, floa
 {
     const SettingsValues settings = CurrentSettings();
     std::string text = FormatForOwner(settings.preName, kRainfallUpdate, static_cast<double>(drp), intv.c_str(),
-                                      SqlLiteralBody(stationKey).c_str(), TimeText(sample.time).c_str());
+                                      odbc::SqlLiteralBody(stationKey).c_str(), TimeText(sample.time).c_str());
     if (HasHourlyRainfall(settings.databaseType())) text += kFiveMinuteRowCondition;
     ExecExtDBSQL(text);
 }
 
 void InsertRainfall(const HuxSample& sample, const std::string& stationKey, float drp, const std::string& intv)
 {
-    ExecExtDBSQL(FormatForOwner(OwnerPrefix(), kRainfallInsert, SqlLiteralBody(stationKey).c_str(),
+    ExecExtDBSQL(FormatForOwner(OwnerPrefix(), kRainfallInsert, odbc::SqlLiteralBody(stationKey).c_str(),
                                 TimeText(sample.time).c_str(), static_cast<double>(drp), intv.c_str()));
 }
 

@@ -1,43 +1,34 @@
 #include "bench/realtime/baseline_replay.h"
 
-#include <sqlext.h>
-
 #include <chrono>
 #include <thread>
+
+#include "bench/realtime/statement_send.h"
 
 namespace rtbench {
 namespace {
 
-bool IsProbe(const std::string& text)
+using Plan = std::vector<std::pair<huxtest::SqlConnection*, const std::string*>>;
+
+void Count(SQLRETURN sent, const std::string& text, ReplayResult& result)
 {
-    return text.rfind("SELECT", 0) == 0;
+    if (sent < 0 && result.failed++ == 0) result.firstFailure = text;
 }
 
-// Allocate, execute, fetch once after a clean probe, free: what every
-// statement of the plug-in costs at the least.
-SQLRETURN Send(SQLHDBC connection, const std::string& text, std::string& buffer)
-{
-    SQLHSTMT statement = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return SQL_ERROR;
-    buffer = text;
-    const SQLRETURN result = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(buffer.data()), SQL_NTS);
-    if (result == SQL_SUCCESS && IsProbe(text)) SQLFetch(statement);
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    return result;
-}
-
-using Plan = std::vector<std::pair<SQLHDBC, const std::string*>>;
-
-// Its own function, so that a profiler can take it apart from the rest
+// Their own functions, so that a profiler can take them apart from the rest
 // (see ArmStatementClock).
 [[gnu::noinline]] void SendAll(const Plan& plan, ReplayResult& result)
 {
     std::string buffer;
     buffer.reserve(1024);
-    for (const auto& [connection, text] : plan) {
-        if (Send(connection, *text, buffer) >= 0) continue;
-        if (result.failed++ == 0) result.firstFailure = *text;
-    }
+    for (const auto& [connection, text] : plan)
+        Count(SendOnOwnHandle(connection->handle(), *text, buffer), *text, result);
+}
+
+[[gnu::noinline]] void SendAllKept(const Plan& plan, ReplayResult& result)
+{
+    for (const auto& [connection, text] : plan)
+        Count(SendOnKeptStatement(connection->toolkitConnection(), *text), *text, result);
 }
 
 }  // namespace
@@ -56,7 +47,8 @@ std::string BaselineReplay::FailedSource() const
     return {};
 }
 
-ReplayResult BaselineReplay::Replay(const std::vector<RecordedStatement>& statements, const std::string& label)
+ReplayResult BaselineReplay::Replay(const std::vector<RecordedStatement>& statements, const std::string& label,
+                                    bool keptStatement)
 {
     // Resolved before the clock starts, so that the timed loop holds
     // nothing but the statements.
@@ -65,13 +57,13 @@ ReplayResult BaselineReplay::Replay(const std::vector<RecordedStatement>& statem
     for (const RecordedStatement& statement : statements) {
         const auto connection = m_connections.find(statement.dataSource);
         if (connection != m_connections.end() && connection->second->ok())
-            plan.emplace_back(connection->second->handle(), &statement.text);
+            plan.emplace_back(connection->second.get(), &statement.text);
     }
     ReplayResult result;
     result.sent = plan.size();
-    std::thread sender([&plan, &result, &label] {
+    std::thread sender([&plan, &result, &label, keptStatement] {
         ArmStatementClock(label);
-        SendAll(plan, result);
+        (keptStatement ? SendAllKept : SendAll)(plan, result);
         const StatementSpan span = StopStatementClock();
         result.seconds = std::chrono::duration<double>(span.last - span.first).count();
         result.cpuSeconds = span.cpuSeconds;

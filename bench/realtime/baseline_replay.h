@@ -1,6 +1,8 @@
-// The baseline: the recorded statements sent straight through ODBC, each on
-// a statement handle of its own as the plug-in must, with one fetch after a
-// probe that ran cleanly, and no plug-in or host code in between.
+// The baseline: the recorded statements sent straight through ODBC, with one
+// fetch after a probe that ran cleanly, and no plug-in or host code in
+// between. Either the raw loop that makes and frees a statement handle for
+// each statement, or each connection's one statement kept and reset between
+// statements, as the ODBC toolkit does for the plug-in.
 #pragma once
 
 #include <map>
@@ -35,7 +37,8 @@ public:
     // Statements of sources without a connection here are left out. They
     // are sent from a thread of their own, as the plug-in's real-time
     // thread sends its own.
-    ReplayResult Replay(const std::vector<RecordedStatement>& statements, const std::string& label);
+    ReplayResult Replay(const std::vector<RecordedStatement>& statements, const std::string& label,
+                        bool keptStatement);
 
 private:
     std::map<std::string, std::unique_ptr<huxtest::SqlConnection>> m_connections;

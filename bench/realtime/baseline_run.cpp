@@ -51,7 +51,7 @@ bool AddStationFiles(const Workload& workload, std::map<std::string, std::string
 }  // namespace
 
 BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Engine engine,
-                              const Recording& recording, bool withCache, const std::string& name)
+                              const Recording& recording, BaselineKind kind, const std::string& name)
 {
     BaselineRunResult result;
     folder.EnterRun(name);
@@ -61,13 +61,13 @@ BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Eng
         return result;
     }
     std::map<std::string, std::string> connections{{recording.externalSource, database.ConnectionString()}};
-    if (withCache && !AddStationFiles(workload, connections, result.error)) return result;
+    if (kind.withCache && !AddStationFiles(workload, connections, result.error)) return result;
     {
         BaselineReplay replay(connections);
         result.error = replay.FailedSource();
         if (!result.error.empty()) return result;
-        replay.Replay(recording.warmUp, name + " warm-up");
-        const ReplayResult measured = replay.Replay(recording.measured, name);
+        replay.Replay(recording.warmUp, name + " warm-up", kind.keptStatement);
+        const ReplayResult measured = replay.Replay(recording.measured, name, kind.keptStatement);
         result.seconds = measured.seconds;
         result.cpuSeconds = measured.cpuSeconds;
         result.executingSeconds = measured.executingSeconds;

@@ -29,10 +29,17 @@ struct BaselineRunResult {
     std::map<std::string, long long> rows;
 };
 
-// With the cache, the station databases' statements go to fresh station
-// files made as the plug-in makes them and opened with the same SQLite
-// settings; without, only the external statements are sent.
+struct BaselineKind {
+    // The station databases' statements go to fresh station files made as
+    // the plug-in makes them and opened with the same SQLite settings;
+    // without, only the external statements are sent.
+    bool withCache = true;
+    // Each connection's kept statement (baseline_replay.h) rather than a
+    // statement handle per statement.
+    bool keptStatement = false;
+};
+
 BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Engine engine,
-                              const Recording& recording, bool withCache, const std::string& name);
+                              const Recording& recording, BaselineKind kind, const std::string& name);
 
 }  // namespace rtbench

@@ -1,25 +1,15 @@
-// The global Access lock: one process-wide re-entrant lock around every use
-// of a local station database.
-#include <mutex>
-
+// The global Access lock is the ODBC toolkit's, so that the plug-in's
+// station database statements (odbc::AccessLock) and the host's connects
+// take the very same lock as the callers of these two.
 #include "host/huxbase.h"
-
-namespace {
-
-std::recursive_mutex& AccessMutex()
-{
-    static std::recursive_mutex mutex;
-    return mutex;
-}
-
-}  // namespace
+#include "odbc/access_lock.h"
 
 void GlobalLockAccess()
 {
-    AccessMutex().lock();
+    odbc::LockAccess();
 }
 
 void GlobalUnLockAccess()
 {
-    AccessMutex().unlock();
+    odbc::UnlockAccess();
 }

@@ -3,14 +3,19 @@
 #include <string>
 
 #include "host/huxbase.h"
-#include "huxhost/lib/column_text.h"
-#include "huxhost/lib/sql_literal.h"
+#include "odbc/column_text.h"
+#include "odbc/literal.h"
 
 namespace {
 
-using huxhost::ReadColumnInt;
-using huxhost::ReadColumnText;
-using huxhost::SqlTextLiteral;
+using odbc::ColumnInt;
+using odbc::SqlLiteral;
+
+// A text column, NULL read as empty.
+std::string TextColumn(SQLHSTMT statement, SQLUSMALLINT column)
+{
+    return odbc::ColumnText(statement, column).value_or(std::string());
+}
 
 std::string Id(int id)
 {
@@ -36,8 +41,8 @@ std::string CRTUType::GetOPStr(int operation) const
 {
     switch (operation) {
     case kOpDelete: return "DELETE FROM RTUTYPE WHERE ID=" + Id(m_id);
-    case kOpUpdate: return "UPDATE RTUTYPE SET NAME=" + SqlTextLiteral(m_name) + " WHERE ID=" + Id(m_id);
-    case kOpInsert: return "INSERT INTO RTUTYPE (ID,NAME) VALUES (" + Id(m_id) + "," + SqlTextLiteral(m_name) + ")";
+    case kOpUpdate: return "UPDATE RTUTYPE SET NAME=" + SqlLiteral(m_name) + " WHERE ID=" + Id(m_id);
+    case kOpInsert: return "INSERT INTO RTUTYPE (ID,NAME) VALUES (" + Id(m_id) + "," + SqlLiteral(m_name) + ")";
     case kOpSelect: return "SELECT ID,NAME FROM RTUTYPE";
     default: return {};
     }
@@ -45,8 +50,8 @@ std::string CRTUType::GetOPStr(int operation) const
 
 void CRTUType::GetData(SQLHSTMT statement)
 {
-    m_id = ReadColumnInt(statement, 1);
-    m_name = ReadColumnText(statement, 2);
+    m_id = ColumnInt(statement, 1);
+    m_name = TextColumn(statement, 2);
 }
 
 // ---- CDataType: table DATATYPE (ID, NAME, UNIT, ATTR, GRPNAME) -------------
@@ -68,11 +73,11 @@ std::string CDataType::GetOPStr(int operation) const
     switch (operation) {
     case kOpDelete: return "DELETE FROM DATATYPE WHERE ID=" + Id(m_id);
     case kOpUpdate:
-        return "UPDATE DATATYPE SET NAME=" + SqlTextLiteral(m_name) + ",UNIT=" + SqlTextLiteral(m_unit) +
-               ",ATTR=" + Id(m_attribute) + ",GRPNAME=" + SqlTextLiteral(m_groupName) + " WHERE ID=" + Id(m_id);
+        return "UPDATE DATATYPE SET NAME=" + SqlLiteral(m_name) + ",UNIT=" + SqlLiteral(m_unit) +
+               ",ATTR=" + Id(m_attribute) + ",GRPNAME=" + SqlLiteral(m_groupName) + " WHERE ID=" + Id(m_id);
     case kOpInsert:
-        return "INSERT INTO DATATYPE (ID,NAME,UNIT,ATTR,GRPNAME) VALUES (" + Id(m_id) + "," + SqlTextLiteral(m_name) +
-               "," + SqlTextLiteral(m_unit) + "," + Id(m_attribute) + "," + SqlTextLiteral(m_groupName) + ")";
+        return "INSERT INTO DATATYPE (ID,NAME,UNIT,ATTR,GRPNAME) VALUES (" + Id(m_id) + "," + SqlLiteral(m_name) +
+               "," + SqlLiteral(m_unit) + "," + Id(m_attribute) + "," + SqlLiteral(m_groupName) + ")";
     case kOpSelect: return "SELECT ID,NAME,UNIT,ATTR,GRPNAME FROM DATATYPE";
     default: return {};
     }
@@ -80,11 +85,11 @@ std::string CDataType::GetOPStr(int operation) const
 
 void CDataType::GetData(SQLHSTMT statement)
 {
-    m_id = ReadColumnInt(statement, 1);
-    m_name = ReadColumnText(statement, 2);
-    m_unit = ReadColumnText(statement, 3);
-    m_attribute = ReadColumnInt(statement, 4);
-    m_groupName = ReadColumnText(statement, 5);
+    m_id = ColumnInt(statement, 1);
+    m_name = TextColumn(statement, 2);
+    m_unit = TextColumn(statement, 3);
+    m_attribute = ColumnInt(statement, 4);
+    m_groupName = TextColumn(statement, 5);
 }
 
 // ---- CRTUDef: table RTUDEF (ID, NAME, TYPE) ---------------------------------
@@ -105,9 +110,9 @@ std::string CRTUDef::GetOPStr(int operation) const
     switch (operation) {
     case kOpDelete: return "DELETE FROM RTUDEF WHERE ID=" + Id(m_id);
     case kOpUpdate:
-        return "UPDATE RTUDEF SET NAME=" + SqlTextLiteral(m_name) + ",TYPE=" + Id(m_type) + " WHERE ID=" + Id(m_id);
+        return "UPDATE RTUDEF SET NAME=" + SqlLiteral(m_name) + ",TYPE=" + Id(m_type) + " WHERE ID=" + Id(m_id);
     case kOpInsert:
-        return "INSERT INTO RTUDEF (ID,NAME,TYPE) VALUES (" + Id(m_id) + "," + SqlTextLiteral(m_name) + "," +
+        return "INSERT INTO RTUDEF (ID,NAME,TYPE) VALUES (" + Id(m_id) + "," + SqlLiteral(m_name) + "," +
                Id(m_type) + ")";
     case kOpSelect: return "SELECT ID,NAME,TYPE FROM RTUDEF";
     default: return {};
@@ -116,7 +121,7 @@ std::string CRTUDef::GetOPStr(int operation) const
 
 void CRTUDef::GetData(SQLHSTMT statement)
 {
-    m_id = ReadColumnInt(statement, 1);
-    m_name = ReadColumnText(statement, 2);
-    m_type = ReadColumnInt(statement, 3);
+    m_id = ColumnInt(statement, 1);
+    m_name = TextColumn(statement, 2);
+    m_type = ColumnInt(statement, 3);
 }

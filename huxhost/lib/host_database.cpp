@@ -1,7 +1,5 @@
 // The host database HUXCOMM.MDB in the current directory: one connection,
 // opened on demand, and statement handles reserved one caller at a time.
-#include <sqlext.h>
-
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -9,18 +7,13 @@
 
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "huxhost/lib/odbc_connect.h"
-#include "huxhost/lib/odbc_environment.h"
+#include "huxhost/lib/connect_options.h"
 #include "huxhost/lib/object_store_tables.h"
+#include "odbc/connection.h"
 
 namespace {
 
 constexpr const char* kHostDatabaseFile = "HUXCOMM.MDB";
-
-SQLCHAR* Text(const std::string& text)
-{
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
 
 // The file is looked up at each connect, so a host that changes directory
 // reopens the database of its new directory.
@@ -32,30 +25,21 @@ std::string HostDatabaseConnectionString()
     return "DRIVER={" + HostCurrentSettings().hostDatabaseDriver + "};Database=" + path + ";";
 }
 
-void RunDirect(SQLHDBC connection, const char* text)
-{
-    SQLHSTMT statement = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return;
-    SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)), SQL_NTS);
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-}
-
 class HostDatabase {
 public:
-    HostDatabase() { huxhost::OdbcEnvironment(); }
-
     // The mutex stays held on success; it is released by Unlock.
     SQLHSTMT Lock()
     {
         m_mutex.lock();
-        SQLHSTMT statement = nullptr;
-        if (!Connected() || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_connection.get(), &statement))) {
-            Disconnect();
+        odbc::Statement statement = Connected() ? m_connection.Borrow() : odbc::Statement();
+        if (!statement) {
+            m_connection.Close();
             m_mutex.unlock();
             return nullptr;
         }
-        m_reservations.push_back({statement, std::this_thread::get_id(), true});
-        return statement;
+        SQLHSTMT handle = statement.handle();
+        m_reservations.push_back({handle, std::this_thread::get_id(), std::move(statement)});
+        return handle;
     }
 
     void Unlock(SQLHSTMT statement)
@@ -63,8 +47,7 @@ public:
         if (!statement) return;
         std::lock_guard lock(m_mutex);
         for (auto it = m_reservations.rbegin(); it != m_reservations.rend(); ++it) {
-            if (it->statement != statement || it->owner != std::this_thread::get_id()) continue;
-            if (it->live) SQLFreeHandle(SQL_HANDLE_STMT, statement);
+            if (it->handle != statement || it->owner != std::this_thread::get_id()) continue;
             m_reservations.erase(std::next(it).base());
             m_mutex.unlock();
             return;
@@ -72,40 +55,33 @@ public:
     }
 
     // A caller may close while it still holds statements (its own: others'
-    // reservations keep the mutex); those are freed with the connection.
+    // reservations keep the mutex); those go with the connection, and their
+    // reservations give nothing back (the statements are stale).
     void Close()
     {
         std::lock_guard lock(m_mutex);
-        Disconnect();
+        m_connection.Close();
     }
 
 private:
     struct Reservation {
-        SQLHSTMT statement;
+        SQLHSTMT handle;
         std::thread::id owner;
-        bool live;
+        odbc::Statement statement;
     };
-
-    void Disconnect()
-    {
-        for (Reservation& reservation : m_reservations) {
-            if (reservation.live) SQLFreeHandle(SQL_HANDLE_STMT, reservation.statement);
-            reservation.live = false;
-        }
-        m_connection.reset();
-    }
 
     bool Connected()
     {
-        if (m_connection) return true;
-        m_connection = huxhost::ConnectOdbc(HostDatabaseConnectionString(), {}, {});
-        if (!m_connection) return false;
-        for (const char* text : huxhost::kCreateObjectStoreTables) RunDirect(m_connection.get(), text);
+        if (m_connection.connected()) return true;
+        if (!m_connection.Open(HostDatabaseConnectionString(), {}, {}, huxhost::HostConnectOptions()).succeeded())
+            return false;
+        for (const char* text : huxhost::kCreateObjectStoreTables) m_connection.Execute(text);
         return true;
     }
 
     std::recursive_mutex m_mutex;
-    huxhost::UniqueConnection m_connection;
+    // Before the reservations, so that their statements go first.
+    odbc::Connection m_connection;
     std::vector<Reservation> m_reservations;
 };
 
@@ -134,8 +110,6 @@ void CloseDB()
 
 void ExecSQLStr(const std::string& text)
 {
-    SQLHSTMT statement = LockHSTMT();
-    if (!statement) return;
-    SQLExecDirect(statement, Text(text), static_cast<SQLINTEGER>(text.size()));
-    UnLockHSTMT(statement);
+    odbc::Statement statement = odbc::Statement::Adopt(LockHSTMT(), &UnLockHSTMT);
+    if (statement) statement.Execute(text);
 }

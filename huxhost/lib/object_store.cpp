@@ -1,9 +1,8 @@
 // The object store: records of a kind read from and written to their table
 // of the host database.
-#include <sqlext.h>
-
 #include "host/huxbase.h"
 #include "huxhost/lib/type_cache.h"
+#include "odbc/statement.h"
 
 namespace {
 
@@ -27,22 +26,21 @@ bool IsOfKind(const CDBObj& object, int kind)
     }
 }
 
-SQLRETURN Execute(SQLHSTMT statement, const std::string& text)
+odbc::Statement ReservedStatement()
 {
-    return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
-                         static_cast<SQLINTEGER>(text.size()));
+    return odbc::Statement::Adopt(LockHSTMT(), &UnLockHSTMT);
 }
 
 // Every row of the statement, or false when it cannot run or be read.
-bool ReadAll(SQLHSTMT statement, const std::string& text, int kind, CObArray& rows)
+bool ReadAll(odbc::Statement& statement, const std::string& text, int kind, CObArray& rows)
 {
-    if (!SQL_SUCCEEDED(Execute(statement, text))) return false;
+    if (!statement.Execute(text).succeeded()) return false;
     for (;;) {
-        const SQLRETURN rc = SQLFetch(statement);
-        if (rc == SQL_NO_DATA) return true;
-        if (!SQL_SUCCEEDED(rc)) return false;
+        const odbc::Status fetched = statement.Fetch();
+        if (fetched.code() == SQL_NO_DATA) return true;
+        if (!fetched.succeeded()) return false;
         rows.push_back(NewObjectOfKind(kind));
-        rows.back()->GetData(statement);
+        rows.back()->GetData(statement.handle());
     }
 }
 
@@ -58,11 +56,11 @@ bool OutDBObj(int kind, const std::string& clause, CObArray& array)
 {
     const auto prototype = NewObjectOfKind(kind);
     if (!prototype) return false;
-    SQLHSTMT statement = LockHSTMT();
+    odbc::Statement statement = ReservedStatement();
     if (!statement) return false;
     CObArray rows;
     const bool ok = ReadAll(statement, prototype->GetOPStr(kOpSelect) + " " + clause, kind, rows);
-    UnLockHSTMT(statement);
+    statement.Release();
     if (!ok) return false;
     for (auto& row : rows) array.push_back(std::move(row));
     return true;
@@ -72,11 +70,11 @@ bool SaveDBObj(int operation, int kind, const CDBObj& object)
 {
     if (operation != kOpDelete && operation != kOpUpdate && operation != kOpInsert) return false;
     if (!IsOfKind(object, kind)) return false;
-    SQLHSTMT statement = LockHSTMT();
+    odbc::Statement statement = ReservedStatement();
     if (!statement) return false;
     // A delete or update that meets no row gives SQL_NO_DATA: nothing was stored.
-    const bool ok = SQL_SUCCEEDED(Execute(statement, object.GetOPStr(operation)));
-    UnLockHSTMT(statement);
+    const bool ok = statement.Execute(object.GetOPStr(operation)).succeeded();
+    statement.Release();
     if (ok) ForgetStoredType(kind, object);
     return ok;
 }

@@ -9,7 +9,7 @@
 
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "huxhost/lib/sql_literal.h"
+#include "odbc/literal.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void StoreSensor(const CSensorDef& sensor)
     const std::string id = std::to_string(sensor.m_id);
     ExecSQLStr(kDeleteSensorDef + id);
     ExecSQLStr(kInsertSensorDef + id + "," + std::to_string(sensor.m_rtuId) + "," +
-               std::to_string(sensor.m_dataType) + "," + huxhost::SqlTextLiteral(sensor.m_name) + ")");
+               std::to_string(sensor.m_dataType) + "," + odbc::SqlLiteral(sensor.m_name) + ")");
 }
 
 }  // namespace

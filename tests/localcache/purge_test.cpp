@@ -9,7 +9,7 @@
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
 #include "huxhost/host_control.h"
-#include "core/access_lock.h"
+#include "odbc/access_lock.h"
 #include "localcache/purge_thread.h"
 #include "realtime/dispatcher.h"
 #include "core/sql_text.h"
@@ -229,7 +229,7 @@ TEST_F(PurgeThreadTest, StopDuringAPassEndsItAfterTheStationBeingPurged)
     CDeleteMyDeadData* thread = nullptr;
     {
         // Holding the Access lock keeps the pass inside its first station.
-        LocalAccessLock hold;
+        const odbc::AccessLock hold;
         thread = &Start();
         ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return thread->PassCount(); }, 1, kPassBound));
         thread->StopEvent().Set();

@@ -18,7 +18,7 @@
 #include "mapping/station_code_map.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "core/access_lock.h"
+#include "odbc/access_lock.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
 #include "localcache/station_key_encoding.h"
@@ -162,11 +162,10 @@ TEST_F(StationDatabaseTest, StationConnectionRunsInWalModeWithNormalSync)
 {
     auto station = Station("1204");
     auto pragma = [&](const char* text) {
-        LocalAccessLock lock;
-        SQLHSTMT statement = station->GetStatement();
-        const std::optional<std::vector<huxtest::Row>> rows = huxtest::QueryOn(statement, text);
-        if (statement != nullptr) SQLFreeStmtWithErrorInfo(station->Connection(), statement);
-        return rows && !rows->empty() ? rows->front().at(0) : std::string();
+        const odbc::AccessLock lock;
+        odbc::Statement statement = station->GetStatement();
+        if (!statement || !statement.Execute(text).succeeded() || !statement.Fetch().succeeded()) return std::string();
+        return statement.ColumnText(1).value_or(std::string());
     };
     EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(pragma("PRAGMA synchronous"), "1");
@@ -264,8 +263,8 @@ TEST_F(StationDatabaseTest, FolderNamedLikeTheFileCountsAsTheFileAndEveryConnect
     EXPECT_TRUE(station->CreateLocalDB());
     EXPECT_FALSE(station->OpenLocalDB());
     {
-        LocalAccessLock lock;
-        EXPECT_EQ(station->GetStatement(), nullptr);
+        const odbc::AccessLock lock;
+        EXPECT_FALSE(station->GetStatement());
     }
     station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.0f)})->batch());
     station->DeleteOldData();

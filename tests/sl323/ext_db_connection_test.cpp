@@ -15,6 +15,7 @@
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/local_data_source.h"
+#include "odbc/in_flight.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/writers_fixture.h"
@@ -169,12 +170,11 @@ TEST_F(StatementBoundTest, EveryStatementIsBoundInTime)
     HUX_REQUIRE_POSTGRES();
     UseDatabase(huxtest::Engine::postgresql, 0);
     std::lock_guard lock(PluginLock());
-    SQLHSTMT statement = GetExtDBStatement();
-    ASSERT_NE(statement, nullptr);
+    const odbc::Statement statement = GetExtDBStatement();
+    ASSERT_TRUE(statement);
     SQLULEN seconds = 0;
-    EXPECT_TRUE(SQL_SUCCEEDED(SQLGetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, &seconds, 0, nullptr)));
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLGetStmtAttr(statement.handle(), SQL_ATTR_QUERY_TIMEOUT, &seconds, 0, nullptr)));
     EXPECT_EQ(seconds, kExtDBQueryTimeoutSeconds);
-    SQLFreeStmtWithErrorInfo(ExtDBConnection(), statement);
 }
 
 // A PostgreSQL database whose river table another session holds locked, so
@@ -222,7 +222,7 @@ TEST_F(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
     ASSERT_TRUE(WaitUntilSent());
     const ::testing::AssertionResult ended = huxtest::WaitUntil(
         [&] {
-            CancelExtDBStatementInFlight(writerId);
+            odbc::CancelStatementInFlight(writerId);
             return done.load();
         },
         huxtest::kWaitBound, [] { return std::string("the statement is still in flight"); });
@@ -232,7 +232,7 @@ TEST_F(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
     EXPECT_TRUE(ended);
     EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: " + insert).size(), 1u);
     EXPECT_TRUE(Rows("ST_RIVER_R", "Z").empty());
-    CancelExtDBStatementInFlight(writerId);
+    odbc::CancelStatementInFlight(writerId);
 }
 
 // A worker whose own work outlasts its stop bound (a long station purge); it

@@ -118,11 +118,9 @@ TEST_F(ProbeWithInfoTest, SuccessWithInformationAnswersFalse)
     const std::string probe = "SELECT STCD FROM WDS.ST_STBPRP_B WHERE STCD='1204'";
     {
         std::lock_guard lock(PluginLock());
-        SQLHSTMT statement = GetExtDBStatement();
-        ASSERT_NE(statement, nullptr);
-        const SQLRETURN rc = ExecExtDBStatement(statement, probe);
-        SQLFreeStmtWithErrorInfo(ExtDBConnection(), statement);
-        ASSERT_EQ(rc, SQL_SUCCESS_WITH_INFO) << "the driver reports the notice";
+        const ExtExecution execution = ExecuteOnExtDB(probe);
+        ASSERT_EQ(execution.outcome, ExtExecution::Outcome::executed);
+        ASSERT_EQ(execution.status.code(), SQL_SUCCESS_WITH_INFO) << "the driver reports the notice";
     }
     TakeStatements();
 

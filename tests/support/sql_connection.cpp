@@ -5,82 +5,28 @@
 
 #include <cstdlib>
 
-#include "host/huxbase.h"
 
 namespace huxtest {
 namespace {
 
-constexpr intptr_t kLoginTimeoutSeconds = 10;
-constexpr size_t kChunk = 512;
+constexpr int kLoginTimeoutSeconds = 10;
 
-class OdbcStatement {
-public:
-    explicit OdbcStatement(SQLHDBC connection)
-    {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_handle))) m_handle = nullptr;
-    }
-    ~OdbcStatement()
-    {
-        if (m_handle != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
-    }
-    OdbcStatement(const OdbcStatement&) = delete;
-    OdbcStatement& operator=(const OdbcStatement&) = delete;
-    SQLHSTMT get() const { return m_handle; }
-
-private:
-    SQLHSTMT m_handle = nullptr;
-};
-
-SQLCHAR* Text(std::string& text)
-{
-    return reinterpret_cast<SQLCHAR*>(text.data());
-}
-
-std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+std::string Diagnostics(const odbc::Status& status)
 {
     std::string text;
-    for (const DiagnosticRecord& record : DiagnosticRecords(handleType, handle))
+    for (const DiagnosticRecord& record : status.records())
         text += "[" + record.state + "] " + record.message + "\n";
     return text.empty() ? "(no diagnostics)\n" : text;
 }
 
-bool ExecOk(SQLRETURN rc)
-{
-    return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-}
-
-// One column of the current row, whatever its length; nullopt for NULL.
-std::optional<std::string> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column)
-{
-    std::string value;
-    char chunk[kChunk];
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
-        if (rc == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(rc)) {
-            ADD_FAILURE() << "SQLGetData of column " << column << " failed:\n"
-                          << Diagnostics(SQL_HANDLE_STMT, statement);
-            break;
-        }
-        if (indicator == SQL_NULL_DATA) return std::nullopt;
-        // A part that filled the buffer leaves the rest for the next call.
-        const bool last = indicator != SQL_NO_TOTAL && indicator < static_cast<SQLLEN>(sizeof chunk);
-        value.append(chunk, last ? static_cast<size_t>(indicator) : sizeof chunk - 1);
-        if (last) break;
-    }
-    return value;
-}
-
-std::vector<Row> FetchRows(SQLHSTMT statement)
+std::vector<Row> FetchRows(odbc::Statement& statement)
 {
     std::vector<Row> rows;
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(statement, &columns);
-    while (SQL_SUCCEEDED(SQLFetch(statement))) {
+    const SQLSMALLINT columns = statement.ColumnCount();
+    while (statement.Fetch().succeeded()) {
         Row row;
         for (SQLUSMALLINT column = 1; column <= columns; ++column)
-            row.push_back(ReadColumn(statement, column).value_or(kNull));
+            row.push_back(statement.ColumnText(column).value_or(kNull));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -93,49 +39,15 @@ bool IsBlankStatement(const std::string& text)
 
 }  // namespace
 
-// Drivers are loaded and unloaded under the global Access lock, as the host
-// library does, so that a test's own connection never overlaps a data source
+// The toolkit connects under the global Access lock, as the host library
+// does, so that a test's own connection never overlaps a data source
 // registration of the plug-in's threads inside libltdl.
 SqlConnection::SqlConnection(const std::string& connectionString, bool allowFailure)
 {
-    GlobalLockAccess();
-    Connect(connectionString, allowFailure);
-    GlobalUnLockAccess();
-}
-
-void SqlConnection::Connect(const std::string& connectionString, bool allowFailure)
-{
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
-    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLHDBC connection = nullptr;
-    SQLAllocHandle(SQL_HANDLE_DBC, m_env, &connection);
-    SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
-    std::string text = connectionString;
-    const SQLRETURN rc =
-        SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    if (SQL_SUCCEEDED(rc)) {
-        m_connection = connection;
-        return;
-    }
-    m_error = Diagnostics(SQL_HANDLE_DBC, connection);
+    const odbc::Status status = m_connection.Open(connectionString, {}, {}, {kLoginTimeoutSeconds});
+    if (status.succeeded()) return;
+    m_error = Diagnostics(status);
     if (!allowFailure) ADD_FAILURE() << "cannot connect with \"" << connectionString << "\":\n" << m_error;
-    SQLFreeHandle(SQL_HANDLE_DBC, connection);
-}
-
-SqlConnection::~SqlConnection()
-{
-    GlobalLockAccess();
-    Disconnect();
-    GlobalUnLockAccess();
-}
-
-void SqlConnection::Disconnect()
-{
-    if (m_connection != nullptr) {
-        SQLDisconnect(m_connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
-    }
-    if (m_env != nullptr) SQLFreeHandle(SQL_HANDLE_ENV, m_env);
 }
 
 bool SqlConnection::Failed(const std::string& what, bool allowFailure)
@@ -147,25 +59,22 @@ bool SqlConnection::Failed(const std::string& what, bool allowFailure)
 
 bool SqlConnection::Exec(const std::string& sql, bool allowFailure)
 {
-    if (m_connection == nullptr) return Failed("not connected; cannot run: " + sql, allowFailure);
-    OdbcStatement statement(m_connection);
-    std::string text = sql;
-    if (ExecOk(SQLExecDirect(statement.get(), Text(text), SQL_NTS))) return true;
-    return Failed("statement failed: " + sql + "\n" + Diagnostics(SQL_HANDLE_STMT, statement.get()), allowFailure);
+    if (!ok()) return Failed("not connected; cannot run: " + sql, allowFailure);
+    const odbc::Status status = m_connection.Execute(sql);
+    if (status.ok()) return true;
+    return Failed("statement failed: " + sql + "\n" + Diagnostics(status), allowFailure);
 }
 
 std::vector<Row> SqlConnection::Query(const std::string& sql, bool allowFailure)
 {
-    if (m_connection == nullptr) {
+    if (!ok()) {
         Failed("not connected; cannot query: " + sql, allowFailure);
         return {};
     }
-    OdbcStatement statement(m_connection);
-    std::string text = sql;
-    const SQLRETURN rc = SQLExecDirect(statement.get(), Text(text), SQL_NTS);
-    if (SQL_SUCCEEDED(rc)) return FetchRows(statement.get());
-    if (rc != SQL_NO_DATA)
-        Failed("query failed: " + sql + "\n" + Diagnostics(SQL_HANDLE_STMT, statement.get()), allowFailure);
+    odbc::Statement statement = m_connection.Borrow();
+    const odbc::Status status = statement.Execute(sql);
+    if (status.succeeded()) return FetchRows(statement);
+    if (status.code() != SQL_NO_DATA) Failed("query failed: " + sql + "\n" + Diagnostics(status), allowFailure);
     return {};
 }
 
@@ -210,34 +119,17 @@ std::vector<std::string> SplitScript(const std::string& script)
     return statements;
 }
 
-std::vector<DiagnosticRecord> DiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle)
-{
-    std::vector<DiagnosticRecord> records;
-    for (SQLSMALLINT number = 1;; ++number) {
-        SQLCHAR state[6] = {};
-        SQLINTEGER nativeError = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, number, state, &nativeError, nullptr, 0, &length)))
-            return records;
-        std::vector<SQLCHAR> message(static_cast<size_t>(length) + 1);
-        SQLGetDiagRec(handleType, handle, number, state, &nativeError, message.data(),
-                      static_cast<SQLSMALLINT>(message.size()), &length);
-        records.push_back({reinterpret_cast<char*>(state), static_cast<int>(nativeError),
-                           reinterpret_cast<char*>(message.data())});
-    }
-}
-
 SQLRETURN ExecOn(SQLHSTMT statement, const std::string& sql)
 {
-    std::string text = sql;
-    return SQLExecDirect(statement, Text(text), SQL_NTS);
+    return odbc::Statement::Adopt(statement, nullptr).Execute(sql).code();
 }
 
-std::optional<std::vector<Row>> QueryOn(SQLHSTMT statement, const std::string& sql)
+std::optional<std::vector<Row>> QueryOn(SQLHSTMT handle, const std::string& sql)
 {
-    if (statement == nullptr || !SQL_SUCCEEDED(ExecOn(statement, sql))) return std::nullopt;
+    odbc::Statement statement = odbc::Statement::Adopt(handle, nullptr);
+    if (!statement || !statement.Execute(sql).succeeded()) return std::nullopt;
     std::vector<Row> rows = FetchRows(statement);
-    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(handle, SQL_CLOSE);
     return rows;
 }
 
@@ -251,13 +143,6 @@ std::vector<Row> QuerySqliteFile(const std::string& file, const std::string& sql
     SqlConnection connection(SqliteFileConnectionString(file));
     if (!connection.ok()) return {};
     return connection.Query(sql);
-}
-
-std::string SqlLiteral(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    return quoted + "'";
 }
 
 double Number(const std::string& text)

@@ -1,6 +1,6 @@
-// A plain ODBC connection of the test's own, independent of the plug-in,
-// and the reading of rows from statement handles that the code under test
-// owns. Every ODBC call of the tests' own reading and writing is here.
+// A plain ODBC connection of the test's own, independent of the plug-in
+// (on the ODBC toolkit), and the reading of rows from statement handles
+// that the code under test owns.
 #pragma once
 
 #include <sql.h>
@@ -8,6 +8,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "odbc/connection.h"
+#include "odbc/diagnostics.h"
+#include "odbc/literal.h"
+#include "odbc/statement.h"
 
 namespace huxtest {
 
@@ -20,12 +25,12 @@ public:
     // A failed connect fails the test (ADD_FAILURE) unless allowFailure;
     // ok() tells, error() says why.
     explicit SqlConnection(const std::string& connectionString, bool allowFailure = false);
-    ~SqlConnection();
     SqlConnection(const SqlConnection&) = delete;
     SqlConnection& operator=(const SqlConnection&) = delete;
 
-    bool ok() const { return m_connection != nullptr; }
-    SQLHDBC handle() const { return m_connection; }
+    bool ok() const { return m_connection.connected(); }
+    SQLHDBC handle() const { return m_connection.handle(); }
+    odbc::Connection& toolkitConnection() { return m_connection; }
     // The statement and diagnostics of the last failure.
     const std::string& error() const { return m_error; }
 
@@ -40,25 +45,21 @@ public:
     bool ExecScript(const std::string& script, bool allowFailure = false);
 
 private:
-    void Connect(const std::string& connectionString, bool allowFailure);
-    void Disconnect();
     bool Failed(const std::string& what, bool allowFailure);
 
-    SQLHENV m_env = nullptr;
-    SQLHDBC m_connection = nullptr;
+    odbc::Connection m_connection;
     std::string m_error;
 };
 
 // The statements of a script, split at ';' outside quotes, comments dropped.
 std::vector<std::string> SplitScript(const std::string& script);
 
-// One diagnostic record of a handle.
-struct DiagnosticRecord {
-    std::string state;
-    int nativeError = 0;
-    std::string message;
-};
-std::vector<DiagnosticRecord> DiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle);
+// The diagnostic records of a handle.
+using odbc::DiagnosticRecord;
+inline std::vector<DiagnosticRecord> DiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    return odbc::ReadDiagnostics(handleType, handle);
+}
 
 // On a statement handle of the code under test: runs the text, and for
 // QueryOn reads every row and closes the cursor again (the handle stays
@@ -72,7 +73,7 @@ std::string SqliteFileConnectionString(const std::string& file);
 std::vector<Row> QuerySqliteFile(const std::string& file, const std::string& sql);
 
 // The text as a quoted SQL literal.
-std::string SqlLiteral(const std::string& text);
+using odbc::SqlLiteral;
 // A column read back as a number (0 when it is none).
 double Number(const std::string& text);
 

@@ -1,0 +1,25 @@
+// The plug-in's connections as the host library hands them out: opened by
+// the host's OpenDatabase and closed by its CloseDatabase, their statements
+// made and freed by the host too.
+#pragma once
+
+#include <string>
+
+#include "host/huxbase.h"
+#include "odbc/connection.h"
+#include "odbc/statement.h"
+
+inline constexpr odbc::HandleCustody kHostHandles{&SQLAllocStmtWithErrorInfo, &SQLFreeStmtWithErrorInfo,
+                                                  &CloseDatabase};
+
+// The host database's statement, reserved with LockHSTMT for the scope and
+// given back with UnLockHSTMT however it ends (empty when the host has none).
+inline odbc::Statement ReserveHostStatement()
+{
+    return odbc::Statement::Adopt(LockHSTMT(), &UnLockHSTMT);
+}
+
+// Connects through OpenDatabase and hands the handle to the connection
+// (which closes what it held first). False when the host could not connect.
+bool OpenThroughHost(odbc::Connection& connection, const std::string& dataSource, const std::string& user,
+                     const std::string& password);

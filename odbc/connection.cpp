@@ -1,0 +1,113 @@
+#include "odbc/connection.h"
+
+#include <sqlext.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "odbc/environment.h"
+
+namespace odbc {
+namespace {
+
+constexpr const char* kUnavailableState = "08003";
+constexpr const char* kUnavailableMessage = "no statement: the connection is not open or makes none";
+
+// Process-wide, so that no two connections, nor two connects of one, ever
+// share a generation.
+std::atomic<uint64_t> g_lastGeneration{0};
+
+uint64_t NextGeneration()
+{
+    return ++g_lastGeneration;
+}
+
+}  // namespace
+
+Connection::Connection(const HandleCustody& custody, const StatementOptions& options)
+    : m_custody(custody), m_options(options), m_generation(NextGeneration())
+{
+    SharedEnvironment();
+}
+
+Connection::~Connection()
+{
+    Close();
+}
+
+Status Connection::Open(const std::string& source, const std::string& user, const std::string& password,
+                        const ConnectOptions& options)
+{
+    if (connected()) Close();
+    return Connect(source, user, password, options, &m_handle);
+}
+
+void Connection::Adopt(SQLHDBC handle)
+{
+    if (connected()) Close();
+    m_handle = handle;
+}
+
+void Connection::Close()
+{
+    FreeKept();
+    m_generation = NextGeneration();
+    m_custody.closeConnection(&m_handle);
+    m_handle = nullptr;
+}
+
+Statement Connection::Borrow()
+{
+    if (!connected()) return {};
+    if (!m_kept) {
+        m_kept = MakeStatement();
+        if (!m_kept) return {};
+    }
+    if (!m_keptLent) {
+        m_keptLent = true;
+        return Statement(*this, m_kept, true, m_options.cancellable);
+    }
+    SQLHSTMT extra = MakeStatement();
+    if (!extra) return {};
+    return Statement(*this, extra, false, m_options.cancellable);
+}
+
+Status Connection::Execute(const std::string& text)
+{
+    Statement statement = Borrow();
+    if (!statement) return Status::Error(kUnavailableState, kUnavailableMessage);
+    return statement.Execute(text);
+}
+
+void Connection::GiveBack(SQLHSTMT statement, bool kept)
+{
+    if (!kept) {
+        m_custody.freeStatement(m_handle, statement);
+        return;
+    }
+    m_keptLent = false;
+    if (ResetStatementHandle(statement)) return;
+    m_kept = nullptr;
+    m_custody.freeStatement(m_handle, statement);
+}
+
+SQLHSTMT Connection::MakeStatement()
+{
+    SQLHSTMT statement = nullptr;
+    if (!m_custody.allocateStatement(m_handle, &statement) || !statement) return nullptr;
+    if (m_options.queryTimeoutSeconds) {
+        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(*m_options.queryTimeoutSeconds)),
+                       SQL_IS_UINTEGER);
+    }
+    return statement;
+}
+
+void Connection::FreeKept()
+{
+    if (m_kept && m_handle) m_custody.freeStatement(m_handle, m_kept);
+    m_kept = nullptr;
+    m_keptLent = false;
+}
+
+}  // namespace odbc

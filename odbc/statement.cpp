@@ -1,0 +1,137 @@
+#include "odbc/statement.h"
+
+#include <sqlext.h>
+
+#include <utility>
+
+#include "odbc/column_text.h"
+#include "odbc/connection.h"
+#include "odbc/handles.h"
+#include "odbc/in_flight.h"
+
+namespace odbc {
+namespace {
+
+constexpr const char* kNoStatementState = "08003";
+constexpr const char* kNoStatementMessage = "no statement: its connection is not open, or has been closed since";
+
+}  // namespace
+
+Statement::Statement(Connection& owner, SQLHSTMT handle, bool kept, bool cancellable)
+    : m_handle(handle), m_owner(&owner), m_generation(owner.generation()), m_kept(kept), m_cancellable(cancellable)
+{
+}
+
+Statement Statement::Adopt(SQLHSTMT handle, ReleaseFunction release)
+{
+    Statement statement;
+    statement.m_handle = handle;
+    statement.m_adopted = true;
+    statement.m_release = release;
+    return statement;
+}
+
+Statement::~Statement()
+{
+    Release();
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_owner(std::exchange(other.m_owner, nullptr)),
+      m_generation(other.m_generation), m_kept(other.m_kept), m_cancellable(other.m_cancellable),
+      m_adopted(std::exchange(other.m_adopted, false)), m_release(std::exchange(other.m_release, nullptr)),
+      m_boundTexts(std::move(other.m_boundTexts))
+{
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this == &other) return *this;
+    Release();
+    m_handle = std::exchange(other.m_handle, nullptr);
+    m_owner = std::exchange(other.m_owner, nullptr);
+    m_generation = other.m_generation;
+    m_kept = other.m_kept;
+    m_cancellable = other.m_cancellable;
+    m_adopted = std::exchange(other.m_adopted, false);
+    m_release = std::exchange(other.m_release, nullptr);
+    // The map's nodes move with it, so the driver's pointers into them stay.
+    m_boundTexts = std::move(other.m_boundTexts);
+    return *this;
+}
+
+SQLHSTMT Statement::handle() const
+{
+    if (m_owner && m_owner->generation() != m_generation) return nullptr;
+    return m_handle;
+}
+
+Status Statement::Execute(const std::string& text)
+{
+    SQLHSTMT statement = handle();
+    if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
+    SQLCHAR* sql = reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
+    const auto length = static_cast<SQLINTEGER>(text.size());
+    if (!m_cancellable) return Status::Of(SQLExecDirect(statement, sql, length), SQL_HANDLE_STMT, statement);
+    const InFlight inFlight(statement);
+    return Status::Of(SQLExecDirect(statement, sql, length), SQL_HANDLE_STMT, statement);
+}
+
+Status Statement::Fetch()
+{
+    SQLHSTMT statement = handle();
+    if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
+    return Status::Of(SQLFetch(statement), SQL_HANDLE_STMT, statement);
+}
+
+std::optional<std::string> Statement::ColumnText(SQLUSMALLINT column) const
+{
+    SQLHSTMT statement = handle();
+    if (!statement) return std::nullopt;
+    return odbc::ColumnText(statement, column);
+}
+
+SQLSMALLINT Statement::ColumnCount() const
+{
+    SQLHSTMT statement = handle();
+    SQLSMALLINT columns = 0;
+    if (statement && !SQL_SUCCEEDED(SQLNumResultCols(statement, &columns))) columns = 0;
+    return columns;
+}
+
+Status Statement::BindText(SQLUSMALLINT parameter, const std::string& text)
+{
+    SQLHSTMT statement = handle();
+    if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
+    auto& [bound, length] = m_boundTexts[parameter];
+    bound = text;
+    length = static_cast<SQLLEN>(bound.size());
+    // A column size of 0 is refused by some drivers, even for an empty text.
+    const SQLULEN columnSize = bound.empty() ? 1 : bound.size();
+    return Status::Of(SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, columnSize, 0,
+                                       bound.data(), length, &length),
+                      SQL_HANDLE_STMT, statement);
+}
+
+Status Statement::Reset()
+{
+    SQLHSTMT statement = handle();
+    if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
+    const bool reset = ResetStatementHandle(statement);
+    m_boundTexts.clear();
+    return reset ? Status() : Status::Of(SQL_ERROR, SQL_HANDLE_STMT, statement);
+}
+
+void Statement::Release()
+{
+    SQLHSTMT statement = handle();
+    Connection* owner = std::exchange(m_owner, nullptr);
+    m_handle = nullptr;
+    if (owner) {
+        if (statement) owner->GiveBack(statement, m_kept);
+        return;
+    }
+    if (std::exchange(m_adopted, false) && m_release) m_release(statement);
+}
+
+}  // namespace odbc

@@ -1,0 +1,45 @@
+#include "odbc/status.h"
+
+#include <sqlext.h>
+
+namespace odbc {
+
+Status Status::Of(SQLRETURN code, SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    Status status;
+    status.m_code = code;
+    if (code < 0) status.m_records = ReadDiagnostics(handleType, handle);
+    return status;
+}
+
+Status Status::Error(std::string state, std::string message)
+{
+    Status status;
+    status.m_code = SQL_ERROR;
+    status.m_records.push_back({std::move(state), 0, std::move(message)});
+    return status;
+}
+
+std::string Status::state() const
+{
+    return m_records.empty() ? std::string() : m_records.front().state;
+}
+
+SQLINTEGER Status::nativeError() const
+{
+    return m_records.empty() ? 0 : m_records.front().nativeError;
+}
+
+std::string Status::message() const
+{
+    return m_records.empty() ? std::string() : m_records.front().message;
+}
+
+std::string Status::ToString() const
+{
+    std::string text = "return code " + std::to_string(m_code);
+    for (const DiagnosticRecord& record : m_records) text += "; " + DescribeRecord(record);
+    return text;
+}
+
+}  // namespace odbc

@@ -1,0 +1,49 @@
+// The outcome of an ODBC call as a value, in the manner of LevelDB's Status:
+// the call's return code and, when it failed, the diagnostic records that
+// it left (SQLSTATE, native code, message). Nothing in the toolkit logs;
+// whoever receives a failure decides what to say about it.
+#pragma once
+
+#include <sql.h>
+
+#include <string>
+#include <vector>
+
+#include "odbc/diagnostics.h"
+
+namespace odbc {
+
+class Status {
+public:
+    // SQL_SUCCESS.
+    Status() = default;
+    // A return code; a failed one with the records it left on the handle.
+    static Status Of(SQLRETURN code, SQLSMALLINT handleType, SQLHANDLE handle);
+    // A failure that the toolkit finds itself, without a driver: SQL_ERROR
+    // with one record of the state and message.
+    static Status Error(std::string state, std::string message);
+
+    SQLRETURN code() const { return m_code; }
+    // Not failed: a result of zero or above (success, success with
+    // information, no data).
+    bool ok() const { return m_code >= 0; }
+    // SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
+    bool succeeded() const { return m_code == SQL_SUCCESS || m_code == SQL_SUCCESS_WITH_INFO; }
+    // Exactly SQL_SUCCESS.
+    bool clean() const { return m_code == SQL_SUCCESS; }
+
+    // The records of a failure, the first one's parts alone (empty and 0
+    // when there is none).
+    const std::vector<DiagnosticRecord>& records() const { return m_records; }
+    std::string state() const;
+    SQLINTEGER nativeError() const;
+    std::string message() const;
+    // The return code, then each record as DescribeRecord gives it.
+    std::string ToString() const;
+
+private:
+    SQLRETURN m_code = SQL_SUCCESS;
+    std::vector<DiagnosticRecord> m_records;
+};
+
+}  // namespace odbc
