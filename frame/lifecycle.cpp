@@ -2,12 +2,11 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 
 #include "core/plugin_state.h"
 #include "core/type_registration.h"
 #include "host/huxbase.h"
+#include "host/mutex.h"
 #include "localcache/purge_thread.h"
 #include "localcache/station_databases.h"
 #include "mapping/mapping_store.h"
@@ -27,13 +26,13 @@ struct WorkerSlots {
     OwnedWorker<CDeleteMyDeadData> purge;
 };
 
-WorkerSlots g_slots;
 // SaveRTDB reads the real-time slot on host threads while shut-down clears it.
-std::shared_mutex g_slotsMutex;
+SharedMutex g_slotsMutex;
+WorkerSlots g_slots GUARDED_BY(g_slotsMutex);
 
 // Start and stop run one at a time. A second start before the stop would put
 // a second set of threads over the first, so it is refused.
-std::mutex g_lifecycleMutex;
+Mutex g_lifecycleMutex;
 // Between the end of the start-up sequence and the start of the shut-down
 // (the dialogs ask for it without the lifecycle lock).
 std::atomic<bool> g_started{false};
@@ -42,28 +41,30 @@ constexpr const char* kSecondStartLog = "SL323: HUXLibInit called again before H
 // Created suspended, given the host's main window, stored, then resumed: the
 // object is in its slot before its thread runs.
 template <class Thread>
-void StartWorker(OwnedWorker<Thread>& slot)
+void StartWorker(OwnedWorker<Thread> WorkerSlots::*slot)
 {
     auto thread = MakeWorker<Thread>();
     thread->CreateThread();
     thread->SetMainWindow(GetHostMainWindow());
+    Thread& started = *thread;
     {
-        std::unique_lock lock(g_slotsMutex);
-        slot = std::move(thread);
+        LockGuard lock(g_slotsMutex);
+        g_slots.*slot = std::move(thread);
     }
-    slot->ResumeThread();
+    // Only the start-up, under the lifecycle lock, empties a slot it filled.
+    started.ResumeThread();
 }
 
 // Taken out of its slot before it is stopped: SaveRTDB stops reaching the
 // real-time thread first, so every batch it did queue is in the queue that the
 // thread's last pass writes.
 template <class Thread, class Stop>
-void StopWorker(OwnedWorker<Thread>& slot, Stop stop)
+void StopWorker(OwnedWorker<Thread> WorkerSlots::*slot, Stop stop)
 {
     OwnedWorker<Thread> thread;
     {
-        std::unique_lock lock(g_slotsMutex);
-        thread = std::move(slot);
+        LockGuard lock(g_slotsMutex);
+        thread = std::move(g_slots.*slot);
     }
     if (thread) stop(*thread);
 }
@@ -72,7 +73,7 @@ void StopWorker(OwnedWorker<Thread>& slot, Stop stop)
 
 void StartPlugin()
 {
-    std::lock_guard lifecycle(g_lifecycleMutex);
+    LockGuard lifecycle(g_lifecycleMutex);
     if (g_started) {
         WriteErrorInfo(kSecondStartLog);
         return;
@@ -83,20 +84,20 @@ void StartPlugin()
     EnsureMappingTable();
     LoadStationCodeMap();
     BuildStationDatabaseMap();
-    StartWorker(g_slots.realtime);
-    StartWorker(g_slots.hourlyRain);
-    StartWorker(g_slots.purge);
+    StartWorker(&WorkerSlots::realtime);
+    StartWorker(&WorkerSlots::hourlyRain);
+    StartWorker(&WorkerSlots::purge);
     g_started = true;
 }
 
 void StopPlugin()
 {
-    std::lock_guard lifecycle(g_lifecycleMutex);
+    LockGuard lifecycle(g_lifecycleMutex);
     g_started = false;
-    StopWorker(g_slots.purge, [](CDeleteMyDeadData& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
-    StopWorker(g_slots.localExport, [](CStoppableThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
-    StopWorker(g_slots.hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
-    StopWorker(g_slots.realtime, [](CExtDBThread& t) { t.StopExtDBThread(); });
+    StopWorker(&WorkerSlots::purge, [](CDeleteMyDeadData& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
+    StopWorker(&WorkerSlots::localExport, [](CStoppableThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
+    StopWorker(&WorkerSlots::hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
+    StopWorker(&WorkerSlots::realtime, [](CExtDBThread& t) { t.StopExtDBThread(); });
     // The library is unloaded next: its connection must not outlive it.
     CloseExtDB();
     ReleaseRegistry();
@@ -104,7 +105,7 @@ void StopPlugin()
 
 void QueueRealtimeBatch(const HuxSampleBatch& batch)
 {
-    std::shared_lock lock(g_slotsMutex);
+    SharedLockGuard lock(g_slotsMutex);
     if (g_slots.realtime) g_slots.realtime->QueueBatch(batch);
 }
 
@@ -115,7 +116,7 @@ bool PluginStarted()
 
 bool RealtimeThreadRunning()
 {
-    std::shared_lock lock(g_slotsMutex);
+    SharedLockGuard lock(g_slotsMutex);
     return g_slots.realtime != nullptr;
 }
 
@@ -123,14 +124,14 @@ void ApplyConfirmedSettings(const SettingsValues& values)
 {
     ReplaceSettings(values);
     WriteSettings();
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     CloseExtDB();
     ForgetFailedExtDBConnect();
 }
 
 WorkerSlotState CurrentWorkerSlots()
 {
-    std::shared_lock lock(g_slotsMutex);
+    SharedLockGuard lock(g_slotsMutex);
     return {g_slots.realtime != nullptr, g_slots.hourlyRain != nullptr, g_slots.localExport != nullptr,
             g_slots.purge != nullptr};
 }

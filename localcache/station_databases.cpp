@@ -1,13 +1,13 @@
 #include "localcache/station_databases.h"
 
 #include <map>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "core/domain_types.h"
 #include "core/host_rtu_list.h"
 #include "core/station_keys.h"
+#include "host/mutex.h"
 #include "localcache/save_his_data.h"
 
 namespace {
@@ -19,21 +19,21 @@ bool HasDatabaseAtStartUp(int rtuType)
     return rtuType == kRtuReservoir || rtuType == kRtuRiver || rtuType == kRtuPumpingStation;
 }
 
-std::mutex g_databasesMutex;
-std::map<std::string, std::shared_ptr<CSaveHisData>> g_databases;
+Mutex g_databasesMutex;
+std::map<std::string, std::shared_ptr<CSaveHisData>> g_databases GUARDED_BY(g_databasesMutex);
 
 }  // namespace
 
 std::shared_ptr<CSaveHisData> FindStationDatabase(const std::string& key)
 {
-    std::lock_guard lock(g_databasesMutex);
+    LockGuard lock(g_databasesMutex);
     const auto entry = g_databases.find(key);
     return entry == g_databases.end() ? nullptr : entry->second;
 }
 
 void AddStationDatabase(const std::string& key, std::shared_ptr<CSaveHisData> database)
 {
-    std::lock_guard lock(g_databasesMutex);
+    LockGuard lock(g_databasesMutex);
     g_databases[key] = std::move(database);
 }
 
@@ -41,7 +41,7 @@ void VisitStationDatabases(const std::function<bool(const std::string& key, CSav
 {
     std::vector<std::pair<std::string, std::shared_ptr<CSaveHisData>>> snapshot;
     {
-        std::lock_guard lock(g_databasesMutex);
+        LockGuard lock(g_databasesMutex);
         snapshot.assign(g_databases.begin(), g_databases.end());
     }
     for (const auto& [key, database] : snapshot) {
@@ -51,7 +51,7 @@ void VisitStationDatabases(const std::function<bool(const std::string& key, CSav
 
 size_t StationDatabaseCount()
 {
-    std::lock_guard lock(g_databasesMutex);
+    LockGuard lock(g_databasesMutex);
     return g_databases.size();
 }
 
@@ -71,7 +71,7 @@ void ReleaseRegistry()
 {
     std::map<std::string, std::shared_ptr<CSaveHisData>> released;
     {
-        std::lock_guard lock(g_databasesMutex);
+        LockGuard lock(g_databasesMutex);
         released.swap(g_databases);
     }
     // The station databases go first (closing their connections), then the

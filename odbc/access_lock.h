@@ -4,16 +4,20 @@
 // GlobalLockAccess and GlobalUnLockAccess take this same lock.
 #pragma once
 
+#include "host/mutex.h"
+
 namespace odbc {
 
-void LockAccess();
-void UnlockAccess();
+RecursiveMutex& AccessMutex();
+
+void LockAccess() ACQUIRE(AccessMutex());
+void UnlockAccess() RELEASE(AccessMutex());
 
 // The lock held for a scope.
-class AccessLock {
+class SCOPED_CAPABILITY AccessLock {
 public:
-    AccessLock() { LockAccess(); }
-    ~AccessLock() { UnlockAccess(); }
+    AccessLock() ACQUIRE(AccessMutex()) { LockAccess(); }
+    ~AccessLock() RELEASE() { UnlockAccess(); }
     AccessLock(const AccessLock&) = delete;
     AccessLock& operator=(const AccessLock&) = delete;
 };

@@ -1,8 +1,8 @@
 #include <functional>
-#include <mutex>
 
 #include "core/plugin_state.h"
 #include "host/huxbase.h"
+#include "host/mutex.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_testing.h"
 
@@ -11,10 +11,10 @@ namespace {
 constexpr const char* kExtErrorPrefix = "SL323 Error SQL: ";
 
 // Set and called with the plug-in lock held.
-std::function<void(const std::string&)> g_statementObserver;
+std::function<void(const std::string&)> g_statementObserver GUARDED_BY(PluginLock());
 
 // The statement goes with the connection that CloseExtDB closes.
-void ReportFailedExtStatement(const std::string& text, const odbc::Statement& statement)
+void ReportFailedExtStatement(const std::string& text, const odbc::Statement& statement) REQUIRES(PluginLock())
 {
     WriteErrorInfo(kExtErrorPrefix + text + "\n");
     WriteSQLErrorInfo(ExtDBConnection(), statement.handle());
@@ -46,12 +46,12 @@ ExtExecution ExecuteOnExtDB(const std::string& text)
 
 void ExecExtDBSQL(const std::string& text)
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     ExecuteOnExtDB(text);
 }
 
 void SetExtDBStatementObserver(std::function<void(const std::string&)> observer)
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     g_statementObserver = std::move(observer);
 }

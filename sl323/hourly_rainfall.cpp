@@ -1,7 +1,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "core/station_keys.h"
+#include "host/mutex.h"
 #include "sl323/ext_db.h"
 #include "sl323/hourly_rainfall.h"
 #include "core/sql_text.h"
@@ -111,7 +111,7 @@ float SumOfRows(odbc::Statement& statement)
 std::optional<float> WindowSum(const std::string& key, const HourWindow& window)
 {
     const std::string text = WindowSumStatement(key, window);
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     ExtExecution execution = ExecuteOnExtDB(text);
     if (!execution.Clean()) return std::nullopt;
     return SumOfRows(execution.statement);
@@ -122,7 +122,7 @@ std::optional<float> WindowSum(const std::string& key, const HourWindow& window)
 std::optional<bool> HourlyRowExists(const std::string& key, const CDateTime& hourEnd)
 {
     const std::string text = HourlyProbeStatement(key, hourEnd);
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     ExtExecution execution = ExecuteOnExtDB(text);
     if (execution.outcome == ExtExecution::Outcome::failed) return std::nullopt;
     return execution.FindsRow();
@@ -147,7 +147,7 @@ void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime
     // Held for the whole station: the sum, the probe and the write. The sum's
     // statement is given back before the probe, which then takes the same
     // kept statement.
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     const std::optional<float> sum = WindowSum(stationKey, window);
     if (sum) SaveHourlyRainfall(stationKey, window.end, *sum);
 }

@@ -1,11 +1,11 @@
 // The host database HUXCOMM.MDB in the current directory: one connection,
 // opened on demand, and statement handles reserved one caller at a time.
 #include <filesystem>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "host/huxbase.h"
+#include "host/mutex.h"
 #include "huxhost/host_control.h"
 #include "huxhost/lib/connect_options.h"
 #include "huxhost/lib/object_store_tables.h"
@@ -27,8 +27,10 @@ std::string HostDatabaseConnectionString()
 
 class HostDatabase {
 public:
-    // The mutex stays held on success; it is released by Unlock.
-    SQLHSTMT Lock()
+    // The mutex stays held on success; it is released by Unlock. A hold
+    // across two calls, taken only on success, is beyond what the analysis
+    // follows: these two are left out of it.
+    SQLHSTMT Lock() NO_THREAD_SAFETY_ANALYSIS
     {
         m_mutex.lock();
         odbc::Statement statement = Connected() ? m_connection.Borrow() : odbc::Statement();
@@ -42,10 +44,10 @@ public:
         return handle;
     }
 
-    void Unlock(SQLHSTMT statement)
+    void Unlock(SQLHSTMT statement) NO_THREAD_SAFETY_ANALYSIS
     {
         if (!statement) return;
-        std::lock_guard lock(m_mutex);
+        LockGuard lock(m_mutex);
         for (auto it = m_reservations.rbegin(); it != m_reservations.rend(); ++it) {
             if (it->handle != statement || it->owner != std::this_thread::get_id()) continue;
             m_reservations.erase(std::next(it).base());
@@ -59,7 +61,7 @@ public:
     // reservations give nothing back (the statements are stale).
     void Close()
     {
-        std::lock_guard lock(m_mutex);
+        LockGuard lock(m_mutex);
         m_connection.Close();
     }
 
@@ -70,7 +72,7 @@ private:
         odbc::Statement statement;
     };
 
-    bool Connected()
+    bool Connected() REQUIRES(m_mutex)
     {
         if (m_connection.connected()) return true;
         if (!m_connection.Open(HostDatabaseConnectionString(), {}, {}, huxhost::HostConnectOptions()).succeeded())
@@ -79,10 +81,10 @@ private:
         return true;
     }
 
-    std::recursive_mutex m_mutex;
+    RecursiveMutex m_mutex;
     // Before the reservations, so that their statements go first.
-    odbc::Connection m_connection;
-    std::vector<Reservation> m_reservations;
+    odbc::Connection m_connection GUARDED_BY(m_mutex);
+    std::vector<Reservation> m_reservations GUARDED_BY(m_mutex);
 };
 
 HostDatabase& TheHostDatabase()
