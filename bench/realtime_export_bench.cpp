@@ -40,7 +40,8 @@ using namespace rtbench;
 struct Options {
     int samples = 20000;
     int repeat = 3;
-    int saveCalls = 5000;
+    // At most; the timed calls end with the drain (a few seconds).
+    int saveCalls = 100000;
     std::vector<Engine> engines;
     std::string folder;
     bool keep = false;
@@ -302,7 +303,7 @@ void PrintSaveCost(const EngineFigures& figures)
     line("worker waiting", figures.saveIdleNs);
     line("worker draining", figures.saveDrainingNs);
     if (!figures.saveDrainingNs.empty() && figures.saveCallsWhileDraining == 0)
-        std::printf("  (the worker had finished before the last timed call)\n");
+        std::printf("  (the drain never began while the calls were made)\n");
 }
 
 double Ratio(double numerator, double denominator)
