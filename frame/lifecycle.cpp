@@ -6,6 +6,7 @@
 #include <shared_mutex>
 
 #include "core/plugin_state.h"
+#include "core/settings_review.h"
 #include "core/type_registration.h"
 #include "host/huxbase.h"
 #include "localcache/purge_thread.h"
@@ -80,6 +81,7 @@ void StartPlugin()
     RegisterTypes();
     PluginLock();
     ReadSettings();
+    LogSettingsFileNotices();
     EnsureMappingTable();
     LoadStationCodeMap();
     BuildStationDatabaseMap();
