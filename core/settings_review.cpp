@@ -16,10 +16,10 @@ namespace {
 
 constexpr const char* kMissingNotice = "SL323: no SL323.ini in %s; the defaults are used (%s)";
 constexpr const char* kUnreadableNotice = "SL323: %s cannot be read (%s); the defaults are used (%s)";
-constexpr const char* kTextRemarkNotice =
-    "SL323: %s: [%s] %s is \"%s\": a ';' inside a value belongs to it; write comments on lines of their own";
-constexpr const char* kNumberRemarkNotice =
-    "SL323: %s: [%s] %s is \"%s\", which reads as %d; write comments on lines of their own";
+constexpr const char* kRemarkNotice = "SL323: %s: %s";
+constexpr const char* kTextRemark =
+    "[%s] %s is \"%s\": a ';' inside a value belongs to it; write comments on lines of their own";
+constexpr const char* kNumberRemark = "[%s] %s is \"%s\", which reads as %d; write comments on lines of their own";
 constexpr const char* kReadableNotice =
     "SL323: %s holds a password that other users can read (mode %04o): chmod 600 %s";
 constexpr const char* kDefaultsSection = "DATABASE";
@@ -107,6 +107,14 @@ std::string DefaultSettingsText()
     return text;
 }
 
+std::string RemarkText(const SettingsFileReview::Remark& remark)
+{
+    if (remark.readAs)
+        return FormatSql(kNumberRemark, remark.section.c_str(), remark.key.c_str(), remark.value.c_str(),
+                         *remark.readAs);
+    return FormatSql(kTextRemark, remark.section.c_str(), remark.key.c_str(), remark.value.c_str());
+}
+
 std::vector<std::string> SettingsFileNotices(const SettingsFileReview& review)
 {
     const std::string defaults = DefaultSettingsText();
@@ -115,14 +123,8 @@ std::vector<std::string> SettingsFileNotices(const SettingsFileReview& review)
     if (review.state == SettingsFileReview::State::unreadable)
         return {FormatSql(kUnreadableNotice, review.path.c_str(), review.reason.c_str(), defaults.c_str())};
     std::vector<std::string> notices;
-    for (const SettingsFileReview::Remark& remark : review.remarks) {
-        if (remark.readAs)
-            notices.push_back(FormatSql(kNumberRemarkNotice, review.path.c_str(), remark.section.c_str(),
-                                        remark.key.c_str(), remark.value.c_str(), *remark.readAs));
-        else
-            notices.push_back(FormatSql(kTextRemarkNotice, review.path.c_str(), remark.section.c_str(),
-                                        remark.key.c_str(), remark.value.c_str()));
-    }
+    for (const SettingsFileReview::Remark& remark : review.remarks)
+        notices.push_back(FormatSql(kRemarkNotice, review.path.c_str(), RemarkText(remark).c_str()));
     if (review.holdsPassword && review.ReadableByOthers())
         notices.push_back(FormatSql(kReadableNotice, review.path.c_str(), review.mode, review.path.c_str()));
     return notices;

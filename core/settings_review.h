@@ -37,6 +37,10 @@ SettingsFileReview ReviewSettingsFile(const std::string& file = kSettingsFile);
 // The defaults that a missing file gives, as "SOURCENAME=SL323, ...".
 std::string DefaultSettingsText();
 
+// What a remark says: "[DATABASE] SOURCENAME is "SL323  ; ...": a ';' inside
+// a value belongs to it; ..." (without the file).
+std::string RemarkText(const SettingsFileReview::Remark& remark);
+
 // One log line for each thing worth saying; none when the file was read and
 // all is well.
 std::vector<std::string> SettingsFileNotices(const SettingsFileReview& review);

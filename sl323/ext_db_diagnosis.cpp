@@ -102,7 +102,9 @@ ExtFailureDiagnosis Diagnosis(ExtFailureCause cause, std::string subject, std::s
     return {cause, std::move(subject), std::move(what), std::move(fix)};
 }
 
-ExtFailureDiagnosis UnknownSource(const SettingsValues& settings)
+}  // namespace
+
+ExtFailureDiagnosis DiagnoseUnknownDataSource(const SettingsValues& settings)
 {
     const odbc::ConfigurationFiles files = odbc::CurrentConfigurationFiles();
     const std::string label = DataSourceLabel(settings.sourceName);
@@ -122,6 +124,8 @@ ExtFailureDiagnosis UnknownSource(const SettingsValues& settings)
     return Diagnosis(ExtFailureCause::unknownDataSource, settings.sourceName, "no ODBC data source is named " + label,
                      fix);
 }
+
+namespace {
 
 ExtFailureDiagnosis DriverNotLoaded(const SettingsValues& settings, const std::string& messages)
 {
@@ -178,22 +182,6 @@ std::string BareTable(const std::string& table)
     return Upper(point == std::string::npos ? table : table.substr(point + 1));
 }
 
-ExtFailureDiagnosis MissingTable(const std::string& text, const SettingsValues& settings)
-{
-    const std::string table = StatementTable(text);
-    const std::vector<int> types = TypesNaming(BareTable(table), "");
-    const std::string what = "the external database has no table " + table;
-    // A table that not every type writes points at TYPE, one that all write
-    // at the owner prefix.
-    if (!types.empty() && types.size() < 3)
-        return Diagnosis(ExtFailureCause::missingTable, table, what,
-                         "set [DATABASE] TYPE in SL323.ini to the layout of the database (" + TypesText(types) +
-                             "), or create the table");
-    return Diagnosis(ExtFailureCause::missingTable, table, what,
-                     "set [DATABASE] PRENAME in SL323.ini to the schema or owner that holds the tables (now " +
-                         Quoted(settings.preName) + "; empty for plain names), or create them");
-}
-
 std::string ColumnOf(const std::string& messages)
 {
     for (const char* phrase : kNoColumnMessages) {
@@ -215,32 +203,6 @@ bool SaysNoColumn(const std::string& messages)
 {
     return std::any_of(std::begin(kNoColumnMessages), std::end(kNoColumnMessages),
                        [&](const char* phrase) { return Says(messages, phrase); });
-}
-
-ExtFailureDiagnosis MissingColumn(const std::string& text, const std::string& messages, const SettingsValues& settings)
-{
-    const std::string table = StatementTable(text);
-    const std::string column = ColumnOf(messages);
-    const std::vector<int> types = TypesNaming(BareTable(table), column);
-    std::string fix =
-        "set [DATABASE] TYPE in SL323.ini to the layout of the database (now " + std::to_string(settings.type);
-    if (!types.empty() && types.size() < 3) fix += "; " + TypesText(types);
-    if (column == kFlagColumn) fix += " into the level tables";
-    fix += "), or add the column";
-    const std::string what = column.empty()
-                                 ? "table " + table + " of the external database lacks a column that it is written with"
-                                 : "table " + table + " of the external database has no column " + column;
-    return Diagnosis(ExtFailureCause::missingColumn, table + "." + column, what, fix);
-}
-
-ExtFailureDiagnosis CodeTooLong(const std::string& text)
-{
-    const std::string code = StatementStationCode(text);
-    const std::string table = StatementTable(text);
-    return Diagnosis(ExtFailureCause::codeTooLong, code,
-                     "station code " + Quoted(code) + " (" + std::to_string(code.size()) +
-                         " characters) is longer than the column STCD of " + table + " holds",
-                     "map its RTU to a code that fits (the table HUXTOSLID, through the plug-in's settings dialog)");
 }
 
 // The literal that starts at `start` (just after its opening quote), with
@@ -265,10 +227,49 @@ std::string LiteralAt(const std::string& text, size_t start)
 
 }  // namespace
 
+ExtFailureDiagnosis DiagnoseMissingTable(const std::string& table, const SettingsValues& settings)
+{
+    const std::vector<int> types = TypesNaming(BareTable(table), "");
+    const std::string what = "the external database has no table " + table;
+    // A table that not every type writes points at TYPE, one that all write
+    // at the owner prefix.
+    if (!types.empty() && types.size() < 3)
+        return Diagnosis(ExtFailureCause::missingTable, table, what,
+                         "set [DATABASE] TYPE in SL323.ini to the layout of the database (now " +
+                             std::to_string(settings.type) + "; " + TypesText(types) + "), or create the table");
+    return Diagnosis(ExtFailureCause::missingTable, table, what,
+                     "set [DATABASE] PRENAME in SL323.ini to the schema or owner that holds the tables (now " +
+                         Quoted(settings.preName) + "; empty for plain names), or create them");
+}
+
+ExtFailureDiagnosis DiagnoseMissingColumn(const std::string& table, const std::string& column,
+                                          const SettingsValues& settings)
+{
+    const std::vector<int> types = TypesNaming(BareTable(table), column);
+    std::string fix =
+        "set [DATABASE] TYPE in SL323.ini to the layout of the database (now " + std::to_string(settings.type);
+    if (!types.empty() && types.size() < 3) fix += "; " + TypesText(types);
+    if (column == kFlagColumn) fix += " into the level tables";
+    fix += "), or add the column";
+    const std::string what = column.empty()
+                                 ? "table " + table + " of the external database lacks a column that it is written with"
+                                 : "table " + table + " of the external database has no column " + column;
+    return Diagnosis(ExtFailureCause::missingColumn, table + "." + column, what, fix);
+}
+
+ExtFailureDiagnosis DiagnoseCodeTooLong(const std::string& code, const std::string& table, int width)
+{
+    const std::string holds = width > 0 ? " holds (" + std::to_string(width) + ")" : " holds";
+    return Diagnosis(ExtFailureCause::codeTooLong, code,
+                     "station code " + Quoted(code) + " (" + std::to_string(CharacterCount(code)) +
+                         " characters) is longer than the column STCD of " + table + holds,
+                     "map its RTU to a code that fits (the table HUXTOSLID, through the plug-in's settings dialog)");
+}
+
 ExtFailureDiagnosis DiagnoseConnectFailure(const odbc::Status& status, const SettingsValues& settings)
 {
     const std::string messages = Messages(status);
-    if (HasState(status, {kDataSourceNotFound})) return UnknownSource(settings);
+    if (HasState(status, {kDataSourceNotFound})) return DiagnoseUnknownDataSource(settings);
     if (HasState(status, {kDriverNotLoaded}) ||
         (HasState(status, {kGeneralWarning}) && Says(messages, kCannotOpenLibrary)))
         return DriverNotLoaded(settings, messages);
@@ -283,10 +284,11 @@ ExtFailureDiagnosis DiagnoseStatementFailure(const odbc::Status& status, const s
 {
     const std::string messages = Messages(status);
     if (HasState(status, {kNoTable, kNoTablePostgres}) || Says(messages, kNoTableMessage))
-        return MissingTable(statementText, settings);
+        return DiagnoseMissingTable(StatementTable(statementText), settings);
     if (HasState(status, {kNoColumn, kNoColumnPostgres}) || SaysNoColumn(messages))
-        return MissingColumn(statementText, messages, settings);
-    if (HasState(status, {kRightTruncation})) return CodeTooLong(statementText);
+        return DiagnoseMissingColumn(StatementTable(statementText), ColumnOf(messages), settings);
+    if (HasState(status, {kRightTruncation}))
+        return DiagnoseCodeTooLong(StatementStationCode(statementText), StatementTable(statementText), 0);
     return {};
 }
 
@@ -324,4 +326,10 @@ std::string StatementStationCode(const std::string& statementText)
     const size_t values = statementText.find(kValuesLiteral);
     if (values != std::string::npos) return LiteralAt(statementText, values + std::string(kValuesLiteral).size());
     return {};
+}
+
+size_t CharacterCount(const std::string& text)
+{
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }

@@ -40,12 +40,24 @@ ExtFailureDiagnosis DiagnoseConnectFailure(const odbc::Status& status, const Set
 ExtFailureDiagnosis DiagnoseStatementFailure(const odbc::Status& status, const std::string& statementText,
                                              const SettingsValues& settings);
 
+// The diagnoses by cause, for what the check program finds by looking.
+ExtFailureDiagnosis DiagnoseUnknownDataSource(const SettingsValues& settings);
+ExtFailureDiagnosis DiagnoseMissingTable(const std::string& table, const SettingsValues& settings);
+// An empty column: one that the message did not name.
+ExtFailureDiagnosis DiagnoseMissingColumn(const std::string& table, const std::string& column,
+                                          const SettingsValues& settings);
+// The column's width when known, 0 otherwise.
+ExtFailureDiagnosis DiagnoseCodeTooLong(const std::string& code, const std::string& table, int width);
+
 // The data source as the log and the check name it: SOURCENAME in double
 // quotes, with the value of a PWD in a connection string left out.
 std::string DataSourceLabel(const std::string& sourceName);
 // The table that a statement reads or writes ("WDS.ST_PPTN_R"); empty when
 // none is found.
 std::string StatementTable(const std::string& statementText);
+// The characters of a UTF-8 text (a station code's length as STCD counts
+// it).
+size_t CharacterCount(const std::string& text);
 // The station code of a statement (its STCD literal), unquoted; empty when
 // it has none.
 std::string StatementStationCode(const std::string& statementText);
