@@ -33,11 +33,6 @@ std::string AbsolutePath(const std::string& file)
     return error ? file : path.lexically_normal().string();
 }
 
-bool LooksCommented(const std::string& value)
-{
-    return value.find(" ;") != std::string::npos || value.find("\t;") != std::string::npos;
-}
-
 // An optional sign and digits, nothing else.
 bool PlainNumber(const std::string& value)
 {
@@ -75,6 +70,11 @@ std::string DirectoryOf(const std::string& path)
 }
 
 }  // namespace
+
+bool LooksCommented(const std::string& value)
+{
+    return value.starts_with(';') || value.find(" ;") != std::string::npos || value.find("\t;") != std::string::npos;
+}
 
 SettingsFileReview ReviewSettingsFile(const std::string& file)
 {

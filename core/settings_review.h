@@ -32,6 +32,10 @@ struct SettingsFileReview {
     bool ReadableByOthers() const { return (mode & 044) != 0; }
 };
 
+// A text value that holds what looks like a comment: one that starts with
+// ';', or a blank and a ';' after it.
+bool LooksCommented(const std::string& value);
+
 SettingsFileReview ReviewSettingsFile(const std::string& file = kSettingsFile);
 
 // The defaults that a missing file gives, as "SOURCENAME=SL323, ...".

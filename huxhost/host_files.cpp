@@ -10,6 +10,7 @@
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "huxhost/input_error.h"
+#include "odbc/configuration.h"
 #include "odbc/statement.h"
 
 namespace {
@@ -18,6 +19,8 @@ constexpr const char* kLogNotMade = "cannot create the host log: ";
 constexpr const char* kDatabaseNotMade = "cannot create the host database: ";
 constexpr const char* kDatabaseNotWritten = "cannot write the host database: ";
 constexpr const char* kDatabaseNotOpened = "cannot open the host database with the ODBC driver ";
+constexpr const char* kDriverNotListed = "cannot open the host database: the ODBC driver ";
+constexpr const char* kNotInDriverList = " is not in ";
 constexpr mode_t kLogMode = 0644;
 
 // Why the file cannot be written: its own rights when it exists, those of
@@ -44,7 +47,10 @@ void MakeHostDatabase()
     if (const std::string why = WhyNotWritable(path); !why.empty())
         throw FileError(path, (existed ? kDatabaseNotWritten : kDatabaseNotMade) + why);
     const odbc::Statement statement = odbc::Statement::Adopt(LockHSTMT(), &UnLockHSTMT);
-    if (!statement) throw FileError(path, kDatabaseNotOpened + HostCurrentSettings().hostDatabaseDriver);
+    if (statement) return;
+    const std::string driver = HostCurrentSettings().hostDatabaseDriver;
+    if (!odbc::DriverLibrary(driver).empty()) throw FileError(path, kDatabaseNotOpened + driver);
+    throw FileError(path, kDriverNotListed + driver + kNotInDriverList + odbc::CurrentConfigurationFiles().drivers);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "sl323/ext_db_diagnosis.h"
 
+#include <sqlext.h>
+
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
 #include <vector>
 
+#include "core/settings_review.h"
 #include "core/sql_text.h"
 #include "odbc/configuration.h"
 #include "sl323/ext_db_schema.h"
@@ -13,6 +16,8 @@ namespace {
 
 // SQLSTATEs of the driver manager, the ODBC standard and PostgreSQL.
 constexpr const char* kDataSourceNotFound = "IM002";
+// The driver manager's answer to a data source name longer than ODBC allows.
+constexpr const char* kBadLength = "HY090";
 constexpr const char* kDriverNotLoaded = "IM003";
 constexpr const char* kGeneralWarning = "01000";
 constexpr const char* kConnectionClass = "08";
@@ -83,11 +88,6 @@ std::string Upper(std::string text)
 std::string Quoted(const std::string& text)
 {
     return "\"" + text + "\"";
-}
-
-bool LooksCommented(const std::string& value)
-{
-    return value.find(" ;") != std::string::npos || value.find("\t;") != std::string::npos;
 }
 
 std::string DataSourceFile(const std::string& sourceName)
@@ -269,7 +269,9 @@ ExtFailureDiagnosis DiagnoseCodeTooLong(const std::string& code, const std::stri
 ExtFailureDiagnosis DiagnoseConnectFailure(const odbc::Status& status, const SettingsValues& settings)
 {
     const std::string messages = Messages(status);
-    if (HasState(status, {kDataSourceNotFound})) return DiagnoseUnknownDataSource(settings);
+    const bool tooLongForAName = settings.sourceName.find('=') == std::string::npos &&
+                                 settings.sourceName.size() > SQL_MAX_DSN_LENGTH && HasState(status, {kBadLength});
+    if (HasState(status, {kDataSourceNotFound}) || tooLongForAName) return DiagnoseUnknownDataSource(settings);
     if (HasState(status, {kDriverNotLoaded}) ||
         (HasState(status, {kGeneralWarning}) && Says(messages, kCannotOpenLibrary)))
         return DriverNotLoaded(settings, messages);
