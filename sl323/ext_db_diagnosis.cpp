@@ -46,7 +46,7 @@ constexpr const char* kPostgresColumnMessage = "column \"";
 constexpr const char* kCommentNote = " (a ';' inside a value belongs to it: write comments on lines of their own)";
 constexpr const char* kPasswordAttribute = "PWD=";
 constexpr const char* kHiddenValue = "...";
-constexpr const char* kStationLiteral = "STCD='";
+constexpr const char* kStationColumnName = "STCD";
 constexpr const char* kValuesLiteral = "VALUES ('";
 constexpr const char* kFlagColumn = "FLAG";
 
@@ -323,8 +323,15 @@ std::string StatementTable(const std::string& statementText)
 
 std::string StatementStationCode(const std::string& statementText)
 {
-    const size_t where = statementText.find(kStationLiteral);
-    if (where != std::string::npos) return LiteralAt(statementText, where + std::string(kStationLiteral).size());
+    // "STCD='...'", with or without blanks around the '=' (the level writers
+    // write both).
+    for (size_t at = statementText.find(kStationColumnName); at != std::string::npos;
+         at = statementText.find(kStationColumnName, at + 1)) {
+        size_t next = statementText.find_first_not_of(' ', at + std::string(kStationColumnName).size());
+        if (next == std::string::npos || statementText[next] != '=') continue;
+        next = statementText.find_first_not_of(' ', next + 1);
+        if (next != std::string::npos && statementText[next] == '\'') return LiteralAt(statementText, next + 1);
+    }
     const size_t values = statementText.find(kValuesLiteral);
     if (values != std::string::npos) return LiteralAt(statementText, values + std::string(kValuesLiteral).size());
     return {};
