@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include "host/huxbase.h"
 #include "host/mutex.h"
 #include "localcache/save_his_data.h"
+#include "odbc/configuration.h"
 
 namespace {
 
@@ -29,6 +31,45 @@ constexpr SQLINTEGER kSqliteFileSystemCodes[] = {
 };
 constexpr const char* kNotAFolder = "not a folder";
 constexpr const char* kNoDiagnostics = "the driver gave no diagnostics";
+constexpr const char* kDataSourceNotFound = "IM002";
+constexpr const char* kDriverNotLoaded = "IM003";
+// The driver manager's words when a driver name of a connection string is
+// not in the driver list (it then takes the name for a library).
+constexpr const char* kCannotOpenLibrary = "Can't open lib";
+
+enum class CacheHint { driver, dataSource };
+
+bool Says(const odbc::Status& failure, const char* state, const char* phrase = nullptr)
+{
+    for (const odbc::DiagnosticRecord& record : failure.records()) {
+        if (record.state == state || (phrase && record.message.find(phrase) != std::string::npos)) return true;
+    }
+    return false;
+}
+
+// What the ODBC lists lack, when a connect found no data source or driver:
+// the station caches' driver, or the station's data source.
+std::optional<CacheHint> HintFor(const CSaveHisData& station, const odbc::Status& failure)
+{
+    const bool noDataSource = Says(failure, kDataSourceNotFound);
+    const bool noDriver = Says(failure, kDriverNotLoaded, kCannotOpenLibrary);
+    if (!noDataSource && !noDriver) return std::nullopt;
+    if (odbc::DriverLibrary(AccessDriverName()).empty()) return CacheHint::driver;
+    // A file that exists has been registered: a data source still missing was
+    // not written into the list.
+    if (noDataSource && station.LocalDBExists() &&
+        odbc::FindDataSource(station.DataSourceName()).scope == odbc::DataSourceScope::none)
+        return CacheHint::dataSource;
+    return std::nullopt;
+}
+
+std::string HintText(CacheHint hint, const CSaveHisData& station)
+{
+    const odbc::ConfigurationFiles files = odbc::CurrentConfigurationFiles();
+    if (hint == CacheHint::driver)
+        return FormatSql(kCacheDriverHint, AccessDriverName().c_str(), files.drivers.c_str());
+    return FormatSql(kCacheDataSourceHint, station.DataSourceName().c_str(), files.systemDataSources.c_str());
+}
 
 bool FileSystemCause(const odbc::Status& status)
 {
@@ -59,7 +100,9 @@ std::string WhyNotWritable(const std::string& folder)
 
 class CacheFailures {
 public:
-    void Failed(const CSaveHisData& station, const std::string& why)
+    // The hint concerns the ODBC lists, which matter only once the folder
+    // can be written.
+    void Failed(const CSaveHisData& station, const std::string& why, std::optional<CacheHint> hint = std::nullopt)
     {
         const std::string path = station.DatabaseFilePath();
         const std::string folder = FolderOf(path);
@@ -69,8 +112,10 @@ public:
                 m_failingFolder = folder;
                 WriteErrorInfo(FormatSql(kCacheFolderFailsLog, folder.c_str(), folderWhy.c_str()));
             }
-        } else if (m_failingFiles.insert(path).second) {
-            WriteErrorInfo(FormatSql(kCacheFileFailsLog, path.c_str(), why.c_str(), station.StationCode().c_str()));
+        } else {
+            if (m_failingFiles.insert(path).second)
+                WriteErrorInfo(FormatSql(kCacheFileFailsLog, path.c_str(), why.c_str(), station.StationCode().c_str()));
+            if (hint && m_hinted.insert(*hint).second) WriteErrorInfo(HintText(*hint, station));
         }
         Publish();
     }
@@ -93,6 +138,7 @@ public:
         LockGuard lock(m_mutex);
         m_failingFolder.clear();
         m_failingFiles.clear();
+        m_hinted.clear();
         Publish();
     }
 
@@ -105,6 +151,7 @@ private:
     Mutex m_mutex;
     std::string m_failingFolder GUARDED_BY(m_mutex);
     std::set<std::string> m_failingFiles GUARDED_BY(m_mutex);
+    std::set<CacheHint> m_hinted GUARDED_BY(m_mutex);
     // Whether anything fails: the one thing a working write looks at.
     std::atomic<bool> m_any{false};
 };
@@ -117,9 +164,11 @@ CacheFailures& Failures()
 
 }  // namespace
 
-void NoteStationCacheUnusable(const CSaveHisData& station, const std::string& why)
+void NoteStationCacheUnusable(const CSaveHisData& station, const std::string& what, const odbc::Status& failure)
 {
-    Failures().Failed(station, why.empty() ? std::string(kNoDiagnostics) : why);
+    std::string why = failure.records().empty() ? std::string() : failure.DescribeRecords();
+    if (!what.empty()) why = why.empty() ? what : what + ": " + why;
+    Failures().Failed(station, why.empty() ? std::string(kNoDiagnostics) : why, HintFor(station, failure));
 }
 
 void NoteFailedStationCacheStatement(const CSaveHisData& station, const odbc::Status& status)

@@ -43,7 +43,7 @@ bool CSaveHisData::CreateLocalDB()
 {
     const std::string path = DatabaseFilePath();
     if (!LocalDBExists() && !MakeLocalDatabaseFile(path)) {
-        NoteStationCacheUnusable(*this, kCacheFileNotMade);
+        NoteStationCacheUnusable(*this, kCacheFileNotMade, LastHostConnectFailure());
         return false;
     }
     RegisterLocalDataSource(DataSourceName(), path);
@@ -65,7 +65,7 @@ void CSaveHisData::CloseLocalDB()
 odbc::Statement CSaveHisData::GetStatement()
 {
     if (!m_connection.connected() && !OpenLocalDB()) {
-        NoteStationCacheUnusable(*this, LastHostConnectFailure().DescribeRecords());
+        NoteStationCacheUnusable(*this, {}, LastHostConnectFailure());
         return {};
     }
     odbc::Statement statement = m_connection.Borrow();

@@ -1,11 +1,15 @@
 // When the station caches cannot be used the log says so once, with where
 // and why, and once more when they can be used again; never once per
 // reading. The lines of failed statements stay as they are.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
 #include "core/domain_types.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
+#include "odbc/configuration.h"
 #include "tests/localcache/local_cache_fixture.h"
 #include "tests/support/files.h"
 
@@ -83,6 +87,46 @@ TEST_F(CacheFailureTest, StationFileThatCannotBeUsedIsReportedOnceAndItsEndOnce)
     EXPECT_EQ(CachedRows(*station), static_cast<size_t>(kReadings));
     EXPECT_EQ(HostLogLinesWith("SL323: the station cache " + station->DatabaseFilePath() + " can be used again").size(),
               1u);
+}
+
+// A driver that the driver list lacks: no station's file can be made. Each
+// station says so once; the hint, naming the setting, comes once for all.
+TEST_F(CacheFailureTest, DriverMissingFromTheListIsHintedOnceForAllStations)
+{
+    setenv(kAccessDriverVariable, "NoSuchDriver", 1);
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    auto first = Station("1204");
+    auto second = Station("1501");
+    EXPECT_FALSE(first->CreateLocalDB());
+    EXPECT_FALSE(second->CreateLocalDB());
+    CacheReadings(*first, sensor, 0);
+    unsetenv(kAccessDriverVariable);
+
+    EXPECT_EQ(HostLogLinesWith("SL323: the station cache ").size(), 2u);
+    EXPECT_EQ(HostLogLinesWith("cannot be used (the database file cannot be made: SQLSTATE=01000").size(), 2u);
+    const std::vector<std::string> hints = HostLogLinesWith("SL323 hint: ");
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0], "SL323 hint: the ODBC driver \"NoSuchDriver\" of the station caches is not in " +
+                            odbc::CurrentConfigurationFiles().drivers +
+                            "; add it there, or set HUX_ACCESS_DRIVER to a driver that is");
+}
+
+// A data source list that cannot be written (a folder where the file should
+// be, which binds every user): the file is made, its data source is not.
+TEST_F(CacheFailureTest, DataSourceListThatCannotBeWrittenIsHinted)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    const std::string list = odbc::CurrentConfigurationFiles().systemDataSources;
+    ASSERT_EQ(std::remove(list.c_str()), 0);
+    ASSERT_EQ(mkdir(list.c_str(), 0755), 0);
+    auto station = Station("1204");
+    CacheReadings(*station, sensor, 0);
+
+    ASSERT_EQ(HostLogLinesWith("SL323: the station cache ").size(), 1u);
+    EXPECT_EQ(HostLogLinesWith("SL323 hint: "),
+              (std::vector<std::string>{"SL323 hint: the data source SL_1204 of a station cache is not in " + list +
+                                        "; let the user that runs the host write that list (ODBCSYSINI names its "
+                                        "folder)"}));
 }
 
 // A failure that is the statement's own (a duplicate time after a failed
