@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "odbc/configuration.h"
 #include "sl323/ext_db_diagnosis.h"
@@ -14,18 +15,12 @@ namespace {
 constexpr const char* kListsCheck = "ODBC lists";
 constexpr const char* kDataSourceCheck = "data source";
 
-std::string Folder(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 // Why the installer could not add a data source to the list; empty when it
 // can (an existing list is rewritten whole, a missing one made).
 std::string WhyNotWritable(const std::string& list)
 {
     if (access(list.c_str(), F_OK) == 0) return access(list.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
-    return access(Folder(list).c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
+    return access(std::filesystem::path(list).parent_path().c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
 }
 
 class LoadedLibrary {

@@ -24,12 +24,6 @@ std::string ValuesText(const SettingsValues& values)
            ", TYPE=" + std::to_string(values.type);
 }
 
-std::string Folder(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 CheckResult FileCheck(const SettingsFileReview& review, const SettingsValues& values)
 {
     switch (review.state) {
@@ -41,10 +35,9 @@ CheckResult FileCheck(const SettingsFileReview& review, const SettingsValues& va
     case SettingsFileReview::State::missing:
         break;
     }
-    return Fails(
-        kFileCheck,
-        "no SL323.ini in " + Folder(review.path) + ", so the defaults are used (" + DefaultSettingsText() + ")",
-        "write SL323.ini in the folder that the host runs in (README: Settings)");
+    return Fails(kFileCheck,
+                 "no SL323.ini in " + review.folder + ", so the defaults are used (" + DefaultSettingsText() + ")",
+                 "write SL323.ini in the folder that the host runs in (README: Settings)");
 }
 
 CheckResult ValuesCheck(const SettingsFileReview& review, const SettingsValues& values)

@@ -64,11 +64,6 @@ void ReviewValues(const std::string& file, SettingsFileReview& review)
     }
 }
 
-std::string DirectoryOf(const std::string& path)
-{
-    return std::filesystem::path(path).parent_path().string();
-}
-
 }  // namespace
 
 bool LooksCommented(const std::string& value)
@@ -80,6 +75,7 @@ SettingsFileReview ReviewSettingsFile(const std::string& file)
 {
     SettingsFileReview review;
     review.path = AbsolutePath(file);
+    review.folder = std::filesystem::path(review.path).parent_path().string();
     struct stat info {};
     if (stat(file.c_str(), &info) != 0) {
         review.state = SettingsFileReview::State::missing;
@@ -119,7 +115,7 @@ std::vector<std::string> SettingsFileNotices(const SettingsFileReview& review)
 {
     const std::string defaults = DefaultSettingsText();
     if (review.state == SettingsFileReview::State::missing)
-        return {FormatSql(kMissingNotice, DirectoryOf(review.path).c_str(), defaults.c_str())};
+        return {FormatSql(kMissingNotice, review.folder.c_str(), defaults.c_str())};
     if (review.state == SettingsFileReview::State::unreadable)
         return {FormatSql(kUnreadableNotice, review.path.c_str(), review.reason.c_str(), defaults.c_str())};
     std::vector<std::string> notices;

@@ -22,7 +22,8 @@ struct SettingsFileReview {
         std::optional<int> readAs;  // for a number: what it is read as
     };
 
-    std::string path;  // absolute
+    std::string path;    // absolute
+    std::string folder;  // the folder of that path
     State state = State::missing;
     std::string reason;  // why it was not read
     unsigned mode = 0;   // permission bits of a file that was read
