@@ -61,6 +61,18 @@ std::string ValueText(const SettingRow& row, const SettingsValues& values)
 
 }  // namespace
 
+const std::vector<SettingsFileKey>& SettingsFileKeys()
+{
+    static const std::vector<SettingsFileKey> keys = [] {
+        std::vector<SettingsFileKey> rows;
+        for (const SettingRow& row : kSettingRows)
+            rows.push_back(
+                {row.section, row.key, row.defaultValue, row.text == nullptr, row.text == &SettingsValues::password});
+        return rows;
+    }();
+    return keys;
+}
+
 SettingsValues CurrentSettings()
 {
     SharedLockGuard lock(g_settingsMutex);
@@ -116,7 +128,10 @@ void WriteSettings(const std::string& file)
     for (const SettingRow& row : kSettingRows) WriteProfileString(file, row.section, row.key, ValueText(row, values));
 }
 
-void ResetSettings() { ReplaceSettings(SettingsValues{}); }
+void ResetSettings()
+{
+    ReplaceSettings(SettingsValues{});
+}
 
 std::string LocalDbPassword()
 {

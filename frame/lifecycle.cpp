@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/plugin_state.h"
+#include "core/settings_review.h"
 #include "core/type_registration.h"
 #include "host/huxbase.h"
 #include "host/mutex.h"
@@ -81,6 +82,7 @@ void StartPlugin()
     RegisterTypes();
     PluginLock();
     ReadSettings();
+    LogSettingsFileNotices();
     EnsureMappingTable();
     LoadStationCodeMap();
     BuildStationDatabaseMap();

@@ -34,8 +34,11 @@ const char* const kUsageText =
     "      2, 5, 6 and 7 and one of type 3, with five-minute samples for N days (default 1)\n"
     "      from the start (default: yesterday 00:00:00).\n"
     "  huxhost --help\n"
+    "  huxhost --version\n"
     "\n"
     "Exit codes: 0 done, 1 bad input or output file, 2 plug-in cannot be loaded, 3 bad command line.\n";
+
+const char* const kVersionText = "huxhost " HUX_VERSION "\n";
 
 namespace {
 
@@ -45,8 +48,7 @@ class ArgumentReader {
 public:
     ArgumentReader(const std::vector<std::string>& arguments, const std::string& command)
         : m_arguments(arguments), m_command(command)
-    {
-    }
+    {}
 
     bool AtEnd() const { return m_next >= m_arguments.size(); }
     const std::string& Take() { return m_arguments[m_next++]; }
@@ -220,9 +222,8 @@ CommandLine ParseSimulate(ArgumentReader& reader)
 
 bool AsksForHelp(const std::vector<std::string>& arguments)
 {
-    return arguments.front() == "help" || std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) {
-               return a == "--help" || a == "-h";
-           });
+    return arguments.front() == "help" || std::any_of(arguments.begin(), arguments.end(),
+                                                      [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 
 }  // namespace
@@ -231,6 +232,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     if (arguments.empty()) throw UsageError("no command given");
     if (AsksForHelp(arguments)) return CommandLine{};
+    if (arguments.front() == "--version") {
+        if (arguments.size() > 1) throw UsageError("--version takes no arguments");
+        CommandLine line;
+        line.command = Command::version;
+        return line;
+    }
     const std::string& command = arguments.front();
     ArgumentReader reader(arguments, command);
     if (command == "info") return ParseInfo(reader);

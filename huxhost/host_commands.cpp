@@ -93,9 +93,9 @@ int Simulate(const CommandLine& line, std::ostream& out)
     WriteTextFile(replayPath, FormatReplay(simulation.batches, [&network](int32_t sensorId) {
                       return SimulatedValueDecimals(network, sensorId);
                   }));
-    out << kProgram << "wrote " << networkPath << " (" << network.rtus().size() << " RTUs, "
-        << network.sensors().size() << " sensors) and " << replayPath << " (" << simulation.batches.size()
-        << " batches, " << SampleTotal(simulation.batches) << " samples)\n";
+    out << kProgram << "wrote " << networkPath << " (" << network.rtus().size() << " RTUs, " << network.sensors().size()
+        << " sensors) and " << replayPath << " (" << simulation.batches.size() << " batches, "
+        << SampleTotal(simulation.batches) << " samples)\n";
     return kExitDone;
 }
 
@@ -104,6 +104,9 @@ int Dispatch(const CommandLine& line, std::ostream& out)
     switch (line.command) {
     case Command::help:
         out << kUsageText;
+        return kExitDone;
+    case Command::version:
+        out << kVersionText;
         return kExitDone;
     case Command::info:
         return Info(line, out);

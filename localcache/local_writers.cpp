@@ -2,12 +2,13 @@
 // of its station's database, keyed by its time, inserted or updated.
 #include <memory>
 
+#include "core/domain_types.h"
 #include "core/settings.h"
+#include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "host/owned_sample_batch.h"
+#include "localcache/cache_failures.h"
 #include "localcache/save_his_data.h"
-#include "core/domain_types.h"
-#include "core/sql_text.h"
 #include "odbc/access_lock.h"
 
 namespace {
@@ -114,5 +115,7 @@ bool CSaveHisData::ExecuteSQL(const std::string& text)
 {
     const odbc::AccessLock lock;
     odbc::Statement statement = GetStatement();
-    return statement && Run(statement, text, kWriteErrorPrefix).ok();
+    if (!statement || !Run(statement, text, kWriteErrorPrefix).ok()) return false;
+    NoteStationCacheWritten(*this);
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "host/huxbase.h"
+#include "localcache/cache_failures.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_database_file.h"
 #include "localcache/station_key_encoding.h"
@@ -41,7 +42,10 @@ bool CSaveHisData::LocalDBExists() const
 bool CSaveHisData::CreateLocalDB()
 {
     const std::string path = DatabaseFilePath();
-    if (!LocalDBExists() && !MakeLocalDatabaseFile(path)) return false;
+    if (!LocalDBExists() && !MakeLocalDatabaseFile(path)) {
+        NoteStationCacheUnusable(*this, kCacheFileNotMade, LastHostConnectFailure());
+        return false;
+    }
     RegisterLocalDataSource(DataSourceName(), path);
     return true;
 }
@@ -60,7 +64,10 @@ void CSaveHisData::CloseLocalDB()
 
 odbc::Statement CSaveHisData::GetStatement()
 {
-    if (!m_connection.connected() && !OpenLocalDB()) return {};
+    if (!m_connection.connected() && !OpenLocalDB()) {
+        NoteStationCacheUnusable(*this, {}, LastHostConnectFailure());
+        return {};
+    }
     odbc::Statement statement = m_connection.Borrow();
     if (!statement) CloseLocalDB();
     return statement;
@@ -72,6 +79,7 @@ odbc::Status CSaveHisData::Run(odbc::Statement& statement, const std::string& te
     if (status.ok()) return status;
     WriteErrorInfo(errorPrefix + text);
     WriteSQLErrorInfo(m_connection.handle(), statement.handle());
+    NoteFailedStationCacheStatement(*this, status);
     CloseLocalDB();
     return status;
 }

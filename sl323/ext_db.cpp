@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "host/mutex.h"
 #include "odbc/connection.h"
+#include "sl323/ext_db_reporting.h"
 #include "sl323/ext_db_testing.h"
 
 namespace {
@@ -19,8 +20,8 @@ constexpr std::chrono::milliseconds kDefaultReconnectPause = std::chrono::second
 // Everything below is used with the plug-in lock held, except the counter.
 odbc::Connection& ExtConnection() REQUIRES(PluginLock())
 {
-    static odbc::Connection connection(
-        kHostHandles, {.queryTimeoutSeconds = kExtDBQueryTimeoutSeconds, .cancellable = true});
+    static odbc::Connection connection(kHostHandles,
+                                       {.queryTimeoutSeconds = kExtDBQueryTimeoutSeconds, .cancellable = true});
     return connection;
 }
 
@@ -45,6 +46,7 @@ bool OpenExtDB()
     const SettingsValues settings = CurrentSettings();
     ++g_connectAttempts;
     const bool connected = OpenThroughHost(ExtConnection(), settings.sourceName, settings.user, settings.password);
+    NoteExtDBConnect(settings, connected);
     if (connected)
         g_lastFailedConnect.reset();
     else
@@ -81,6 +83,7 @@ void SetExtDBReconnectPause(std::chrono::milliseconds pause)
 void ForgetFailedExtDBConnect()
 {
     g_lastFailedConnect.reset();
+    ForgetExtDBHints();
 }
 
 int ExtDBConnectAttempts()
@@ -95,5 +98,6 @@ void ResetExtDBForTesting()
     g_lastFailedConnect.reset();
     g_reconnectPause = kDefaultReconnectPause;
     g_connectAttempts = 0;
+    ResetExtDBReporting();
     SetExtDBStatementObserver({});
 }

@@ -13,15 +13,13 @@
 
 namespace {
 
-constexpr const char* kHostDatabaseFile = "HUXCOMM.MDB";
-
 // The file is looked up at each connect, so a host that changes directory
 // reopens the database of its new directory.
 std::string HostDatabaseConnectionString()
 {
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
-    const std::string path = (directory / kHostDatabaseFile).string();
+    const std::string path = (directory / kHostDatabaseFileName).string();
     return "DRIVER={" + HostCurrentSettings().hostDatabaseDriver + "};Database=" + path + ";";
 }
 

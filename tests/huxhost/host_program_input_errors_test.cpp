@@ -1,9 +1,9 @@
 // Bad input to the real program: each gives one message naming the file and
 // the line, a non-zero exit code, and never reaches the plug-in.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "tests/huxhost/host_program_process.h"
 #include "tests/support/files.h"
@@ -34,8 +34,7 @@ const BadInput kBadInputs[] = {
     {"unknown line kind", kNetwork + "STATION 7 2 x\n", kReplay,
      "network.txt:6: unknown line kind 'STATION' (expected RTU or SENSOR)"},
     {"RTU id not an integer", "RTU 5x 5 name\n", kReplay, "network.txt:1: bad RTU id '5x' (not an integer)"},
-    {"RTU without type", "\n\nRTU 5\n", kReplay,
-     "network.txt:3: missing RTU type (expected RTU <id> <type> <name>)"},
+    {"RTU without type", "\n\nRTU 5\n", kReplay, "network.txt:3: missing RTU type (expected RTU <id> <type> <name>)"},
     {"RTU without name", "RTU 5 5   # no name\n", kReplay,
      "network.txt:1: RTU without a name (expected RTU <id> <type> <name>)"},
     {"duplicate RTU", kNetwork + "RTU 6 2 again\n", kReplay,
@@ -105,7 +104,8 @@ protected:
     // plug-in, which records any call it gets.
     huxtest::ProgramResult Run()
     {
-        return RunHuxhost({"run", FAKE_PLUGIN_PATH, "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
+        return RunHuxhost(
+            {"run", FAKE_PLUGIN_PATH, "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
     }
 
     void ExpectRefused(const huxtest::ProgramResult& result, const std::string& message)
@@ -140,8 +140,8 @@ TEST_F(HostProgramInputErrors, MissingFilesAreNamed)
 TEST_F(HostProgramInputErrors, ControlCharactersInFileNamesAreEscaped)
 {
     WriteFile(PathIn("replay.txt"), kReplay);
-    const huxtest::ProgramResult missing = RunHuxhost(
-        {"run", FAKE_PLUGIN_PATH, "--network", "net\nwork.txt", "--replay", "replay.txt", "--linger", "0"});
+    const huxtest::ProgramResult missing =
+        RunHuxhost({"run", FAKE_PLUGIN_PATH, "--network", "net\nwork.txt", "--replay", "replay.txt", "--linger", "0"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "huxhost: net\\nwork.txt: cannot open: No such file or directory\n");
 
@@ -172,8 +172,8 @@ TEST_F(HostProgramInputErrors, BadInputIsReportedBeforeThePluginIsLoaded)
 {
     WriteFile(PathIn("network.txt"), kNetwork);
     WriteFile(PathIn("replay.txt"), "2024-06-01 08:00:00 9 51 12.5 0 0 0\n");
-    const huxtest::ProgramResult result = RunHuxhost(
-        {"run", "no-such-plugin.so", "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
+    const huxtest::ProgramResult result =
+        RunHuxhost({"run", "no-such-plugin.so", "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "huxhost: replay.txt:1: unknown RTU 9 (not in the network)\n");
 }
@@ -220,6 +220,7 @@ TEST_F(HostProgramInputErrors, BadCommandLinesExitWithUsageCode)
         {{"simulate", "--days", "3", "--out", "d", "--start", "9999-12-30 00:00:01"},
          "bad --start value '9999-12-30 00:00:01': 3 days from it run past 9999-12-31 23:59:59"},
         {{"info", "a.so", "b\nc"}, "unknown argument 'b\\nc' for info"},
+        {{"--version", "run"}, "--version takes no arguments"},
         {{"simulate", "--out", "d", "--days", "1\r"}, "bad --days value '1\\r' (an integer from 1 to 366)"},
         {{"simulate", "--out", "d", "--start", "2024-06-01\n08:00:00"},
          "bad --start value '2024-06-01\\n08:00:00': bad date '2024-06-01\\n08:00:00' (expected YYYY-MM-DD)"},
@@ -240,6 +241,35 @@ TEST_F(HostProgramInputErrors, HelpPrintsTheUsage)
     EXPECT_NE(result.out.find("huxhost simulate --out DIR"), std::string::npos);
     EXPECT_NE(result.out.find("huxhost gui PLUGIN --network FILE"), std::string::npos);
     EXPECT_EQ(result.err, "");
+}
+
+TEST_F(HostProgramInputErrors, VersionPrintsTheVersion)
+{
+    const huxtest::ProgramResult result = RunHuxhost({"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, std::string("huxhost ") + HUX_VERSION + "\n");
+    EXPECT_EQ(result.err, "");
+}
+
+// The host log and the host database are the host's own files: a run that
+// cannot make them ends before the plug-in is loaded, naming the file.
+TEST_F(HostProgramInputErrors, HostFilesThatCannotBeMadeAreNamed)
+{
+    WriteFile(PathIn("network.txt"), "RTU 1 5 river\n");
+    WriteFile(PathIn("replay.txt"), "");
+    const std::vector<std::string> run = {"run",         FAKE_PLUGIN_PATH, "--network",
+                                          "network.txt", "--replay",       "replay.txt"};
+    ASSERT_EQ(mkdir(PathIn("huxhost.log").c_str(), 0755), 0);
+    huxtest::ProgramResult result = RunHuxhost(run);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "huxhost: huxhost.log: cannot create the host log: Is a directory\n");
+
+    ASSERT_EQ(rmdir(PathIn("huxhost.log").c_str()), 0);
+    ASSERT_EQ(mkdir(PathIn("HUXCOMM.MDB").c_str(), 0755), 0);
+    result = RunHuxhost(run);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "huxhost: HUXCOMM.MDB: cannot open the host database with the ODBC driver SQLite3\n");
+    EXPECT_EQ(result.out, "");
 }
 
 TEST_F(HostProgramInputErrors, UnwritableSimulationDirectoryIsNamed)

@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace huxtest {
+#include "tests/support/program_run.h"
 
-struct ProgramResult {
-    int exitCode = -1;  // -1 when it did not exit normally (a crash)
-    std::string out;
-    std::string err;
-};
+namespace huxtest {
 
 ProgramResult RunHuxhost(const std::vector<std::string>& arguments);
 

@@ -2,26 +2,25 @@
 // its schema, registering the data source at every connect, connecting,
 // and what a failure leaves behind.
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 #include "core/plugin_state.h"
 #include "core/station_keys.h"
 #include "core/type_registration.h"
-#include "localcache/station_databases.h"
-#include "mapping/station_code_map.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "odbc/access_lock.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
+#include "localcache/station_databases.h"
 #include "localcache/station_key_encoding.h"
+#include "mapping/station_code_map.h"
+#include "odbc/access_lock.h"
 #include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
 #include "tests/support/files.h"
@@ -49,9 +48,16 @@ struct KeyCase {
 };
 
 const KeyCase kKeyCases[] = {
-    {"1204", "SL_1204"},       {"60101500", "SL_60101500"}, {"AB_x-1", "SL_AB_x-1"}, {"", "SL_"},
-    {"a/b", "SL_a%2Fb"},       {"..", "SL_%2E%2E"},         {"x'y", "SL_x%27y"},     {"50%", "SL_50%25"},
-    {"a b;c]", "SL_a%20b%3Bc%5D"}, {"\xE6\xB0\xB4", "SL_%E6%B0%B4"},
+    {"1204", "SL_1204"},
+    {"60101500", "SL_60101500"},
+    {"AB_x-1", "SL_AB_x-1"},
+    {"", "SL_"},
+    {"a/b", "SL_a%2Fb"},
+    {"..", "SL_%2E%2E"},
+    {"x'y", "SL_x%27y"},
+    {"50%", "SL_50%25"},
+    {"a b;c]", "SL_a%20b%3Bc%5D"},
+    {"\xE6\xB0\xB4", "SL_%E6%B0%B4"},
     // The longest name the driver manager takes (32) is kept as it is.
     {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "SL_ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
     {"%%%%%%%%%_", "SL_%25%25%25%25%25%25%25%25%25_"},
@@ -88,8 +94,8 @@ TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
 TEST_F(StationDatabaseTest, LongKeysGetDataSourceNamesTheDriverManagerAccepts)
 {
     const std::string kLongKeys[] = {
-        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x80",                  // four CJK characters
-        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x8C",                  // the same three, another fourth
+        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x80",  // four CJK characters
+        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x8C",  // the same three, another fourth
         std::string(30, 'A'),
         std::string(30, 'A') + "B",
     };
@@ -183,11 +189,9 @@ TEST_F(StationDatabaseTest, StationWriteWaitsForAnotherWritersLock)
     const int writer = huxtest::CurrentThreadId();
     std::atomic<bool> written{false};
     std::thread release([&] {
-        EXPECT_TRUE(huxtest::WaitUntil([&] { return written || huxtest::ThreadIsAsleep(writer); }, huxtest::kWaitBound,
-                                       [&] {
-                                           return std::string("the writer is in state ") +
-                                                  huxtest::ThreadState(writer);
-                                       }));
+        EXPECT_TRUE(
+            huxtest::WaitUntil([&] { return written || huxtest::ThreadIsAsleep(writer); }, huxtest::kWaitBound,
+                               [&] { return std::string("the writer is in state ") + huxtest::ThreadState(writer); }));
         EXPECT_FALSE(written) << "the write ended while the other writer held its lock";
         other.Exec("COMMIT");
     });
@@ -273,7 +277,11 @@ TEST_F(StationDatabaseTest, FolderNamedLikeTheFileCountsAsTheFileAndEveryConnect
     EXPECT_EQ(station->Connection(), nullptr);
     EXPECT_TRUE(fs::is_directory(station->DatabaseFilePath()));
     EXPECT_TRUE(fs::is_empty(station->DatabaseFilePath()));
-    EXPECT_EQ(HostLogLinesWith("Error"), std::vector<std::string>{});
+    // One line when the station's cache starts to fail, no statement lines.
+    EXPECT_EQ(HostLogLinesWith("Error SQL"), std::vector<std::string>{});
+    EXPECT_EQ(HostLogLinesWith("SaveLocalData Error"), std::vector<std::string>{});
+    ASSERT_EQ(HostLogLinesWith("SL323: the station cache ").size(), 1u);
+    EXPECT_EQ(huxtest::HostLogLines().size(), 1u);
 }
 
 TEST_F(StationDatabaseTest, FileThatCannotBeMadeGivesFalseAndNoDataSource)
@@ -357,8 +365,8 @@ TEST_F(StationDatabaseTest, FailedStatementIsLoggedAndTheNextStatementReconnects
         own.Exec("DROP TABLE ST_PPTN_R");
     }
 
-    station->SaveSamples(MakeBatch(1204, {MakeSample(rain, BaseTime(), 2.5f), MakeSample(level, BaseTime(), 3.25f)})
-                             ->batch());
+    station->SaveSamples(
+        MakeBatch(1204, {MakeSample(rain, BaseTime(), 2.5f), MakeSample(level, BaseTime(), 3.25f)})->batch());
 
     EXPECT_EQ(HostLogLinesWith("CSaveHisData Error SQL : "),
               std::vector<std::string>{"CSaveHisData Error SQL : SELECT TM FROM ST_PPTN_R WHERE TM = {ts "
