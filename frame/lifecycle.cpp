@@ -14,16 +14,16 @@
 #include "mapping/station_code_map.h"
 #include "realtime/hourly_rain_thread.h"
 #include "realtime/realtime_thread.h"
+#include "reexport/export_thread.h"
 #include "sl323/ext_db.h"
 
 namespace {
 
-// The four worker threads, in start order. The local-data export thread
-// arrives with the re-export; its slot stays empty until then.
+// The four worker threads, in start order.
 struct WorkerSlots {
     OwnedWorker<CExtDBThread> realtime;
     OwnedWorker<CSLRainProcThread> hourlyRain;
-    OwnedWorker<CStoppableThread> localExport;
+    OwnedWorker<COutLocalDataThread> localExport;
     OwnedWorker<CDeleteMyDeadData> purge;
 };
 
@@ -85,6 +85,7 @@ void StartPlugin()
     BuildStationDatabaseMap();
     StartWorker(g_slots.realtime);
     StartWorker(g_slots.hourlyRain);
+    StartWorker(g_slots.localExport);
     StartWorker(g_slots.purge);
     g_started = true;
 }
@@ -94,7 +95,7 @@ void StopPlugin()
     std::lock_guard lifecycle(g_lifecycleMutex);
     g_started = false;
     StopWorker(g_slots.purge, [](CDeleteMyDeadData& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
-    StopWorker(g_slots.localExport, [](CStoppableThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
+    StopWorker(g_slots.localExport, [](COutLocalDataThread& t) { t.StopOutLocalDataThread(); });
     StopWorker(g_slots.hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
     StopWorker(g_slots.realtime, [](CExtDBThread& t) { t.StopExtDBThread(); });
     // The library is unloaded next: its connection must not outlive it.
@@ -117,6 +118,21 @@ bool RealtimeThreadRunning()
 {
     std::shared_lock lock(g_slotsMutex);
     return g_slots.realtime != nullptr;
+}
+
+// Under the slot lock shared: shut-down takes the thread out of its slot
+// before it stops it, so a hand-over reaches a running thread or none.
+bool HandOverLocalExport(const std::vector<std::string>& stationKeys, const CDateTime& start, const CDateTime& end,
+                         QObject* progressWindow)
+{
+    std::shared_lock lock(g_slotsMutex);
+    return g_slots.localExport && g_slots.localExport->HandOver(stationKeys, start, end, progressWindow);
+}
+
+void StopLocalExportRun()
+{
+    std::shared_lock lock(g_slotsMutex);
+    if (g_slots.localExport) g_slots.localExport->PostStop();
 }
 
 void ApplyConfirmedSettings(const SettingsValues& values)
