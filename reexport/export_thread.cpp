@@ -19,6 +19,8 @@ bool COutLocalDataThread::HandOver(const std::vector<std::string>& stationKeys, 
     m_stationKeys.insert(m_stationKeys.end(), stationKeys.begin(), stationKeys.end());
     m_start = start;
     m_end = end;
+    // The relay owns itself (progress_relay.h): this thread only posts to it,
+    // until its done.
     m_progress = progressWindow ? new ProgressRelay(progressWindow) : nullptr;
     SetExportBusy(true);
     m_startEvent.Set();
