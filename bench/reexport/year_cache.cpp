@@ -29,8 +29,10 @@ bool InsertAll(huxtest::SqlConnection& connection, const char* head, std::string
     CDateTime time = start;
     for (int first = 0; first < steps; first += kRowsPerInsert) {
         std::string text = head;
-        for (int step = first; step < steps && step < first + kRowsPerInsert; ++step, time += kStep)
-            text += (step == first ? "" : ",") + values(time, step);
+        for (int step = first; step < steps && step < first + kRowsPerInsert; ++step, time += kStep) {
+            if (step != first) text += ',';
+            text += values(time, step);
+        }
         if (!connection.Exec(text, true)) return false;
     }
     return true;
