@@ -14,6 +14,10 @@
 // PostgreSQL is used when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
 // HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +40,8 @@
 #include "localcache/cached_readings.h"
 #include "localcache/save_his_data.h"
 #include "localcache/station_databases.h"
-#include "reexport/export_busy.h"
 #include "reexport/export_thread.h"
+#include "reexport/progress_relay.h"
 #include "sl323/ext_db.h"
 #include "tests/support/files.h"
 #include "tests/support/host_log.h"
@@ -55,7 +59,6 @@ const CDateTime kStart(2010, 1, 1, 0, 0, 0);
 constexpr double kPauseSeconds = kStationDayPauseMs / 1000.0;
 // Each station-day begins with the reading of its rain window.
 const std::string kStationDayBegins = std::string(kReadRainRows).substr(0, std::string(kReadRainRows).find('{'));
-constexpr auto kBusyPoll = std::chrono::milliseconds(5);
 constexpr const char* kErrorMark = "Error";
 
 struct Options {
@@ -134,10 +137,31 @@ bool CopyTemplate(const std::string& templatePath, const CSaveHisData& station, 
     return !failure;
 }
 
-void WaitForTheRun()
-{
-    while (ExportBusy()) std::this_thread::sleep_for(kBusyPoll);
-}
+// The run's progress window: the benchmark sleeps in an event loop until
+// the done message wakes it. Polling the busy flag instead would wake a
+// thread of the benchmark's own beside the export thread, which the floor
+// does not have.
+class RunEnd : public QObject {
+public:
+    bool event(QEvent* event) override
+    {
+        if (static_cast<uint32_t>(event->type()) != kWmOutLocalDone) return QObject::event(event);
+        m_ended = Clock::now();
+        m_loop.quit();
+        return true;
+    }
+
+    // From the hand-over to the done message.
+    double Wait(const Clock::time_point& started)
+    {
+        m_loop.exec();
+        return Seconds(m_ended - started);
+    }
+
+private:
+    QEventLoop m_loop;
+    Clock::time_point m_ended;
+};
 
 // The export thread re-exports the station-year; with `recorded`, every
 // statement that reaches a data source is recorded.
@@ -161,11 +185,11 @@ RunFigures RunPlugin(BenchFolder& folder, Engine engine, int days, const std::st
     OwnedWorker<COutLocalDataThread> thread = MakeWorker<COutLocalDataThread>();
     thread->CreateThread();
     thread->ResumeThread();
+    RunEnd end;
     ArmStatementClock(name);
     const auto started = Clock::now();
-    thread->HandOver({kStation}, kStart, kStart + CDateTimeSpan(days, 0, 0, 0), nullptr);
-    WaitForTheRun();
-    figures.seconds = Seconds(Clock::now() - started);
+    thread->HandOver({kStation}, kStart, kStart + CDateTimeSpan(days, 0, 0, 0), &end);
+    figures.seconds = end.Wait(started);
     TakeSpan(StopStatementClock(), figures);
     thread->StopOutLocalDataThread();
     if (recorded) {
@@ -322,6 +346,7 @@ bool RunEngine(BenchFolder& folder, const Options& options, Engine engine, const
 
 int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv);
     Options options;
     if (!ParseOptions(argc, argv, options)) return 2;
     BenchFolder folder(options.folder, options.keep);
