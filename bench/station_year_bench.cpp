@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/realtime/bench_folder.h"
+#include "bench/realtime/bench_options.h"
 #include "bench/realtime/external_database.h"
 #include "bench/realtime/figures.h"
 #include "bench/realtime/statement_recorder.h"
@@ -43,7 +44,6 @@
 #include "reexport/export_thread.h"
 #include "reexport/progress_relay.h"
 #include "sl323/ext_db.h"
-#include "tests/support/files.h"
 #include "tests/support/host_log.h"
 #include "tests/support/plugin_work_dir.h"
 #include "tests/support/sql_connection.h"
@@ -61,12 +61,9 @@ constexpr double kPauseSeconds = kStationDayPauseMs / 1000.0;
 const std::string kStationDayBegins = std::string(kReadRainRows).substr(0, std::string(kReadRainRows).find('{'));
 constexpr const char* kErrorMark = "Error";
 
-struct Options {
+struct Options : BenchOptions {
     int days = 365;
     int repeat = 3;
-    std::vector<Engine> engines;
-    std::string folder;
-    bool keep = false;
 };
 
 struct RunFigures {
@@ -291,21 +288,14 @@ void Report(Engine engine, int days, size_t statements, const std::vector<Pair>&
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
-    options.folder = huxtest::TemporaryRoot();
-    std::string engines = PostgresConfigured() ? "sqlite,postgresql" : "sqlite";
     for (int i = 1; i < argc; ++i) {
+        if (TakeBenchOption(argc, argv, i, options)) continue;
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--keep") {
-            options.keep = true;
-        } else if (arg == "--days" && hasValue) {
+        if (arg == "--days" && hasValue) {
             options.days = std::atoi(argv[++i]);
         } else if (arg == "--repeat" && hasValue) {
             options.repeat = std::atoi(argv[++i]);
-        } else if (arg == "--engines" && hasValue) {
-            engines = argv[++i];
-        } else if (arg == "--folder" && hasValue) {
-            options.folder = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--days N] [--repeat R] [--engines sqlite,postgresql] [--folder DIR] [--keep]\n",
@@ -313,8 +303,6 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return false;
         }
     }
-    if (engines.find("sqlite") != std::string::npos) options.engines.push_back(Engine::sqlite);
-    if (engines.find("postgresql") != std::string::npos) options.engines.push_back(Engine::postgresql);
     return options.days > 0 && options.repeat > 0 && !options.engines.empty();
 }
 
