@@ -43,7 +43,7 @@ int COutLocalDataThread::Run()
     for (;;) {
         const int woken = WaitForAnyEvent({&m_stopEvent, &m_startEvent}, kInfinite);
         if (woken == kStopWoken) break;
-        if (woken == kStartWoken) RunRequest();
+        if (woken == kStartWoken) RunRequestEndingIt();
     }
     // A request handed over together with the stop ends unrun, as a run:
     // its window hears done and the busy flag clears.
@@ -55,6 +55,19 @@ void COutLocalDataThread::AbortBlockingWork()
 {
     m_abandoned = true;
     odbc::CancelStatementInFlight(SystemThreadId());
+}
+
+// A run that an exception cuts short (no memory) still ends as a run, so
+// that the busy flag does not stay set for ever; the exception then ends
+// the thread with its log line.
+void COutLocalDataThread::RunRequestEndingIt()
+{
+    try {
+        RunRequest();
+    } catch (...) {
+        EndRun();
+        throw;
+    }
 }
 
 // A stop left from the run before (a second click, or one just as that run

@@ -50,6 +50,7 @@ protected:
     void AbortBlockingWork() override;
 
 private:
+    void RunRequestEndingIt();
     void RunRequest();
     // False when the run is to end.
     bool ExportStation(const std::string& stationKey, uintptr_t& step);
