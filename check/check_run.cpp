@@ -1,6 +1,6 @@
 #include "check/check_run.h"
 
-#include <mutex>
+
 #include <vector>
 
 #include "check/database_checks.h"
@@ -9,6 +9,7 @@
 #include "check/settings_checks.h"
 #include "check/station_codes.h"
 #include "core/plugin_state.h"
+#include "host/mutex.h"
 #include "core/settings.h"
 #include "huxhost/host_control.h"
 #include "sl323/ext_db.h"
@@ -22,7 +23,7 @@ constexpr const char* kNoLog = "/dev/null";
 
 bool Connected()
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     return ExtDBConnection() != nullptr;
 }
 

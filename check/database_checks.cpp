@@ -3,11 +3,11 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 
 #include "core/host_connection.h"
 #include "core/plugin_state.h"
+#include "host/mutex.h"
 #include "core/sql_text.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_diagnosis.h"
@@ -49,7 +49,7 @@ std::string Joined(const std::vector<std::string>& items, size_t shown = std::st
 
 bool Runs(const std::string& text)
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     odbc::Statement statement = GetExtDBStatement();
     return statement && statement.Execute(text).ok();
 }
@@ -57,7 +57,7 @@ bool Runs(const std::string& text)
 // The declared size of STCD in the table; none when it cannot be told.
 std::optional<SQLULEN> StationColumnSize(const std::string& table)
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     odbc::Statement statement = GetExtDBStatement();
     if (!statement || !statement.Execute(FormatSql(kColumnProbe, kStationColumn, table.c_str())).ok())
         return std::nullopt;
@@ -71,7 +71,7 @@ std::optional<SQLULEN> StationColumnSize(const std::string& table)
 
 std::optional<std::vector<std::string>> StationTableCodes(const std::string& table)
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     odbc::Statement statement = GetExtDBStatement();
     if (!statement || !statement.Execute(FormatSql(kStationCodes, table.c_str())).ok()) return std::nullopt;
     std::vector<std::string> codes;

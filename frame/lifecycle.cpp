@@ -14,16 +14,16 @@
 #include "mapping/station_code_map.h"
 #include "realtime/hourly_rain_thread.h"
 #include "realtime/realtime_thread.h"
+#include "reexport/export_thread.h"
 #include "sl323/ext_db.h"
 
 namespace {
 
-// The four worker threads, in start order. The local-data export thread
-// arrives with the re-export; its slot stays empty until then.
+// The four worker threads, in start order.
 struct WorkerSlots {
     OwnedWorker<CExtDBThread> realtime;
     OwnedWorker<CSLRainProcThread> hourlyRain;
-    OwnedWorker<CStoppableThread> localExport;
+    OwnedWorker<COutLocalDataThread> localExport;
     OwnedWorker<CDeleteMyDeadData> purge;
 };
 
@@ -88,6 +88,7 @@ void StartPlugin()
     BuildStationDatabaseMap();
     StartWorker(&WorkerSlots::realtime);
     StartWorker(&WorkerSlots::hourlyRain);
+    StartWorker(&WorkerSlots::localExport);
     StartWorker(&WorkerSlots::purge);
     g_started = true;
 }
@@ -97,7 +98,7 @@ void StopPlugin()
     LockGuard lifecycle(g_lifecycleMutex);
     g_started = false;
     StopWorker(&WorkerSlots::purge, [](CDeleteMyDeadData& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
-    StopWorker(&WorkerSlots::localExport, [](CStoppableThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
+    StopWorker(&WorkerSlots::localExport, [](COutLocalDataThread& t) { t.StopOutLocalDataThread(); });
     StopWorker(&WorkerSlots::hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
     StopWorker(&WorkerSlots::realtime, [](CExtDBThread& t) { t.StopExtDBThread(); });
     // The library is unloaded next: its connection must not outlive it.
@@ -120,6 +121,21 @@ bool RealtimeThreadRunning()
 {
     SharedLockGuard lock(g_slotsMutex);
     return g_slots.realtime != nullptr;
+}
+
+// Under the slot lock shared: shut-down takes the thread out of its slot
+// before it stops it, so a hand-over reaches a running thread or none.
+bool HandOverLocalExport(const std::vector<std::string>& stationKeys, const CDateTime& start, const CDateTime& end,
+                         QObject* progressWindow)
+{
+    SharedLockGuard lock(g_slotsMutex);
+    return g_slots.localExport && g_slots.localExport->HandOver(stationKeys, start, end, progressWindow);
+}
+
+void StopLocalExportRun()
+{
+    SharedLockGuard lock(g_slotsMutex);
+    if (g_slots.localExport) g_slots.localExport->PostStop();
 }
 
 void ApplyConfirmedSettings(const SettingsValues& values)

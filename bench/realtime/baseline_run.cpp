@@ -4,26 +4,13 @@
 
 #include "bench/realtime/baseline_replay.h"
 #include "bench/realtime/plugin_run.h"
+#include "bench/realtime/station_connection.h"
 #include "core/settings.h"
-#include "localcache/local_data_source.h"
 #include "localcache/local_database_file.h"
 #include "localcache/save_his_data.h"
 
 namespace rtbench {
 namespace {
-
-constexpr const char* kDsnAttribute = "DSN";
-
-std::string StationConnectionString(const CSaveHisData& station)
-{
-    const std::string driver = AccessDriverName();
-    std::string text = LocalFileConnectionString(driver, station.DatabaseFilePath());
-    for (const auto& [key, value] : LocalDataSourceAttributes(station.DataSourceName(), driver,
-                                                              station.DatabaseFilePath())) {
-        if (key != kDsnAttribute && text.find(key + "=") == std::string::npos) text += key + "=" + value + ";";
-    }
-    return text;
-}
 
 std::set<int> StationRtus(const Workload& workload)
 {
@@ -50,8 +37,8 @@ bool AddStationFiles(const Workload& workload, std::map<std::string, std::string
 
 }  // namespace
 
-BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Engine engine,
-                              const Recording& recording, BaselineKind kind, const std::string& name)
+BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Engine engine, const Recording& recording,
+                              BaselineKind kind, const std::string& name)
 {
     BaselineRunResult result;
     folder.EnterRun(name);
