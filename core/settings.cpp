@@ -1,9 +1,11 @@
 #include "core/settings.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 
 #include "core/decimal_text.h"
 #include "core/profile_file.h"
@@ -117,7 +119,10 @@ void WriteSettings(const std::string& file)
     for (const SettingRow& row : kSettingRows) WriteProfileString(file, row.section, row.key, ValueText(row, values));
 }
 
-void ResetSettings() { ReplaceSettings(SettingsValues{}); }
+void ResetSettings()
+{
+    ReplaceSettings(SettingsValues{});
+}
 
 std::string LocalDbPassword()
 {
@@ -129,4 +134,15 @@ std::string AccessDriverName()
 {
     const char* value = std::getenv(kAccessDriverVariable);
     return value && *value ? value : kDefaultAccessDriver;
+}
+
+std::optional<size_t> StationConnectionsSetting()
+{
+    const char* value = std::getenv(kStationConnectionsVariable);
+    if (!value) return std::nullopt;
+    const std::string_view text(value);
+    size_t bound = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bound);
+    if (error != std::errc() || end != text.data() + text.size() || bound == 0) return std::nullopt;
+    return bound;
 }

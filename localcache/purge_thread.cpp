@@ -1,10 +1,11 @@
 #include "localcache/purge_thread.h"
 
-#include "core/settings.h"
-#include "localcache/station_databases.h"
-#include "localcache/save_his_data.h"
 #include "core/domain_types.h"
+#include "core/settings.h"
 #include "core/sql_text.h"
+#include "localcache/save_his_data.h"
+#include "localcache/station_databases.h"
+#include "odbc/access_lock.h"
 
 namespace {
 
@@ -28,9 +29,15 @@ CDateTime PurgeCutOff(const CDateTime& now)
     return today - kKeptSpan;
 }
 
+// One station under one hold of the Access lock: the other threads wait for
+// at most one station's statements, never for the pass. The purge visits
+// every station, so it leaves a connection as it found it and does not
+// push the stations in use out of the bound.
 void CSaveHisData::DeleteOldData()
 {
     const std::string cutOff = TimeText(PurgeCutOff(CDateTime::GetCurrentTime()));
+    const odbc::AccessLock lock;
+    const ConnectionLease lease = LeaseConnection(ConnectionLease::Use::visit);
     for (const char* form : kAlwaysPurged) ExecuteSQL(FormatSql(form, cutOff.c_str()));
     if (HasFactVTable(CurrentDatabaseType())) ExecuteSQL(FormatSql(kPurgeFactV, cutOff.c_str()));
 }

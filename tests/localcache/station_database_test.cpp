@@ -2,26 +2,25 @@
 // its schema, registering the data source at every connect, connecting,
 // and what a failure leaves behind.
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 #include "core/plugin_state.h"
 #include "core/station_keys.h"
 #include "core/type_registration.h"
-#include "localcache/station_databases.h"
-#include "mapping/station_code_map.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "odbc/access_lock.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
+#include "localcache/station_databases.h"
 #include "localcache/station_key_encoding.h"
+#include "mapping/station_code_map.h"
+#include "odbc/access_lock.h"
 #include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
 #include "tests/support/files.h"
@@ -45,16 +44,24 @@ using StationDatabaseTest = LocalCacheTest;
 
 struct KeyCase {
     const char* key;
-    const char* name;  // file stem and data source name
+    const char* stem;        // file stem
+    const char* dataSource;  // the stem, and a mark of lower-case letters
 };
 
 const KeyCase kKeyCases[] = {
-    {"1204", "SL_1204"},       {"60101500", "SL_60101500"}, {"AB_x-1", "SL_AB_x-1"}, {"", "SL_"},
-    {"a/b", "SL_a%2Fb"},       {"..", "SL_%2E%2E"},         {"x'y", "SL_x%27y"},     {"50%", "SL_50%25"},
-    {"a b;c]", "SL_a%20b%3Bc%5D"}, {"\xE6\xB0\xB4", "SL_%E6%B0%B4"},
+    {"1204", "SL_1204", "SL_1204"},
+    {"60101500", "SL_60101500", "SL_60101500"},
+    {"AB_x-1", "SL_AB_x-1", "SL_AB_x-1~4"},
+    {"", "SL_", "SL_"},
+    {"a/b", "SL_a%2Fb", "SL_a%2Fb~3"},
+    {"..", "SL_%2E%2E", "SL_%2E%2E"},
+    {"x'y", "SL_x%27y", "SL_x%27y~3"},
+    {"50%", "SL_50%25", "SL_50%25"},
+    {"a b;c]", "SL_a%20b%3Bc%5D", "SL_a%20b%3Bc%5D~7"},
+    {"\xE6\xB0\xB4", "SL_%E6%B0%B4", "SL_%E6%B0%B4"},
     // The longest name the driver manager takes (32) is kept as it is.
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "SL_ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
-    {"%%%%%%%%%_", "SL_%25%25%25%25%25%25%25%25%25_"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "SL_ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "SL_ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
+    {"%%%%%%%%%_", "SL_%25%25%25%25%25%25%25%25%25_", "SL_%25%25%25%25%25%25%25%25%25_"},
 };
 
 TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
@@ -62,10 +69,11 @@ TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
     const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
     for (const KeyCase& c : kKeyCases) {
         SCOPED_TRACE(std::string("key '") + c.key + "'");
-        EXPECT_EQ(StationDatabaseName(c.key), c.name);
+        EXPECT_EQ(StationDatabaseName(c.key), c.stem);
+        EXPECT_EQ(StationDataSourceName(c.key), c.dataSource);
         auto station = Station(c.key);
-        EXPECT_EQ(station->DataSourceName(), c.name);
-        EXPECT_EQ(station->DatabaseFilePath(), WorkingDirectory() + "/SLData/" + c.name + ".MDB");
+        EXPECT_EQ(station->DataSourceName(), c.dataSource);
+        EXPECT_EQ(station->DatabaseFilePath(), WorkingDirectory() + "/SLData/" + c.stem + ".MDB");
 
         station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.5f)})->batch());
 
@@ -73,7 +81,9 @@ TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
         EXPECT_EQ(file.parent_path(), fs::canonical(PathIn("SLData")));
         EXPECT_EQ(StationRows(*station, "SELECT TM, DRP FROM ST_PPTN_R"),
                   (std::vector<huxtest::Row>{{"2010-06-15 08:00:00", "1.5"}}));
-        EXPECT_EQ(DataSourceSection(c.name).at("Database"), station->DatabaseFilePath());
+        EXPECT_EQ(DataSourceSection(c.dataSource).at("Database"), station->DatabaseFilePath());
+        huxtest::SqlConnection viaDataSource(std::string("DSN=") + c.dataSource + ";");
+        EXPECT_EQ(viaDataSource.Query("SELECT DRP FROM ST_PPTN_R"), (std::vector<huxtest::Row>{{"1.5"}}));
     }
     EXPECT_EQ(HostLogLinesWith("Error"), std::vector<std::string>{});
     // Only the station files (and their SQLite companions) are in SLData.
@@ -88,8 +98,8 @@ TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
 TEST_F(StationDatabaseTest, LongKeysGetDataSourceNamesTheDriverManagerAccepts)
 {
     const std::string kLongKeys[] = {
-        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x80",                  // four CJK characters
-        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x8C",                  // the same three, another fourth
+        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x80",  // four CJK characters
+        "\xE6\xB0\xB4\xE6\x96\x87\xE7\xAB\x99\xE4\xB8\x8C",  // the same three, another fourth
         std::string(30, 'A'),
         std::string(30, 'A') + "B",
     };
@@ -183,11 +193,9 @@ TEST_F(StationDatabaseTest, StationWriteWaitsForAnotherWritersLock)
     const int writer = huxtest::CurrentThreadId();
     std::atomic<bool> written{false};
     std::thread release([&] {
-        EXPECT_TRUE(huxtest::WaitUntil([&] { return written || huxtest::ThreadIsAsleep(writer); }, huxtest::kWaitBound,
-                                       [&] {
-                                           return std::string("the writer is in state ") +
-                                                  huxtest::ThreadState(writer);
-                                       }));
+        EXPECT_TRUE(
+            huxtest::WaitUntil([&] { return written || huxtest::ThreadIsAsleep(writer); }, huxtest::kWaitBound,
+                               [&] { return std::string("the writer is in state ") + huxtest::ThreadState(writer); }));
         EXPECT_FALSE(written) << "the write ended while the other writer held its lock";
         other.Exec("COMMIT");
     });
@@ -357,8 +365,8 @@ TEST_F(StationDatabaseTest, FailedStatementIsLoggedAndTheNextStatementReconnects
         own.Exec("DROP TABLE ST_PPTN_R");
     }
 
-    station->SaveSamples(MakeBatch(1204, {MakeSample(rain, BaseTime(), 2.5f), MakeSample(level, BaseTime(), 3.25f)})
-                             ->batch());
+    station->SaveSamples(
+        MakeBatch(1204, {MakeSample(rain, BaseTime(), 2.5f), MakeSample(level, BaseTime(), 3.25f)})->batch());
 
     EXPECT_EQ(HostLogLinesWith("CSaveHisData Error SQL : "),
               std::vector<std::string>{"CSaveHisData Error SQL : SELECT TM FROM ST_PPTN_R WHERE TM = {ts "
