@@ -82,6 +82,7 @@ int Simulate(const CommandLine& line, std::ostream& out)
     SimulationOptions options;
     options.start = line.start ? *line.start : DefaultSimulationStart();
     options.days = line.days;
+    options.steps = line.steps;
     options.stationsPerType = line.stationsPerType;
     const Simulation simulation = SimulateNetwork(options);
 
@@ -93,9 +94,9 @@ int Simulate(const CommandLine& line, std::ostream& out)
     WriteTextFile(replayPath, FormatReplay(simulation.batches, [&network](int32_t sensorId) {
                       return SimulatedValueDecimals(network, sensorId);
                   }));
-    out << kProgram << "wrote " << networkPath << " (" << network.rtus().size() << " RTUs, "
-        << network.sensors().size() << " sensors) and " << replayPath << " (" << simulation.batches.size()
-        << " batches, " << SampleTotal(simulation.batches) << " samples)\n";
+    out << kProgram << "wrote " << networkPath << " (" << network.rtus().size() << " RTUs, " << network.sensors().size()
+        << " sensors) and " << replayPath << " (" << simulation.batches.size() << " batches, "
+        << SampleTotal(simulation.batches) << " samples)\n";
     return kExitDone;
 }
 

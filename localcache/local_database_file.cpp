@@ -21,9 +21,10 @@ namespace {
 constexpr const char* kPartialSuffix = ".partial";
 const char* const kSqliteCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 // The unfinished file is thrown away after a crash, so its statements need
-// not reach the disk one by one: the file is flushed once, before it is put
-// in place (a quarter of the time of a synced making per statement).
-constexpr const char* kUnsyncedMaking = "SyncPragma=OFF;";
+// not reach the disk one by one, nor their rollback journal a file: the
+// file is flushed once, before it is put in place (a sixth of the time of
+// a making with a synced journal file per statement).
+constexpr const char* kUnsyncedMaking = "SyncPragma=OFF;JournalMode=MEMORY;";
 
 // Connected and closed by the host; its statements are the toolkit's own, so
 // that nothing about the making of a file reaches the log.

@@ -22,9 +22,13 @@
 
 class CSaveHisData;
 
-// The bound without a setting: the open files that 256 connections hold
-// (768) are within the common limit of 1024.
-inline constexpr size_t kDefaultStationConnections = 256;
+// The bound without a setting. A connection costs three open files and
+// about 0.2 MiB; one closed and opened again for every batch costs ten
+// times the batch's own statements (docs/performance.md). So the default
+// keeps a network of a thousand stations open where the limit of open
+// files allows, and that limit bounds it below (half of the common 1024
+// gives 170).
+inline constexpr size_t kDefaultStationConnections = 1024;
 // Files that one station connection keeps open.
 inline constexpr size_t kFilesPerStationConnection = 3;
 

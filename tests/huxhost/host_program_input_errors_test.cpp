@@ -1,9 +1,9 @@
 // Bad input to the real program: each gives one message naming the file and
 // the line, a non-zero exit code, and never reaches the plug-in.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "tests/huxhost/host_program_process.h"
 #include "tests/support/files.h"
@@ -34,8 +34,7 @@ const BadInput kBadInputs[] = {
     {"unknown line kind", kNetwork + "STATION 7 2 x\n", kReplay,
      "network.txt:6: unknown line kind 'STATION' (expected RTU or SENSOR)"},
     {"RTU id not an integer", "RTU 5x 5 name\n", kReplay, "network.txt:1: bad RTU id '5x' (not an integer)"},
-    {"RTU without type", "\n\nRTU 5\n", kReplay,
-     "network.txt:3: missing RTU type (expected RTU <id> <type> <name>)"},
+    {"RTU without type", "\n\nRTU 5\n", kReplay, "network.txt:3: missing RTU type (expected RTU <id> <type> <name>)"},
     {"RTU without name", "RTU 5 5   # no name\n", kReplay,
      "network.txt:1: RTU without a name (expected RTU <id> <type> <name>)"},
     {"duplicate RTU", kNetwork + "RTU 6 2 again\n", kReplay,
@@ -105,7 +104,8 @@ protected:
     // plug-in, which records any call it gets.
     huxtest::ProgramResult Run()
     {
-        return RunHuxhost({"run", FAKE_PLUGIN_PATH, "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
+        return RunHuxhost(
+            {"run", FAKE_PLUGIN_PATH, "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
     }
 
     void ExpectRefused(const huxtest::ProgramResult& result, const std::string& message)
@@ -140,8 +140,8 @@ TEST_F(HostProgramInputErrors, MissingFilesAreNamed)
 TEST_F(HostProgramInputErrors, ControlCharactersInFileNamesAreEscaped)
 {
     WriteFile(PathIn("replay.txt"), kReplay);
-    const huxtest::ProgramResult missing = RunHuxhost(
-        {"run", FAKE_PLUGIN_PATH, "--network", "net\nwork.txt", "--replay", "replay.txt", "--linger", "0"});
+    const huxtest::ProgramResult missing =
+        RunHuxhost({"run", FAKE_PLUGIN_PATH, "--network", "net\nwork.txt", "--replay", "replay.txt", "--linger", "0"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "huxhost: net\\nwork.txt: cannot open: No such file or directory\n");
 
@@ -172,8 +172,8 @@ TEST_F(HostProgramInputErrors, BadInputIsReportedBeforeThePluginIsLoaded)
 {
     WriteFile(PathIn("network.txt"), kNetwork);
     WriteFile(PathIn("replay.txt"), "2024-06-01 08:00:00 9 51 12.5 0 0 0\n");
-    const huxtest::ProgramResult result = RunHuxhost(
-        {"run", "no-such-plugin.so", "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
+    const huxtest::ProgramResult result =
+        RunHuxhost({"run", "no-such-plugin.so", "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "huxhost: replay.txt:1: unknown RTU 9 (not in the network)\n");
 }
@@ -211,8 +211,12 @@ TEST_F(HostProgramInputErrors, BadCommandLinesExitWithUsageCode)
         {{"gui", "p.so", "--network", "n", "--linger", "1"}, "unknown argument '--linger' for gui"},
         {{"simulate"}, "simulate needs --out DIR"},
         {{"simulate", "--out", "d", "--days", "0"}, "bad --days value '0' (an integer from 1 to 366)"},
-        {{"simulate", "--out", "d", "--stations-per-type", "100"},
-         "bad --stations-per-type value '100' (an integer from 1 to 99)"},
+        {{"simulate", "--out", "d", "--stations-per-type", "2501"},
+         "bad --stations-per-type value '2501' (an integer from 1 to 2500)"},
+        {{"simulate", "--out", "d", "--steps", "0"}, "bad --steps value '0' (an integer from 1 to 105408)"},
+        {{"simulate", "--out", "d", "--days", "2", "--steps", "3"}, "--days and --steps exclude each other"},
+        {{"simulate", "--out", "d", "--start", "9999-12-31 23:00:00", "--steps", "13"},
+         "bad --start value '9999-12-31 23:00:00': 13 steps from it run past 9999-12-31 23:59:59"},
         {{"simulate", "--out", "d", "--start", "2024-02-30 00:00:00"},
          "bad --start value '2024-02-30 00:00:00': impossible date or time 2024-02-30 00:00:00"},
         {{"simulate", "--out", "d", "--start", "9999-12-31 00:00:00", "--days", "2"},
