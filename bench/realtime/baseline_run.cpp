@@ -4,6 +4,7 @@
 
 #include "bench/realtime/baseline_replay.h"
 #include "bench/realtime/plugin_run.h"
+#include "bench/realtime/statement_recorder.h"
 #include "core/settings.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_database_file.h"
@@ -12,17 +13,10 @@
 namespace rtbench {
 namespace {
 
-constexpr const char* kDsnAttribute = "DSN";
-
-std::string StationConnectionString(const CSaveHisData& station)
+// The text with which the station's own connect opens the file.
+std::string ConnectionStringOf(const CSaveHisData& station)
 {
-    const std::string driver = AccessDriverName();
-    std::string text = LocalFileConnectionString(driver, station.DatabaseFilePath());
-    for (const auto& [key, value] : LocalDataSourceAttributes(station.DataSourceName(), driver,
-                                                              station.DatabaseFilePath())) {
-        if (key != kDsnAttribute && text.find(key + "=") == std::string::npos) text += key + "=" + value + ";";
-    }
-    return text;
+    return StationConnectionString(AccessDriverName(), station.DatabaseFilePath());
 }
 
 std::set<int> StationRtus(const Workload& workload)
@@ -33,7 +27,8 @@ std::set<int> StationRtus(const Workload& workload)
 }
 
 // A fresh file per station, made by the cache's own code, and the
-// connection text that opens it as the station's data source does.
+// connection text that opens it as the station's connect does, under the
+// name by which the recording knows the station's connection.
 bool AddStationFiles(const Workload& workload, std::map<std::string, std::string>& connections, std::string& error)
 {
     for (const int rtu : StationRtus(workload)) {
@@ -43,15 +38,16 @@ bool AddStationFiles(const Workload& workload, std::map<std::string, std::string
             error = "cannot make " + station.DatabaseFilePath();
             return false;
         }
-        connections[station.DataSourceName()] = StationConnectionString(station);
+        const std::string text = ConnectionStringOf(station);
+        connections[FileOfConnectionString(text)] = text;
     }
     return true;
 }
 
 }  // namespace
 
-BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Engine engine,
-                              const Recording& recording, BaselineKind kind, const std::string& name)
+BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Engine engine, const Recording& recording,
+                              BaselineKind kind, const std::string& name)
 {
     BaselineRunResult result;
     folder.EnterRun(name);
