@@ -91,7 +91,8 @@ bool RoomForConnections(size_t connections)
 {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-    const rlim_t needed = static_cast<rlim_t>(2 * connections * kFilesPerStationConnection);
+    // The plug-in leaves a quarter of the limit to the rest of the process.
+    const rlim_t needed = static_cast<rlim_t>((connections * kFilesPerStationConnection * 4 + 2) / 3);
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur >= needed) return true;
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < needed) return false;
     limit.rlim_cur = needed;

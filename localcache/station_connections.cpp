@@ -10,15 +10,18 @@
 
 namespace {
 
-// Of the process's open files, the share that station connections may hold.
-constexpr size_t kShareOfOpenFilesDivisor = 2;
+// Of the process's limit of open files, what is kept for everything but
+// the station connections: a quarter, and at least this many.
+constexpr size_t kReserveDivisor = 4;
+constexpr size_t kLeastReserve = 32;
 
 std::optional<size_t> BoundOfOpenFileLimit()
 {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
-    const size_t files = static_cast<size_t>(limit.rlim_cur) / kShareOfOpenFilesDivisor;
-    return std::max<size_t>(1, files / kFilesPerStationConnection);
+    const size_t files = static_cast<size_t>(limit.rlim_cur);
+    const size_t reserve = std::max(kLeastReserve, files / kReserveDivisor);
+    return std::max<size_t>(1, files > reserve ? (files - reserve) / kFilesPerStationConnection : 0);
 }
 
 }  // namespace

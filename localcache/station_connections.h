@@ -26,16 +26,16 @@ class CSaveHisData;
 // about 0.2 MiB; one closed and opened again for every batch costs ten
 // times the batch's own statements (docs/performance.md). So the default
 // keeps a network of a thousand stations open where the limit of open
-// files allows, and that limit bounds it below (half of the common 1024
-// gives 170).
+// files allows, and that limit bounds it below (the common 1024 gives 256).
 inline constexpr size_t kDefaultStationConnections = 1024;
 // Files that one station connection keeps open.
 inline constexpr size_t kFilesPerStationConnection = 3;
 
 // The setting HUX_STATION_CONNECTIONS (a whole number from 1 on; anything
-// else gives the default), but never more than half of the process's limit
-// of open files allows, so that the host and the external database keep
-// the other half.
+// else gives the default), but never more than the process's limit of open
+// files allows once a quarter of it (at least 32 files) is kept for the
+// host, the external database and the files being made: 256 connections
+// under the common limit of 1024, 10 under 64.
 size_t StationConnectionBound();
 
 class StationConnections {

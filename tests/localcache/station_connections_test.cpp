@@ -92,7 +92,7 @@ struct BoundCase {
     size_t bound;         // when the open files allow it
 };
 
-TEST_F(StationConnectionsTest, TheBoundIsTheSettingOrTheDefaultWithinHalfTheOpenFileLimit)
+TEST_F(StationConnectionsTest, TheBoundIsTheSettingOrTheDefaultWithinTheOpenFileLimit)
 {
     const BoundCase kCases[] = {
         {nullptr, kDefaultStationConnections},
@@ -113,12 +113,16 @@ TEST_F(StationConnectionsTest, TheBoundIsTheSettingOrTheDefaultWithinHalfTheOpen
     for (const BoundCase& c : kCases) {
         SCOPED_TRACE(c.setting ? c.setting : "(unset)");
         const ConnectionSetting setting(c.setting);
-        EXPECT_EQ(StationConnectionBound(), std::min<size_t>(c.bound, roomy / 2 / 3));
+        EXPECT_EQ(StationConnectionBound(), std::min<size_t>(c.bound, (roomy - roomy / 4) / 3));
     }
-    // Half of 64 files, three to a connection.
+    // A quarter kept of 1024 files, three to a connection.
+    const OpenFileLimit common(1024);
+    ASSERT_TRUE(common.set());
+    const ConnectionSetting unset(nullptr);
+    EXPECT_EQ(StationConnectionBound(), 256u);
+    // 32 kept of 64.
     const OpenFileLimit tight(64);
     ASSERT_TRUE(tight.set());
-    const ConnectionSetting unset(nullptr);
     EXPECT_EQ(StationConnectionBound(), 10u);
     const ConnectionSetting many("5000");
     EXPECT_EQ(StationConnectionBound(), 10u);
