@@ -9,7 +9,7 @@
 // most station connections open at once, the purge of every station, and
 // how long the real-time thread waits while the purge runs beside it. Each
 // size runs with the default bound on open station connections; a size
-// beyond that bound runs again with a bound that holds the whole network
+// beyond that bound runs first with a bound that holds the whole network
 // (the process's limit of open files raised for it, where the hard limit
 // allows), which shows what the bound costs. --bound runs every size once,
 // with that bound.
@@ -135,26 +135,29 @@ int main(int argc, char** argv)
         ScaleRunOptions run;
         run.stations = stations;
         run.steps = StepsFor(stations, options.samples);
-        run.connectionSetting = options.bound;
-        if (options.bound && !RoomForConnections(*options.bound)) {
-            std::printf("%8d %6zu | the hard limit of open files leaves no room for that bound\n", stations,
-                        *options.bound);
-            failed = true;
-            continue;
-        }
-        const ScaleFigures figures = scalebench::RunScale(folder, run);
-        PrintRow(stations, figures);
-        failed = failed || !figures.error.empty();
-        if (!options.bound && figures.error.empty() && figures.bound < static_cast<size_t>(stations)) {
-            if (!RoomForConnections(static_cast<size_t>(stations))) {
+        std::vector<std::optional<size_t>> settings = {options.bound};
+        // The run that covers the network goes first: the other one closes
+        // and opens connections at every batch, and the thousands of files
+        // that SQLite removes and makes again meanwhile slow down the making
+        // of files for some minutes afterwards (on ext4 without a journal).
+        if (!options.bound && StationConnectionBound() < static_cast<size_t>(stations)) {
+            if (RoomForConnections(static_cast<size_t>(stations)))
+                settings.insert(settings.begin(), static_cast<size_t>(stations));
+            else
                 std::printf("%8d %6s | the hard limit of open files leaves no room for a bound of the network\n",
                             stations, "-");
+        }
+        for (const std::optional<size_t>& setting : settings) {
+            if (setting && !RoomForConnections(*setting)) {
+                std::printf("%8d %6zu | the hard limit of open files leaves no room for that bound\n", stations,
+                            *setting);
+                failed = true;
                 continue;
             }
-            run.connectionSetting = static_cast<size_t>(stations);
-            const ScaleFigures covered = scalebench::RunScale(folder, run);
-            PrintRow(stations, covered);
-            failed = failed || !covered.error.empty();
+            run.connectionSetting = setting;
+            const ScaleFigures figures = scalebench::RunScale(folder, run);
+            PrintRow(stations, figures);
+            failed = failed || !figures.error.empty();
         }
     }
     return failed ? 1 : 0;

@@ -42,6 +42,15 @@ void CSaveHisData::DeleteOldData()
     if (HasFactVTable(CurrentDatabaseType())) ExecuteSQL(FormatSql(kPurgeFactV, cutOff.c_str()));
 }
 
+void PurgeStations(const std::function<bool()>& stopRequested)
+{
+    VisitStationDatabases([&stopRequested](const std::string&, CSaveHisData& database) {
+        database.DeleteOldData();
+        odbc::GiveWayToAccessWaiters();
+        return !stopRequested();
+    });
+}
+
 int CDeleteMyDeadData::Run()
 {
     // A wait that fails (rather than timing out) ends the thread too, so that
@@ -58,10 +67,7 @@ void CDeleteMyDeadData::PurgeWhenDayChanged()
     ++m_passCount;
     // A station's purge that has begun runs to its end; the stop is seen
     // between stations.
-    VisitStationDatabases([this](const std::string&, CSaveHisData& database) {
-        database.DeleteOldData();
-        return !StopRequested();
-    });
+    PurgeStations([this] { return StopRequested(); });
 }
 
 bool CDeleteMyDeadData::StopRequested()

@@ -53,14 +53,23 @@ void StationConnections::EndLease(CSaveHisData& station, Release release)
         closeStation = --found->second.leases == 0 && found->second.open && release == Release::closeWhenIdle;
     }
     if (closeStation) station.CloseLocalDB();
-    CloseSurplus(StationConnectionBound(), nullptr);
+    size_t bound = 0;
+    {
+        LockGuard guard(m_lock);
+        bound = m_bound;
+    }
+    CloseSurplus(bound, nullptr);
 }
 
 void StationConnections::MakeRoomFor(const CSaveHisData& station)
 {
     const odbc::AccessLock access;
     const size_t bound = StationConnectionBound();
-    CloseSurplus(bound > 0 ? bound - 1 : 0, &station);
+    {
+        LockGuard guard(m_lock);
+        m_bound = bound;
+    }
+    CloseSurplus(bound - 1, &station);
 }
 
 void StationConnections::Opened(CSaveHisData& station)

@@ -77,6 +77,9 @@ private:
     // Open connections, the most recently leased first.
     std::list<CSaveHisData*> m_recency GUARDED_BY(m_lock);
     size_t m_peak GUARDED_BY(m_lock) = 0;
+    // The bound as the last connect found it: a lease that ends closes what
+    // an earlier connect had to open beyond it.
+    size_t m_bound GUARDED_BY(m_lock) = kDefaultStationConnections;
 };
 
 // The process's one set of station connections.

@@ -7,11 +7,6 @@
 #include "core/sql_text.h"
 
 namespace rtbench {
-namespace {
-
-constexpr double kRowTimeoutSeconds = 300.0;
-
-}  // namespace
 
 long long QueryNumber(huxtest::SqlConnection& connection, const std::string& text)
 {
@@ -27,10 +22,10 @@ std::string CellQuery(const ExternalDatabase& database, const ExternalCell& cell
 }
 
 bool WaitForCell(huxtest::SqlConnection& poller, const std::string& query, std::chrono::steady_clock::time_point& seen,
-                 std::chrono::milliseconds interval)
+                 std::chrono::milliseconds interval, std::chrono::seconds timeout)
 {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration<double>(kRowTimeoutSeconds);
+    const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
         if (QueryNumber(poller, query) > 0) {
             seen = Clock::now();

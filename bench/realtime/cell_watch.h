@@ -21,6 +21,6 @@ std::string CellQuery(const ExternalDatabase& database, const ExternalCell& cell
 // Polls until the query counts a row; the time at which it was seen, or
 // false after the time-out.
 bool WaitForCell(huxtest::SqlConnection& poller, const std::string& query, std::chrono::steady_clock::time_point& seen,
-                 std::chrono::milliseconds interval);
+                 std::chrono::milliseconds interval, std::chrono::seconds timeout = std::chrono::seconds(300));
 
 }  // namespace rtbench

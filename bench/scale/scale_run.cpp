@@ -12,9 +12,8 @@
 #include "core/settings.h"
 #include "host/plugin_exports.h"
 #include "huxhost/host_control.h"
-#include "localcache/save_his_data.h"
+#include "localcache/purge_thread.h"
 #include "localcache/station_connections.h"
-#include "localcache/station_databases.h"
 #include "tests/support/host_log.h"
 #include "tests/support/settings_file.h"
 
@@ -28,6 +27,11 @@ const CDateTime kClock(2010, 6, 10, 8, 0, 0);
 // station database map still empty: the stations enter the host after it.
 constexpr auto kPurgeSettled = std::chrono::milliseconds(6000);
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
+// A first pass makes a file for every station: on a disk that has just
+// removed thousands of files (a run that reconnected at every batch)
+// making one has taken 50 ms.
+constexpr auto kLeastWait = std::chrono::seconds(300);
+constexpr auto kWaitPerStation = std::chrono::milliseconds(100);
 constexpr const char* kErrorMark = "Error";
 
 double Seconds(Clock::duration span)
@@ -65,7 +69,8 @@ public:
         rtbench::ArmStatementClock("scale");
         Hand(batches);
         Clock::time_point seen;
-        const bool written = rtbench::WaitForCell(m_poller, rtbench::CellQuery(m_database, last), seen, kPollInterval);
+        const bool written =
+            rtbench::WaitForCell(m_poller, rtbench::CellQuery(m_database, last), seen, kPollInterval, Timeout());
         span = rtbench::StopStatementClock();
         if (!written) m_figures.error = "the last sample never reached the external database";
         return written;
@@ -93,16 +98,11 @@ public:
         return true;
     }
 
+    // A pass as the purge thread runs it.
     void Purge()
     {
         const auto started = Clock::now();
-        VisitStationDatabases([this](const std::string&, CSaveHisData& station) {
-            const auto before = Clock::now();
-            station.DeleteOldData();
-            m_figures.longestStationPurgeSeconds =
-                std::max(m_figures.longestStationPurgeSeconds, Seconds(Clock::now() - before));
-            return true;
-        });
+        PurgeStations([] { return false; });
         m_figures.purgeSeconds = Seconds(Clock::now() - started);
     }
 
@@ -113,13 +113,10 @@ public:
         const auto& batches = m_network.Steps(1);
         rtbench::ArmStatementClock("beside purge");
         Hand(batches);
-        VisitStationDatabases([](const std::string&, CSaveHisData& station) {
-            station.DeleteOldData();
-            return true;
-        });
+        PurgeStations([] { return false; });
         Clock::time_point seen;
         const bool written = rtbench::WaitForCell(m_poller, rtbench::CellQuery(m_database, m_network.LastCell(batches)),
-                                                  seen, kPollInterval);
+                                                  seen, kPollInterval, Timeout());
         const rtbench::StatementSpan span = rtbench::StopStatementClock();
         m_figures.longestPauseBesidePurge = Seconds(span.longestPause);
         if (!written) m_figures.error = "the steps beside the purge never reached the external database";
@@ -127,6 +124,11 @@ public:
     }
 
 private:
+    std::chrono::seconds Timeout() const
+    {
+        return kLeastWait + std::chrono::duration_cast<std::chrono::seconds>(kWaitPerStation * m_network.Stations());
+    }
+
     const ScaleNetwork& m_network;
     rtbench::ExternalDatabase& m_database;
     ScaleFigures& m_figures;

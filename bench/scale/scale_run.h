@@ -44,7 +44,6 @@ struct ScaleFigures {
     size_t mostResident = 0;
     size_t peakConnections = 0;
     double purgeSeconds = 0.0;
-    double longestStationPurgeSeconds = 0.0;
     // The real-time thread's longest pause between two statements while it
     // wrote the steps alone, and while the purge ran beside it.
     double longestPauseAlone = 0.0;
