@@ -34,6 +34,9 @@ namespace {
 using scalebench::ScaleFigures;
 using scalebench::ScaleRunOptions;
 
+// Each run's stations have ids of their own (see ScaleRunOptions).
+constexpr int kRtuIdsPerRun = 100000;
+
 struct Options {
     std::vector<int> stations = {10, 100, 1000, 5000};
     // Samples of the steps in each part, at least; at least one step.
@@ -75,7 +78,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
         }
     }
     return options.samples > 0 && !options.stations.empty() && options.bound.value_or(1) > 0 &&
-           std::all_of(options.stations.begin(), options.stations.end(), [](int s) { return s > 0; });
+           std::all_of(options.stations.begin(), options.stations.end(),
+                       [](int s) { return s > 0 && s <= kRtuIdsPerRun; });
 }
 
 int StepsFor(int stations, int samples)
@@ -131,6 +135,7 @@ int main(int argc, char** argv)
     if (!folder.ok()) return 1;
     bool failed = false;
     PrintHeader();
+    int nextRtuId = kRtuIdsPerRun;
     for (const int stations : options.stations) {
         ScaleRunOptions run;
         run.stations = stations;
@@ -155,6 +160,8 @@ int main(int argc, char** argv)
                 continue;
             }
             run.connectionSetting = setting;
+            run.firstRtuId = nextRtuId;
+            nextRtuId += kRtuIdsPerRun;
             const ScaleFigures figures = scalebench::RunScale(folder, run);
             PrintRow(stations, figures);
             failed = failed || !figures.error.empty();

@@ -191,15 +191,17 @@ bool IsEmptyFile(int fd)
     return ::fstat(fd, &info) == 0 && info.st_size == 0;
 }
 
+enum class Rights { narrowed, kept };
+
 // Rights are narrowed before the new content goes in, so a file that had
 // wider rights never shows the new values to others.
-bool StoreFile(const std::string& path, const ProfileText& text)
+bool StoreFile(const std::string& path, const ProfileText& text, Rights rights = Rights::narrowed)
 {
     std::string content(text.byteOrderMark ? kByteOrderMark : std::string_view());
     for (const std::string& line : text.lines) content += line + '\n';
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kProfileFileMode));
     if (file.get() < 0) return false;
-    if (::fchmod(file.get(), kProfileFileMode) != 0) return false;
+    if (rights == Rights::narrowed && ::fchmod(file.get(), kProfileFileMode) != 0) return false;
     if (::ftruncate(file.get(), 0) != 0) return false;
     if (!WriteAll(file.get(), content)) return false;
     return file.Close();
@@ -263,4 +265,24 @@ bool AppendProfileSection(const std::string& file, const std::string& section,
     for (const auto& [key, value] : keys) content += key + "=" + value + "\n";
     if (!WriteAll(out.get(), content)) return false;
     return out.Close();
+}
+
+bool ReplaceProfileSection(const std::string& file, const std::string& section,
+                           const std::vector<std::pair<std::string, std::string>>& keys)
+{
+    const auto content = ReadWholeFile(file);
+    if (!content) return false;
+    ProfileText text = Parse(*content);
+    const SectionRange range = FindSection(text, section);
+    if (range.header == std::string::npos) return false;
+    // Blank lines after the section's last line stay, as the gap before
+    // the next section.
+    size_t end = range.end;
+    while (end > range.header + 1 && IsBlank(text.lines[end - 1])) --end;
+    std::vector<std::string> lines = {WithEnding(text, "[" + section + "]")};
+    for (const auto& [key, value] : keys) lines.push_back(WithEnding(text, key + "=" + value));
+    const auto first = text.lines.begin() + static_cast<std::ptrdiff_t>(range.header);
+    text.lines.erase(first, text.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    text.lines.insert(text.lines.begin() + static_cast<std::ptrdiff_t>(range.header), lines.begin(), lines.end());
+    return StoreFile(file, text, Rights::kept);
 }

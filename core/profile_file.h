@@ -43,3 +43,10 @@ std::string FoldedProfileName(const std::string& name);
 // file is created with `newFileMode`. False when it could not be written.
 bool AppendProfileSection(const std::string& file, const std::string& section,
                           const std::vector<std::pair<std::string, std::string>>& keys, mode_t newFileMode);
+
+// Replaces the first section of that name (compared without regard to
+// case) with the section and its keys, in order, in one read and one write
+// of the file, which keeps its rights. False when the file holds no such
+// section or could not be written.
+bool ReplaceProfileSection(const std::string& file, const std::string& section,
+                           const std::vector<std::pair<std::string, std::string>>& keys);

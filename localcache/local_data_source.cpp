@@ -13,7 +13,6 @@ constexpr const char* kAccessFileAttribute = "dbq";
 constexpr const char* kSqliteJournalAttribute = "JournalMode";
 constexpr const char* kSqliteSyncAttribute = "SyncPragma";
 constexpr const char* kSqliteTimeoutAttribute = "Timeout";
-constexpr const char* kOdbcIni = "ODBC.INI";
 // A station connect never makes the file: a file that is missing by then
 // is made, complete with its tables, by MakeLocalDatabaseFile only.
 constexpr const char* kSqliteNoCreation = "NoCreat=1;";
@@ -23,30 +22,6 @@ constexpr const char* kUncarriable = ";\r\n";
 const char* FileAttribute(const std::string& driver)
 {
     return IsAccessDriver(driver) ? kAccessFileAttribute : kSqliteFileAttribute;
-}
-
-// The installer's configuration mode is process-wide: system mode lasts
-// only as long as the writes need it.
-class SystemDsnMode {
-public:
-    SystemDsnMode() { SQLSetConfigMode(ODBC_SYSTEM_DSN); }
-    ~SystemDsnMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
-    SystemDsnMode(const SystemDsnMode&) = delete;
-    SystemDsnMode& operator=(const SystemDsnMode&) = delete;
-};
-
-// An entry that someone changed is written again through the installer,
-// which replaces the section wherever it stands (a rewrite of the whole
-// file for each key, but only for this rare case).
-void RewriteDataSource(const std::string& dataSource, const std::string& driver,
-                       const std::vector<DataSourceAttribute>& attributes)
-{
-    SystemDsnMode systemMode;
-    if (!SQLWriteDSNToIni(dataSource.c_str(), driver.c_str())) return;
-    for (const auto& [key, value] : attributes) {
-        if (key == kDsnAttribute) continue;
-        SQLWritePrivateProfileString(dataSource.c_str(), key.c_str(), value.c_str(), kOdbcIni);
-    }
 }
 
 }  // namespace
@@ -79,7 +54,8 @@ std::string AttributeList(const std::vector<DataSourceAttribute>& attributes)
 }
 
 // The SQLite driver has no setup routine, so SQLConfigDataSource fails for
-// it at once, and its data sources are written here. Registrations from
+// it at once, and its data sources are written here (the installer's own
+// writes would rewrite odbc.ini once for every key). Registrations from
 // different threads must not interleave, and the setup library behind
 // SQLConfigDataSource shares libltdl with the driver manager's connects:
 // all of it runs under the global Access lock.
@@ -96,9 +72,7 @@ void RegisterLocalDataSource(const std::string& dataSource, const std::string& f
         registered.Forget();
         return;
     }
-    if (entry == RegisteredDataSources::Entry::missing && registered.Append(dataSource, driver, attributes)) return;
-    RewriteDataSource(dataSource, driver, attributes);
-    registered.Forget();
+    registered.Write(entry, dataSource, driver, attributes);
 }
 
 bool CarriablePath(const std::string& filePath)

@@ -42,8 +42,8 @@ RegisteredDataSources::Entry RegisteredDataSources::Compare(const std::string& d
     return Entry::same;
 }
 
-bool RegisteredDataSources::Append(const std::string& dataSource, const std::string& driver,
-                                   const std::vector<DataSourceAttribute>& attributes)
+bool RegisteredDataSources::Write(Entry entry, const std::string& dataSource, const std::string& driver,
+                                  const std::vector<DataSourceAttribute>& attributes)
 {
     LockGuard guard(m_lock);
     const std::string path = SystemOdbcIniPath();
@@ -53,11 +53,14 @@ bool RegisteredDataSources::Append(const std::string& dataSource, const std::str
     for (const auto& attribute : attributes) {
         if (attribute.first != kDsnAttribute) keys.push_back(attribute);
     }
-    if (!AppendProfileSection(path, dataSource, keys, kOdbcIniMode)) {
+    const bool written = entry == Entry::missing ? AppendProfileSection(path, dataSource, keys, kOdbcIniMode)
+                                                 : ReplaceProfileSection(path, dataSource, keys);
+    if (!written) {
         m_version.reset();
         return false;
     }
     ProfileKeys& section = m_sections[FoldedProfileName(dataSource)];
+    section.clear();
     for (const auto& [key, value] : keys) section[FoldedProfileName(key)] = value;
     m_version = VersionOf(path);
     return true;

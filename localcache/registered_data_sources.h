@@ -4,7 +4,7 @@
 // registration that went through it at every connect cost in proportion to
 // the network. So the file is read whole once, and again only when someone
 // else has changed it (its inode, size or time differ from what our last
-// read or append left); a new section is appended to the file as it stands.
+// read or write left); a new section is appended to the file as it stands.
 #pragma once
 
 #include <optional>
@@ -31,10 +31,12 @@ public:
     // exactly).
     Entry Compare(const std::string& dataSource, const std::string& driver,
                   const std::vector<DataSourceAttribute>& attributes);
-    // Appends the section for a data source that the file lacks. False when
-    // the file could not be written.
-    bool Append(const std::string& dataSource, const std::string& driver,
-                const std::vector<DataSourceAttribute>& attributes);
+    // Writes the data source's section: appended when the file lacks it,
+    // in place of the one it holds otherwise (one read and one write of the
+    // file, where the installer reads and rewrites it for every key). False
+    // when the file could not be written.
+    bool Write(Entry entry, const std::string& dataSource, const std::string& driver,
+               const std::vector<DataSourceAttribute>& attributes);
     // After the file was written another way: it is read again at the next
     // question.
     void Forget();

@@ -10,7 +10,6 @@
 namespace scalebench {
 namespace {
 
-constexpr int kFirstRtuId = 100000;
 constexpr int kStepMinutes = 5;
 // The first pass lies beyond the purge's 365 days; the measured steps
 // within the last days before the clock.
@@ -31,14 +30,14 @@ float ValueOf(int dataType, int step)
 
 }  // namespace
 
-ScaleNetwork::ScaleNetwork(int stations, int steps, const CDateTime& now)
+ScaleNetwork::ScaleNetwork(int stations, int steps, const CDateTime& now, int firstRtuId) : m_firstRtuId(firstRtuId)
 {
     const int kinds[] = {kRtuRiver, kRtuReservoir, kRtuPumpingStation};
     for (int i = 0; i < stations; ++i) {
         const int rtuType = kinds[i % 3];
         const bool pump = rtuType == kRtuPumpingStation;
         m_stations.push_back(
-            {kFirstRtuId + i,
+            {firstRtuId + i,
              rtuType,
              {pump ? kDataPumpUpstream : kDataRainfall, pump ? kDataPumpDownstream : kDataWaterLevel}});
     }
@@ -80,7 +79,7 @@ void ScaleNetwork::DefineInHost() const
 rtbench::ExternalCell ScaleNetwork::LastCell(const std::vector<std::unique_ptr<OwnedSampleBatch>>& batches) const
 {
     const HuxSampleBatch& batch = batches.back()->batch();
-    const Station& station = m_stations[static_cast<size_t>(batch.rtuId - kFirstRtuId)];
+    const Station& station = m_stations[static_cast<size_t>(batch.rtuId - m_firstRtuId)];
     const HuxSample& sample = SampleAt(batch, kSensorsPerStation - 1);
     switch (station.dataTypes[kSensorsPerStation - 1]) {
     case kDataPumpDownstream:

@@ -20,7 +20,8 @@ public:
     // The first step, whose samples lie more than a year before `now` (the
     // purge removes them from the caches), then two parts of `steps`
     // five-minute steps each, within the last days before it.
-    ScaleNetwork(int stations, int steps, const CDateTime& now);
+    // RTU ids count up from `firstRtuId`.
+    ScaleNetwork(int stations, int steps, const CDateTime& now, int firstRtuId);
 
     int Stations() const { return static_cast<int>(m_stations.size()); }
     // Defines the RTUs and sensors in the host and stores every sample in
@@ -46,6 +47,7 @@ private:
 
     std::unique_ptr<OwnedSampleBatch> MakeBatch(const Station& station, const CDateTime& time, int step) const;
 
+    int m_firstRtuId;
     std::vector<Station> m_stations;
     std::vector<std::unique_ptr<OwnedSampleBatch>> m_firstPass;
     std::vector<std::unique_ptr<OwnedSampleBatch>> m_steps[2];

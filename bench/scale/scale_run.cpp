@@ -157,7 +157,7 @@ ScaleFigures RunScale(rtbench::BenchFolder& folder, const ScaleRunOptions& optio
     settings.testData = true;
     settings.errorData = true;
     huxtest::WriteSettingsFile(settings);
-    const ScaleNetwork network(options.stations, options.steps, kClock);
+    const ScaleNetwork network(options.stations, options.steps, kClock, options.firstRtuId);
     HostSetClock(kClock);
     rtbench::LeaveThreadOutOfStatementClock();
     figures.filesBefore = OpenFileCount();

@@ -26,6 +26,9 @@ struct ScaleRunOptions {
     int steps = 1;
     // HUX_STATION_CONNECTIONS for the run; none leaves it unset.
     std::optional<size_t> connectionSetting;
+    // The runs of one benchmark share its odbc.ini: stations of their own
+    // are new stations in each run, not ones whose registered file moved.
+    int firstRtuId = 100000;
 };
 
 struct ScaleFigures {
