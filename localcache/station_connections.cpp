@@ -87,22 +87,22 @@ void StationConnections::Opened(CSaveHisData& station)
 
 void StationConnections::Closed(const CSaveHisData& station)
 {
-    const odbc::AccessLock access;
-    LockGuard guard(m_lock);
-    const auto found = m_entries.find(&station);
-    if (found == m_entries.end()) return;
-    Unlist(found->second);
-    if (found->second.leases == 0) m_entries.erase(found);
+    Drop(station, Leases::kept);
 }
 
 void StationConnections::Forget(const CSaveHisData& station)
+{
+    Drop(station, Leases::dropped);
+}
+
+void StationConnections::Drop(const CSaveHisData& station, Leases leases)
 {
     const odbc::AccessLock access;
     LockGuard guard(m_lock);
     const auto found = m_entries.find(&station);
     if (found == m_entries.end()) return;
     Unlist(found->second);
-    m_entries.erase(found);
+    if (leases == Leases::dropped || found->second.leases == 0) m_entries.erase(found);
 }
 
 size_t StationConnections::OpenCount()

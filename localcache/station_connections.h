@@ -70,6 +70,10 @@ private:
     // `spared`, once `open` connections are too many; none otherwise.
     CSaveHisData* Surplus(size_t bound, const CSaveHisData* spared) REQUIRES(m_lock);
     void CloseSurplus(size_t bound, const CSaveHisData* spared);
+    // No longer open; its entry goes unless it is leased and the leases
+    // are kept.
+    enum class Leases { kept, dropped };
+    void Drop(const CSaveHisData& station, Leases leases);
     void Unlist(Entry& entry) REQUIRES(m_lock);
 
     Mutex m_lock;

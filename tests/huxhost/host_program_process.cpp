@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "tests/support/files.h"
+#include "tests/support/open_file_limit.h"
 
 extern char** environ;
 
@@ -39,34 +39,6 @@ private:
     posix_spawn_file_actions_t m_actions;
 };
 
-// The child takes the limits of this process when it is started: the soft
-// limit of open files is lowered for the start only.
-class OpenFileLimitForChild {
-public:
-    explicit OpenFileLimitForChild(std::optional<size_t> limit)
-    {
-        if (!limit) return;
-        if (getrlimit(RLIMIT_NOFILE, &m_before) != 0) {
-            ADD_FAILURE() << "cannot read the limit of open files";
-            return;
-        }
-        rlimit lowered = m_before;
-        lowered.rlim_cur = static_cast<rlim_t>(*limit);
-        m_set = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-        if (!m_set) ADD_FAILURE() << "cannot set the limit of open files to " << *limit;
-    }
-    ~OpenFileLimitForChild()
-    {
-        if (m_set) setrlimit(RLIMIT_NOFILE, &m_before);
-    }
-    OpenFileLimitForChild(const OpenFileLimitForChild&) = delete;
-    OpenFileLimitForChild& operator=(const OpenFileLimitForChild&) = delete;
-
-private:
-    rlimit m_before{};
-    bool m_set = false;
-};
-
 }  // namespace
 
 ProgramResult RunHuxhost(const std::vector<std::string>& arguments, std::optional<size_t> openFileLimit)
@@ -82,7 +54,12 @@ ProgramResult RunHuxhost(const std::vector<std::string>& arguments, std::optiona
     pid_t child = 0;
     bool started = false;
     {
-        const OpenFileLimitForChild limit(openFileLimit);
+        // The child takes this process's limits when it is started.
+        std::optional<OpenFileLimit> limit;
+        if (openFileLimit) {
+            limit.emplace(static_cast<rlim_t>(*openFileLimit));
+            if (!limit->set()) ADD_FAILURE() << "cannot set the limit of open files to " << *openFileLimit;
+        }
         started = posix_spawn(&child, HUXHOST_PATH, actions.get(), nullptr, argv.data(), environ) == 0;
     }
     if (!started) {

@@ -16,9 +16,12 @@
 #include "core/settings.h"
 #include "localcache/save_his_data.h"
 #include "tests/localcache/local_cache_fixture.h"
+#include "tests/support/open_file_limit.h"
 
 namespace localcachetest {
 namespace {
+
+using huxtest::OpenFileLimit;
 
 // HUX_STATION_CONNECTIONS for a scope (unset for none).
 class ConnectionSetting {
@@ -33,26 +36,6 @@ public:
     ~ConnectionSetting() { unsetenv(kStationConnectionsVariable); }
     ConnectionSetting(const ConnectionSetting&) = delete;
     ConnectionSetting& operator=(const ConnectionSetting&) = delete;
-};
-
-// The process's soft limit of open files for a scope.
-class OpenFileLimit {
-public:
-    explicit OpenFileLimit(rlim_t soft)
-    {
-        getrlimit(RLIMIT_NOFILE, &m_before);
-        rlimit lowered = m_before;
-        lowered.rlim_cur = soft;
-        m_set = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-    }
-    ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &m_before); }
-    OpenFileLimit(const OpenFileLimit&) = delete;
-    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_before{};
-    bool m_set = false;
 };
 
 class StationConnectionsTest : public LocalCacheTest {
