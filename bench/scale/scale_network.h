@@ -30,7 +30,7 @@ public:
 
     // Every station's first sample.
     const std::vector<std::unique_ptr<OwnedSampleBatch>>& FirstPass() const { return m_firstPass; }
-    // Part 0 or 1 of the steps.
+    // The first (0) or the second (1) half of the steps.
     const std::vector<std::unique_ptr<OwnedSampleBatch>>& Steps(int part) const { return m_steps[part]; }
     int StepSamples(int part) const { return static_cast<int>(m_steps[part].size()) * kSensorsPerStation; }
 
