@@ -50,7 +50,9 @@ void StationConnections::EndLease(CSaveHisData& station, Release release)
         LockGuard guard(m_lock);
         const auto found = m_entries.find(&station);
         if (found == m_entries.end() || found->second.leases == 0) return;
-        closeStation = --found->second.leases == 0 && found->second.open && release == Release::closeWhenIdle;
+        const bool idle = --found->second.leases == 0;
+        closeStation = idle && found->second.open && release == Release::closeWhenIdle;
+        if (idle && !found->second.open) m_entries.erase(found);
     }
     if (closeStation) station.CloseLocalDB();
     size_t bound = 0;
