@@ -26,24 +26,22 @@
 
 #include "bench/realtime/baseline_run.h"
 #include "bench/realtime/bench_folder.h"
+#include "bench/realtime/bench_options.h"
 #include "bench/realtime/external_database.h"
 #include "bench/realtime/figures.h"
 #include "bench/realtime/plugin_run.h"
 #include "bench/realtime/statement_recorder.h"
 #include "bench/realtime/workload.h"
-#include "tests/support/files.h"
 
 namespace {
 
 using namespace rtbench;
 
-struct Options {
+struct Options : BenchOptions {
     int samples = 20000;
     int repeat = 3;
-    int saveCalls = 5000;
-    std::vector<Engine> engines;
-    std::string folder;
-    bool keep = false;
+    // At most; the timed calls end with the drain (a few seconds).
+    int saveCalls = 100000;
     // Plug-in runs only, without recording and baseline (for profiling).
     bool pluginOnly = false;
 };
@@ -95,24 +93,13 @@ void Fail(const std::string& what, const std::string& why)
     g_failed = true;
 }
 
-std::vector<Engine> ParseEngines(const std::string& list)
-{
-    std::vector<Engine> engines;
-    if (list.find("sqlite") != std::string::npos) engines.push_back(Engine::sqlite);
-    if (list.find("postgresql") != std::string::npos) engines.push_back(Engine::postgresql);
-    return engines;
-}
-
 bool ParseOptions(int argc, char** argv, Options& options)
 {
-    options.folder = huxtest::TemporaryRoot();
-    std::string engines = PostgresConfigured() ? "sqlite,postgresql" : "sqlite";
     for (int i = 1; i < argc; ++i) {
+        if (TakeBenchOption(argc, argv, i, options)) continue;
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--keep") {
-            options.keep = true;
-        } else if (arg == "--plugin-only") {
+        if (arg == "--plugin-only") {
             options.pluginOnly = true;
         } else if (arg == "--samples" && hasValue) {
             options.samples = std::atoi(argv[++i]);
@@ -120,17 +107,14 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.repeat = std::atoi(argv[++i]);
         } else if (arg == "--save-calls" && hasValue) {
             options.saveCalls = std::atoi(argv[++i]);
-        } else if (arg == "--engines" && hasValue) {
-            engines = argv[++i];
-        } else if (arg == "--folder" && hasValue) {
-            options.folder = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--samples N] [--repeat R] [--save-calls K] "
-                                 "[--engines sqlite,postgresql] [--folder DIR] [--keep] [--plugin-only]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--samples N] [--repeat R] [--save-calls K] "
+                         "[--engines sqlite,postgresql] [--folder DIR] [--keep] [--plugin-only]\n",
+                         argv[0]);
             return false;
         }
     }
-    options.engines = ParseEngines(engines);
     return options.samples > 0 && options.repeat > 0 && options.saveCalls >= 0 && !options.engines.empty();
 }
 
@@ -302,7 +286,7 @@ void PrintSaveCost(const EngineFigures& figures)
     line("worker waiting", figures.saveIdleNs);
     line("worker draining", figures.saveDrainingNs);
     if (!figures.saveDrainingNs.empty() && figures.saveCallsWhileDraining == 0)
-        std::printf("  (the worker had finished before the last timed call)\n");
+        std::printf("  (the drain never began while the calls were made)\n");
 }
 
 double Ratio(double numerator, double denominator)
@@ -337,8 +321,8 @@ void PrintThroughput(const EngineFigures& figures, int samples)
     PrintMedians("µs/sample in statements", figures, &Throughput::insideUs, " %10.1f");
     PrintMedians("µs/sample between them", figures, &Throughput::betweenUs, " %10.1f");
     PrintMedians("processor µs/sample", figures, &Throughput::cpuUs, " %10.1f");
-    std::printf("  %-10s %-22s %10s %10s %10s %10s %9.3f %9.3f %9.3f\n", EngineName(figures.engine),
-                "ratio run by run", "", "", "", "", Median(figures.pairedKept), Median(figures.pairedWithCache),
+    std::printf("  %-10s %-22s %10s %10s %10s %10s %9.3f %9.3f %9.3f\n", EngineName(figures.engine), "ratio run by run",
+                "", "", "", "", Median(figures.pairedKept), Median(figures.pairedWithCache),
                 Median(figures.pairedExternal));
     std::printf("  %-10s runs:", "");
     PrintRuns("plug-in ÷ kept", figures.pairedKept, " %.3f");
@@ -355,15 +339,16 @@ void PrintThroughput(const EngineFigures& figures, int samples)
 
 void Print(const std::vector<EngineFigures>& all, const Workload& workload, const Options& options)
 {
-    std::printf("\nReal-time export: %d samples in batches of %d (8 stations: rain and river or reservoir level, "
-                "pumping-station level pairs), database type %d, median of %d runs\n",
-                workload.SampleCount(), kSamplesPerBatch, kBenchDatabaseType, options.repeat);
+    std::printf(
+        "\nReal-time export: %d samples in batches of %d (8 stations: rain and river or reservoir level, "
+        "pumping-station level pairs), database type %d, median of %d runs\n",
+        workload.SampleCount(), kSamplesPerBatch, kBenchDatabaseType, options.repeat);
     std::printf("\n(a) SaveRTDB on the host thread, per batch of %d samples, microseconds\n", kSamplesPerBatch);
     std::printf("  %-10s %-16s %8s %8s %8s %8s\n", "engine", "", "median", "p99", "max", "calls");
     for (const EngineFigures& figures : all) PrintSaveCost(figures);
     std::printf("\n(b) SaveRTDB to rows in the external database, samples per second\n");
-    std::printf("  %-10s %-22s %10s %10s %10s %10s %9s %9s %9s\n", "engine", "", "plug-in", "ext+cache",
-                "ext+cache", "ext only", "÷ kept", "÷ ext+c.", "÷ ext");
+    std::printf("  %-10s %-22s %10s %10s %10s %10s %9s %9s %9s\n", "engine", "", "plug-in", "ext+cache", "ext+cache",
+                "ext only", "÷ kept", "÷ ext+c.", "÷ ext");
     std::printf("  %-10s %-22s %10s %10s %10s %10s\n", "", "", "", "kept stmt", "raw loop", "raw loop");
     for (const EngineFigures& figures : all) PrintThroughput(figures, workload.SampleCount());
 }

@@ -1,5 +1,8 @@
 #include "core/host_connection.h"
 
+#include <utility>
+#include <vector>
+
 bool OpenThroughHost(odbc::Connection& connection, const std::string& dataSource, const std::string& user,
                      const std::string& password)
 {
@@ -8,4 +11,12 @@ bool OpenThroughHost(odbc::Connection& connection, const std::string& dataSource
     const bool connected = OpenDatabase(dataSource, user, password, &handle) != 0;
     connection.Adopt(connected ? handle : nullptr);
     return connected;
+}
+
+odbc::Status LastHostConnectFailure()
+{
+    const std::vector<SQLErrorRecord> errors = GetOpenDatabaseErrorInfo();
+    std::vector<odbc::DiagnosticRecord> records;
+    for (const SQLErrorRecord& error : errors) records.push_back({error.state, error.nativeError, error.message});
+    return odbc::Status::Failed(std::move(records));
 }

@@ -8,6 +8,7 @@
 #include "host/huxbase.h"
 #include "odbc/connection.h"
 #include "odbc/statement.h"
+#include "odbc/status.h"
 
 inline constexpr odbc::HandleCustody kHostHandles{&SQLAllocStmtWithErrorInfo, &SQLFreeStmtWithErrorInfo,
                                                   &CloseDatabase};
@@ -23,3 +24,6 @@ inline odbc::Statement ReserveHostStatement()
 // (which closes what it held first). False when the host could not connect.
 bool OpenThroughHost(odbc::Connection& connection, const std::string& dataSource, const std::string& user,
                      const std::string& password);
+// After a connect through the host that failed: that failure, with the
+// diagnostic records the driver gave (none when it gave none).
+odbc::Status LastHostConnectFailure();

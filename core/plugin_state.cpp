@@ -1,9 +1,9 @@
 #include "core/plugin_state.h"
+#include "host/mutex.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
@@ -13,8 +13,8 @@ namespace {
 // Function-local state: the module's load handler runs before the static
 // objects of this file would be constructed.
 struct RecordedDirectory {
-    std::mutex mutex;
-    std::string path;
+    Mutex mutex;
+    std::string path GUARDED_BY(mutex);
 };
 
 RecordedDirectory& Recorded()
@@ -36,7 +36,7 @@ std::string CurrentDirectory()
 
 std::string WorkingDirectory()
 {
-    std::lock_guard lock(Recorded().mutex);
+    LockGuard lock(Recorded().mutex);
     return Recorded().path;
 }
 
@@ -44,7 +44,7 @@ void RecordWorkingDirectory()
 {
     const std::string directory = CurrentDirectory();
     {
-        std::lock_guard lock(Recorded().mutex);
+        LockGuard lock(Recorded().mutex);
         Recorded().path = directory;
     }
     // Any entry of that name counts; a failure to create the folder is not

@@ -3,12 +3,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <shared_mutex>
 #include <string_view>
 
 #include "core/decimal_text.h"
 #include "core/profile_file.h"
+#include "host/mutex.h"
 
 namespace {
 
@@ -38,8 +37,8 @@ const SettingRow kSettingRows[] = {
 
 constexpr const char* kNumberFormat = "%d";
 
-std::shared_mutex g_settingsMutex;
-SettingsValues g_settings;
+SharedMutex g_settingsMutex;
+SettingsValues g_settings GUARDED_BY(g_settingsMutex);
 
 void TakeValue(const SettingRow& row, const std::string& text, SettingsValues& values)
 {
@@ -64,39 +63,51 @@ std::string ValueText(const SettingRow& row, const SettingsValues& values)
 
 }  // namespace
 
+const std::vector<SettingsFileKey>& SettingsFileKeys()
+{
+    static const std::vector<SettingsFileKey> keys = [] {
+        std::vector<SettingsFileKey> rows;
+        for (const SettingRow& row : kSettingRows)
+            rows.push_back(
+                {row.section, row.key, row.defaultValue, row.text == nullptr, row.text == &SettingsValues::password});
+        return rows;
+    }();
+    return keys;
+}
+
 SettingsValues CurrentSettings()
 {
-    std::shared_lock lock(g_settingsMutex);
+    SharedLockGuard lock(g_settingsMutex);
     return g_settings;
 }
 
 void ReplaceSettings(const SettingsValues& values)
 {
-    std::unique_lock lock(g_settingsMutex);
+    LockGuard lock(g_settingsMutex);
     g_settings = values;
 }
 
 bool TestDataFlag()
 {
-    std::shared_lock lock(g_settingsMutex);
+    SharedLockGuard lock(g_settingsMutex);
     return g_settings.testData;
 }
 
 bool ErrorDataFlag()
 {
-    std::shared_lock lock(g_settingsMutex);
+    SharedLockGuard lock(g_settingsMutex);
     return g_settings.errorData;
 }
 
 DatabaseType CurrentDatabaseType()
 {
-    std::shared_lock lock(g_settingsMutex);
+    SharedLockGuard lock(g_settingsMutex);
     return g_settings.databaseType();
 }
 
 std::string OwnerPrefix()
 {
-    std::shared_lock lock(g_settingsMutex);
+    SharedLockGuard lock(g_settingsMutex);
     return g_settings.preName;
 }
 

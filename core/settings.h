@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/domain_types.h"
 
@@ -34,6 +35,16 @@ bool TestDataFlag();
 bool ErrorDataFlag();
 DatabaseType CurrentDatabaseType();
 std::string OwnerPrefix();
+
+// The keys of the settings file, in the order they are read and written.
+struct SettingsFileKey {
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    bool numeric;  // a flag or the type, read as a decimal number
+    bool secret;   // a password: its value is never shown
+};
+const std::vector<SettingsFileKey>& SettingsFileKeys();
 
 // Reads the seven values from the file into the process-wide settings.
 void ReadSettings(const std::string& file = kSettingsFile);

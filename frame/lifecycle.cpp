@@ -2,38 +2,38 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 
 #include "core/plugin_state.h"
+#include "core/settings_review.h"
 #include "core/type_registration.h"
 #include "host/huxbase.h"
+#include "host/mutex.h"
 #include "localcache/purge_thread.h"
 #include "localcache/station_databases.h"
 #include "mapping/mapping_store.h"
 #include "mapping/station_code_map.h"
 #include "realtime/hourly_rain_thread.h"
 #include "realtime/realtime_thread.h"
+#include "reexport/export_thread.h"
 #include "sl323/ext_db.h"
 
 namespace {
 
-// The four worker threads, in start order. The local-data export thread
-// arrives with the re-export; its slot stays empty until then.
+// The four worker threads, in start order.
 struct WorkerSlots {
     OwnedWorker<CExtDBThread> realtime;
     OwnedWorker<CSLRainProcThread> hourlyRain;
-    OwnedWorker<CStoppableThread> localExport;
+    OwnedWorker<COutLocalDataThread> localExport;
     OwnedWorker<CDeleteMyDeadData> purge;
 };
 
-WorkerSlots g_slots;
 // SaveRTDB reads the real-time slot on host threads while shut-down clears it.
-std::shared_mutex g_slotsMutex;
+SharedMutex g_slotsMutex;
+WorkerSlots g_slots GUARDED_BY(g_slotsMutex);
 
 // Start and stop run one at a time. A second start before the stop would put
 // a second set of threads over the first, so it is refused.
-std::mutex g_lifecycleMutex;
+Mutex g_lifecycleMutex;
 // Between the end of the start-up sequence and the start of the shut-down
 // (the dialogs ask for it without the lifecycle lock).
 std::atomic<bool> g_started{false};
@@ -42,28 +42,30 @@ constexpr const char* kSecondStartLog = "SL323: HUXLibInit called again before H
 // Created suspended, given the host's main window, stored, then resumed: the
 // object is in its slot before its thread runs.
 template <class Thread>
-void StartWorker(OwnedWorker<Thread>& slot)
+void StartWorker(OwnedWorker<Thread> WorkerSlots::*slot)
 {
     auto thread = MakeWorker<Thread>();
     thread->CreateThread();
     thread->SetMainWindow(GetHostMainWindow());
+    Thread& started = *thread;
     {
-        std::unique_lock lock(g_slotsMutex);
-        slot = std::move(thread);
+        LockGuard lock(g_slotsMutex);
+        g_slots.*slot = std::move(thread);
     }
-    slot->ResumeThread();
+    // Only the start-up, under the lifecycle lock, empties a slot it filled.
+    started.ResumeThread();
 }
 
 // Taken out of its slot before it is stopped: SaveRTDB stops reaching the
 // real-time thread first, so every batch it did queue is in the queue that the
 // thread's last pass writes.
 template <class Thread, class Stop>
-void StopWorker(OwnedWorker<Thread>& slot, Stop stop)
+void StopWorker(OwnedWorker<Thread> WorkerSlots::*slot, Stop stop)
 {
     OwnedWorker<Thread> thread;
     {
-        std::unique_lock lock(g_slotsMutex);
-        thread = std::move(slot);
+        LockGuard lock(g_slotsMutex);
+        thread = std::move(g_slots.*slot);
     }
     if (thread) stop(*thread);
 }
@@ -72,7 +74,7 @@ void StopWorker(OwnedWorker<Thread>& slot, Stop stop)
 
 void StartPlugin()
 {
-    std::lock_guard lifecycle(g_lifecycleMutex);
+    LockGuard lifecycle(g_lifecycleMutex);
     if (g_started) {
         WriteErrorInfo(kSecondStartLog);
         return;
@@ -80,23 +82,25 @@ void StartPlugin()
     RegisterTypes();
     PluginLock();
     ReadSettings();
+    LogSettingsFileNotices();
     EnsureMappingTable();
     LoadStationCodeMap();
     BuildStationDatabaseMap();
-    StartWorker(g_slots.realtime);
-    StartWorker(g_slots.hourlyRain);
-    StartWorker(g_slots.purge);
+    StartWorker(&WorkerSlots::realtime);
+    StartWorker(&WorkerSlots::hourlyRain);
+    StartWorker(&WorkerSlots::localExport);
+    StartWorker(&WorkerSlots::purge);
     g_started = true;
 }
 
 void StopPlugin()
 {
-    std::lock_guard lifecycle(g_lifecycleMutex);
+    LockGuard lifecycle(g_lifecycleMutex);
     g_started = false;
-    StopWorker(g_slots.purge, [](CDeleteMyDeadData& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
-    StopWorker(g_slots.localExport, [](CStoppableThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
-    StopWorker(g_slots.hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
-    StopWorker(g_slots.realtime, [](CExtDBThread& t) { t.StopExtDBThread(); });
+    StopWorker(&WorkerSlots::purge, [](CDeleteMyDeadData& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
+    StopWorker(&WorkerSlots::localExport, [](COutLocalDataThread& t) { t.StopOutLocalDataThread(); });
+    StopWorker(&WorkerSlots::hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
+    StopWorker(&WorkerSlots::realtime, [](CExtDBThread& t) { t.StopExtDBThread(); });
     // The library is unloaded next: its connection must not outlive it.
     CloseExtDB();
     ReleaseRegistry();
@@ -104,7 +108,7 @@ void StopPlugin()
 
 void QueueRealtimeBatch(const HuxSampleBatch& batch)
 {
-    std::shared_lock lock(g_slotsMutex);
+    SharedLockGuard lock(g_slotsMutex);
     if (g_slots.realtime) g_slots.realtime->QueueBatch(batch);
 }
 
@@ -115,22 +119,37 @@ bool PluginStarted()
 
 bool RealtimeThreadRunning()
 {
-    std::shared_lock lock(g_slotsMutex);
+    SharedLockGuard lock(g_slotsMutex);
     return g_slots.realtime != nullptr;
+}
+
+// Under the slot lock shared: shut-down takes the thread out of its slot
+// before it stops it, so a hand-over reaches a running thread or none.
+bool HandOverLocalExport(const std::vector<std::string>& stationKeys, const CDateTime& start, const CDateTime& end,
+                         QObject* progressWindow)
+{
+    SharedLockGuard lock(g_slotsMutex);
+    return g_slots.localExport && g_slots.localExport->HandOver(stationKeys, start, end, progressWindow);
+}
+
+void StopLocalExportRun()
+{
+    SharedLockGuard lock(g_slotsMutex);
+    if (g_slots.localExport) g_slots.localExport->PostStop();
 }
 
 void ApplyConfirmedSettings(const SettingsValues& values)
 {
     ReplaceSettings(values);
     WriteSettings();
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     CloseExtDB();
     ForgetFailedExtDBConnect();
 }
 
 WorkerSlotState CurrentWorkerSlots()
 {
-    std::shared_lock lock(g_slotsMutex);
+    SharedLockGuard lock(g_slotsMutex);
     return {g_slots.realtime != nullptr, g_slots.hourlyRain != nullptr, g_slots.localExport != nullptr,
             g_slots.purge != nullptr};
 }

@@ -1,8 +1,14 @@
 // Start-up and shut-down of the plug-in, and the worker-thread slots.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/settings.h"
+#include "host/datetime.h"
 #include "host/sample_batch.h"
+
+class QObject;
 
 // The start-up sequence of HUXLibInit; no step reports a failure.
 void StartPlugin();
@@ -17,6 +23,15 @@ bool PluginStarted();
 // Hands the batch to the real-time thread when it exists.
 void QueueRealtimeBatch(const HuxSampleBatch& batch);
 bool RealtimeThreadRunning();
+
+// The re-export's hand-over (COutLocalDataThread::HandOver), for the export
+// options dialog on the GUI thread: false when the export thread does not
+// run or a run is under way.
+bool HandOverLocalExport(const std::vector<std::string>& stationKeys, const CDateTime& start, const CDateTime& end,
+                         QObject* progressWindow);
+// The progress window's Stop button: the run under way ends after its
+// station-day.
+void StopLocalExportRun();
 
 // After the settings dialog is confirmed: the new values take effect, are
 // written to the settings file, and the external connection is closed so

@@ -25,6 +25,18 @@ int OpenDatabase(const std::string& dataSource, const std::string& user, const s
 // handle is accepted.
 void CloseDatabase(SQLHDBC* connection);
 
+// One diagnostic record of a failed call: SQLSTATE, native code, message.
+struct SQLErrorRecord {
+    std::string state;
+    SQLINTEGER nativeError = 0;
+    std::string message;
+};
+// The records of the calling thread's last OpenDatabase, in the order the
+// driver gave them: empty when it connected (or the thread has made none).
+// OpenDatabase logs nothing itself; a caller that reports its failure reads
+// them here.
+std::vector<SQLErrorRecord> GetOpenDatabaseErrorInfo();
+
 int SQLAllocStmtWithErrorInfo(SQLHDBC connection, SQLHSTMT* statement);
 void SQLFreeStmtWithErrorInfo(SQLHDBC connection, SQLHSTMT statement);
 

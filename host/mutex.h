@@ -54,6 +54,22 @@ private:
     Lockable& m_lock;
 };
 
+// Holds a Mutex for a scope in the form a condition variable waits with.
+// Waits go in loops over their condition in the function that holds this
+// lock, so that the analysis sees every guarded read under it.
+class SCOPED_CAPABILITY MutexUniqueLock {
+public:
+    explicit MutexUniqueLock(Mutex& lock) ACQUIRE(lock) : m_lock(lock.native()) {}
+    ~MutexUniqueLock() RELEASE() {}
+    MutexUniqueLock(const MutexUniqueLock&) = delete;
+    MutexUniqueLock& operator=(const MutexUniqueLock&) = delete;
+
+    std::unique_lock<std::mutex>& native() { return m_lock; }
+
+private:
+    std::unique_lock<std::mutex> m_lock;
+};
+
 // Holds a shared mutex for reading for a scope.
 class SCOPED_CAPABILITY SharedLockGuard {
 public:

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "host/mutex.h"
+#include "host/thread_annotations.h"
+
 enum class WaitResult { signalled, timeout, failed };
 
 inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
@@ -30,14 +33,16 @@ public:
 
 private:
     friend int WaitForAnyEvent(const std::vector<CEvent*>& events, uint32_t milliseconds);
-    bool TryConsume();
+    bool TryConsume() EXCLUDES(m_mutex);
+    void Watch(std::condition_variable_any* waiter) EXCLUDES(m_mutex);
+    void Unwatch(std::condition_variable_any* waiter) EXCLUDES(m_mutex);
 
     const Reset m_mode;
-    bool m_signalled;
-    std::mutex m_mutex;
+    Mutex m_mutex;
+    bool m_signalled GUARDED_BY(m_mutex);
     std::condition_variable m_changed;
     // Waiters on several events are woken through every event they watch.
-    std::vector<std::condition_variable_any*> m_multiWaiters;
+    std::vector<std::condition_variable_any*> m_multiWaiters GUARDED_BY(m_mutex);
 };
 
 // Waits until any of the events is signalled; gives its index (the lowest
@@ -46,13 +51,13 @@ private:
 int WaitForAnyEvent(const std::vector<CEvent*>& events, uint32_t milliseconds);
 
 // The re-entrant lock of the class library.
-class CRecursiveLock {
+class CAPABILITY("mutex") CRecursiveLock {
 public:
-    void Lock() { m_mutex.lock(); }
-    void Unlock() { m_mutex.unlock(); }
-    void lock() { m_mutex.lock(); }
-    void unlock() { m_mutex.unlock(); }
-    bool try_lock() { return m_mutex.try_lock(); }
+    void Lock() ACQUIRE() { m_mutex.lock(); }
+    void Unlock() RELEASE() { m_mutex.unlock(); }
+    void lock() ACQUIRE() { m_mutex.lock(); }
+    void unlock() RELEASE() { m_mutex.unlock(); }
+    bool try_lock() TRY_ACQUIRE(true) { return m_mutex.try_lock(); }
 
 private:
     std::recursive_mutex m_mutex;

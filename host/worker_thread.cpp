@@ -34,13 +34,13 @@ std::string Formatted(const char* form, unsigned long long id, const char* what)
 
 void ThreadMessageQueue::Post(const ThreadMessage& message)
 {
-    std::lock_guard lock(m_mutex);
+    LockGuard lock(m_mutex);
     m_messages.push_back(message);
 }
 
 std::optional<ThreadMessage> ThreadMessageQueue::Take(uint32_t message)
 {
-    std::lock_guard lock(m_mutex);
+    LockGuard lock(m_mutex);
     for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
         if (it->message == message) {
             ThreadMessage found = *it;
@@ -53,7 +53,7 @@ std::optional<ThreadMessage> ThreadMessageQueue::Take(uint32_t message)
 
 size_t ThreadMessageQueue::Size() const
 {
-    std::lock_guard lock(m_mutex);
+    LockGuard lock(m_mutex);
     return m_messages.size();
 }
 
@@ -103,7 +103,7 @@ void CWorkerThread::Body()
     if (m_abandoned) return;
     const int result = GuardedBody();
     {
-        std::lock_guard lock(m_joinMutex);
+        LockGuard lock(m_joinMutex);
         m_exitCode = static_cast<uint32_t>(result);
     }
     m_ended.Set();
@@ -125,7 +125,7 @@ int CWorkerThread::GuardedBody()
 
 bool CWorkerThread::WaitForEnd(uint32_t milliseconds)
 {
-    if (!m_thread.joinable() && m_exitCode == kStillActive) return true;
+    if (!m_thread.joinable() && GetExitCode() == kStillActive) return true;
     if (m_ended.Wait(milliseconds) != WaitResult::signalled) return false;
     JoinIfEnded();
     return true;
@@ -133,13 +133,13 @@ bool CWorkerThread::WaitForEnd(uint32_t milliseconds)
 
 void CWorkerThread::JoinIfEnded()
 {
-    std::lock_guard lock(m_joinMutex);
+    LockGuard lock(m_joinMutex);
     if (m_thread.joinable()) m_thread.join();
 }
 
 uint32_t CWorkerThread::GetExitCode() const
 {
-    std::lock_guard lock(m_joinMutex);
+    LockGuard lock(m_joinMutex);
     return m_exitCode;
 }
 

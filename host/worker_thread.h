@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <thread>
 
+#include "host/mutex.h"
 #include "host/sync.h"
 
 inline constexpr uint32_t kStillActive = 259;
@@ -29,8 +29,8 @@ public:
     size_t Size() const;
 
 private:
-    mutable std::mutex m_mutex;
-    std::deque<ThreadMessage> m_messages;
+    mutable Mutex m_mutex;
+    std::deque<ThreadMessage> m_messages GUARDED_BY(m_mutex);
 };
 
 // Says on standard error that the worker's object goes while its thread runs
@@ -89,8 +89,9 @@ private:
     std::thread m_thread;
     mutable CEvent m_resumed{CEvent::Reset::manual};
     mutable CEvent m_ended{CEvent::Reset::manual};
-    mutable std::mutex m_joinMutex;
-    uint32_t m_exitCode = kStillActive;
+    // Guards the join and the exit code that the body leaves.
+    mutable Mutex m_joinMutex;
+    uint32_t m_exitCode GUARDED_BY(m_joinMutex) = kStillActive;
     std::atomic<bool> m_abandoned{false};
     uint64_t m_id = 0;
     void* m_mainWindow = nullptr;

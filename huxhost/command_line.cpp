@@ -35,8 +35,11 @@ const char* const kUsageText =
     "      RTU type 2, 5, 6 and 7 and one of type 3, with five-minute samples for N days\n"
     "      (default 1), or S five-minute steps, from the start (default: yesterday 00:00:00).\n"
     "  huxhost --help\n"
+    "  huxhost --version\n"
     "\n"
     "Exit codes: 0 done, 1 bad input or output file, 2 plug-in cannot be loaded, 3 bad command line.\n";
+
+const char* const kVersionText = "huxhost " HUX_VERSION "\n";
 
 namespace {
 
@@ -235,6 +238,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     if (arguments.empty()) throw UsageError("no command given");
     if (AsksForHelp(arguments)) return CommandLine{};
+    if (arguments.front() == "--version") {
+        if (arguments.size() > 1) throw UsageError("--version takes no arguments");
+        CommandLine line;
+        line.command = Command::version;
+        return line;
+    }
     const std::string& command = arguments.front();
     ArgumentReader reader(arguments, command);
     if (command == "info") return ParseInfo(reader);

@@ -1,6 +1,7 @@
 // The command line of the host program:
 //
 //   huxhost --help
+//   huxhost --version
 //   huxhost info PLUGIN
 //   huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS] [--follow-clock] [--log-stderr]
 //   huxhost gui PLUGIN --network FILE [--replay FILE] [--pause SECONDS] [--follow-clock]
@@ -20,7 +21,7 @@ public:
     using OneLineError::OneLineError;
 };
 
-enum class Command { help, info, run, gui, simulate };
+enum class Command { help, version, info, run, gui, simulate };
 
 struct CommandLine {
     Command command = Command::help;
@@ -47,6 +48,8 @@ struct CommandLine {
 };
 
 extern const char* const kUsageText;
+// "huxhost <version>"
+extern const char* const kVersionText;
 inline constexpr const char* kOpenEditProperty = "edit-property";
 inline constexpr const char* kOpenOutLocalData = "out-local-data";
 

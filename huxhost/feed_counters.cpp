@@ -1,8 +1,9 @@
 #include "huxhost/feed_counters.h"
+#include "host/mutex.h"
 
 void FeedCounters::Count(const ReplayBatch& batch)
 {
-    std::lock_guard lock(m_mutex);
+    LockGuard lock(m_mutex);
     RtuCount& rtu = m_rtus[batch.rtuId];
     rtu.samples += batch.samples.size();
     rtu.lastSampleTime = batch.time;
@@ -12,31 +13,31 @@ void FeedCounters::Count(const ReplayBatch& batch)
 
 void FeedCounters::MarkDone()
 {
-    std::lock_guard lock(m_mutex);
+    LockGuard lock(m_mutex);
     m_done = true;
 }
 
 FeedCounters::RtuCount FeedCounters::OfRtu(int rtuId) const
 {
-    std::lock_guard lock(m_mutex);
+    LockGuard lock(m_mutex);
     const auto found = m_rtus.find(rtuId);
     return found == m_rtus.end() ? RtuCount{} : found->second;
 }
 
 size_t FeedCounters::Batches() const
 {
-    std::lock_guard lock(m_mutex);
+    LockGuard lock(m_mutex);
     return m_batches;
 }
 
 size_t FeedCounters::Samples() const
 {
-    std::lock_guard lock(m_mutex);
+    LockGuard lock(m_mutex);
     return m_samples;
 }
 
 bool FeedCounters::Done() const
 {
-    std::lock_guard lock(m_mutex);
+    LockGuard lock(m_mutex);
     return m_done;
 }

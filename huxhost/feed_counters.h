@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <map>
-#include <mutex>
 #include <optional>
 
 #include "host/datetime.h"
+#include "host/mutex.h"
 #include "huxhost/replay_batch.h"
 
 class FeedCounters {
@@ -27,9 +27,9 @@ public:
     bool Done() const;
 
 private:
-    mutable std::mutex m_mutex;
-    std::map<int, RtuCount> m_rtus;
-    size_t m_batches = 0;
-    size_t m_samples = 0;
-    bool m_done = false;
+    mutable Mutex m_mutex;
+    std::map<int, RtuCount> m_rtus GUARDED_BY(m_mutex);
+    size_t m_batches GUARDED_BY(m_mutex) = 0;
+    size_t m_samples GUARDED_BY(m_mutex) = 0;
+    bool m_done GUARDED_BY(m_mutex) = false;
 };

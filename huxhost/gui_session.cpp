@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QTimer>
-
 #include <filesystem>
 #include <memory>
 
 #include "host/huxbase.h"
 #include "huxhost/batch_feeding.h"
 #include "huxhost/host_control.h"
+#include "huxhost/host_files.h"
 #include "huxhost/host_window.h"
 #include "huxhost/plugin_loader.h"
 
@@ -106,10 +106,10 @@ void ScheduleOptions(HostWindow& window, const FeedCounters& counters, const Gui
 
 }  // namespace
 
-ReplaySummary RunGui(const StationNetwork& network, const std::vector<ReplayBatch>& batches,
-                     const GuiOptions& options)
+ReplaySummary RunGui(const StationNetwork& network, const std::vector<ReplayBatch>& batches, const GuiOptions& options)
 {
     ConfigureHostLog(options.logToStderr);
+    MakeHostFiles();
     DefineNetwork(network);
     const std::unique_ptr<QApplication> application = ApplicationIfNone();
     LoadedPlugin plugin(options.pluginPath);

@@ -106,6 +106,9 @@ int Dispatch(const CommandLine& line, std::ostream& out)
     case Command::help:
         out << kUsageText;
         return kExitDone;
+    case Command::version:
+        out << kVersionText;
+        return kExitDone;
     case Command::info:
         return Info(line, out);
     case Command::run:

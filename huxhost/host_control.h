@@ -20,6 +20,9 @@ struct HostSettings {
     std::string hostDatabaseDriver = "SQLite3";
 };
 
+// The host database, in the current directory (made at the first use).
+inline constexpr const char* kHostDatabaseFileName = "HUXCOMM.MDB";
+
 void HostConfigure(const HostSettings& settings);
 HostSettings HostCurrentSettings();
 

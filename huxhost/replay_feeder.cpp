@@ -14,7 +14,7 @@ ReplayFeeder::ReplayFeeder(const PluginExports& plugin, const std::vector<Replay
 ReplayFeeder::~ReplayFeeder()
 {
     {
-        std::lock_guard lock(m_mutex);
+        LockGuard lock(m_mutex);
         m_stop = true;
     }
     m_wake.notify_all();
@@ -34,7 +34,12 @@ void ReplayFeeder::Feed()
 
 bool ReplayFeeder::Pause()
 {
-    std::unique_lock lock(m_mutex);
-    m_wake.wait_for(lock, std::chrono::duration<double>(m_pace.pauseSeconds), [this] { return m_stop; });
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(m_pace.pauseSeconds));
+    MutexUniqueLock lock(m_mutex);
+    while (!m_stop) {
+        if (m_wake.wait_until(lock.native(), until) == std::cv_status::timeout) break;
+    }
     return !m_stop;
 }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "host/mutex.h"
 #include "huxhost/feed_counters.h"
 #include "huxhost/plugin_loader.h"
 #include "huxhost/replay_batch.h"
@@ -39,8 +39,8 @@ private:
     const std::vector<ReplayBatch>& m_batches;
     const FeedPace m_pace;
     FeedCounters& m_counters;
-    std::mutex m_mutex;
+    Mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_stop = false;
+    bool m_stop GUARDED_BY(m_mutex) = false;
     std::thread m_thread;
 };

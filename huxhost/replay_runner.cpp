@@ -5,6 +5,7 @@
 
 #include "huxhost/batch_feeding.h"
 #include "huxhost/host_control.h"
+#include "huxhost/host_files.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ ReplaySummary RunReplay(const StationNetwork& network, const std::vector<ReplayB
                         const ReplayOptions& options)
 {
     ConfigureHostLog(options.logToStderr);
+    MakeHostFiles();
     DefineNetwork(network);
     LoadedPlugin plugin(options.pluginPath);
     const PluginExports& exports = plugin.exports();

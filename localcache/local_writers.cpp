@@ -7,6 +7,7 @@
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "host/owned_sample_batch.h"
+#include "localcache/cache_failures.h"
 #include "localcache/save_his_data.h"
 
 namespace {
@@ -21,6 +22,12 @@ constexpr const char* kInsertPumpUpstream = "INSERT INTO ST_PUMP_R (TM,PPUPZ) VA
 constexpr const char* kUpdatePumpUpstream = "UPDATE ST_PUMP_R SET PPUPZ=%4.3f WHERE TM = {ts '%s'}";
 constexpr const char* kInsertPumpDownstream = "INSERT INTO ST_PUMP_R (TM,PPDWZ) VALUES ({ts '%s'},%4.3f)";
 constexpr const char* kUpdatePumpDownstream = "UPDATE ST_PUMP_R SET PPDWZ=%4.3f WHERE TM = {ts '%s'}";
+// Sluice levels are cached like the pumping-station levels, so that a level
+// lost in an outage of the external database can be re-exported.
+constexpr const char* kInsertSluiceUpstream = "INSERT INTO ST_WAS_R (TM,UPZ) VALUES ({ts '%s'},%4.3f)";
+constexpr const char* kUpdateSluiceUpstream = "UPDATE ST_WAS_R SET UPZ=%4.3f WHERE TM = {ts '%s'}";
+constexpr const char* kInsertSluiceDownstream = "INSERT INTO ST_WAS_R (TM,DWZ) VALUES ({ts '%s'},%4.3f)";
+constexpr const char* kUpdateSluiceDownstream = "UPDATE ST_WAS_R SET DWZ=%4.3f WHERE TM = {ts '%s'}";
 constexpr const char* kInsertFactV = "INSERT INTO ST_V_R (TM,FACTV) VALUES ({ts '%s'},%4.3f)";
 constexpr const char* kUpdateFactV = "UPDATE ST_V_R SET FACTV=%g WHERE TM={ts '%s'}";
 
@@ -42,6 +49,8 @@ constexpr CacheColumn kReservoirLevelColumn{table::kReservoir, kInsertReservoirL
 constexpr CacheColumn kRiverLevelColumn{table::kRiver, kInsertRiverLevel, kUpdateRiverLevel};
 constexpr CacheColumn kPumpUpstreamColumn{table::kPump, kInsertPumpUpstream, kUpdatePumpUpstream};
 constexpr CacheColumn kPumpDownstreamColumn{table::kPump, kInsertPumpDownstream, kUpdatePumpDownstream};
+constexpr CacheColumn kSluiceUpstreamColumn{table::kSluice, kInsertSluiceUpstream, kUpdateSluiceUpstream};
+constexpr CacheColumn kSluiceDownstreamColumn{table::kSluice, kInsertSluiceDownstream, kUpdateSluiceDownstream};
 constexpr CacheColumn kFactVColumn{table::kFactV, kInsertFactV, kUpdateFactV};
 
 // Written once or dropped: a failed write is logged by ExecuteSQL and not
@@ -83,6 +92,12 @@ void SaveSample(CSaveHisData& database, int rtuId, const HuxSample& sample)
     case kDataPumpDownstream:
         WriteValue(database, kPumpDownstreamColumn, sample);
         break;
+    case kDataSluiceUpstream:
+        WriteValue(database, kSluiceUpstreamColumn, sample);
+        break;
+    case kDataSluiceDownstream:
+        WriteValue(database, kSluiceDownstreamColumn, sample);
+        break;
     case kDataFactV:
         if (HasFactVTable(CurrentDatabaseType())) WriteValue(database, kFactVColumn, sample);
         break;
@@ -114,5 +129,7 @@ bool CSaveHisData::RecordExists(const CDateTime& time, const std::string& table)
 bool CSaveHisData::ExecuteSQL(const std::string& text)
 {
     LocalStatement statement = GetStatement();
-    return statement && Run(statement, text, kWriteErrorPrefix).ok();
+    if (!statement || !Run(statement, text, kWriteErrorPrefix).ok()) return false;
+    NoteStationCacheWritten(*this);
+    return true;
 }

@@ -13,9 +13,10 @@ constexpr const char* kPurgeRainfall = "DELETE FROM ST_PPTN_R WHERE TM < {ts '%s
 constexpr const char* kPurgeRiver = "DELETE FROM ST_RIVER_R WHERE TM < {ts '%s'}";
 constexpr const char* kPurgeReservoir = "DELETE FROM ST_RSVR_R WHERE TM < {ts '%s'}";
 constexpr const char* kPurgePump = "DELETE FROM ST_PUMP_R WHERE TM < {ts '%s'}";
+constexpr const char* kPurgeSluice = "DELETE FROM ST_WAS_R WHERE TM < {ts '%s'}";
 constexpr const char* kPurgeFactV = "DELETE FROM ST_V_R WHERE TM < {ts '%s'}";
 
-constexpr const char* kAlwaysPurged[] = {kPurgeRainfall, kPurgeRiver, kPurgeReservoir, kPurgePump};
+constexpr const char* kAlwaysPurged[] = {kPurgeRainfall, kPurgeRiver, kPurgeReservoir, kPurgePump, kPurgeSluice};
 
 // A span of days, not a calendar year: across a 29 February the cut-off
 // falls one calendar day later.

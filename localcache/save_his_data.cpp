@@ -6,6 +6,7 @@
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "host/huxbase.h"
+#include "localcache/cache_failures.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_database_file.h"
 #include "localcache/station_connections.h"
@@ -49,7 +50,10 @@ bool CSaveHisData::LocalDBExists() const
 bool CSaveHisData::CreateLocalDB()
 {
     const std::string path = DatabaseFilePath();
-    if (!LocalDBExists() && !MakeLocalDatabaseFile(path)) return false;
+    if (!LocalDBExists() && !MakeLocalDatabaseFile(path)) {
+        NoteStationCacheUnusable(*this, kCacheFileNotMade, LastHostConnectFailure());
+        return false;
+    }
     RegisterLocalDataSource(DataSourceName(), path);
     return true;
 }
@@ -91,7 +95,10 @@ CSaveHisData::LocalStatement CSaveHisData::GetStatement()
 
 odbc::Statement CSaveHisData::BorrowStatement()
 {
-    if (!m_connection.connected() && !OpenLocalDB()) return {};
+    if (!m_connection.connected() && !OpenLocalDB()) {
+        NoteStationCacheUnusable(*this, {}, LastHostConnectFailure());
+        return {};
+    }
     odbc::Statement statement = m_connection.Borrow();
     if (!statement) CloseLocalDB();
     return statement;
@@ -103,6 +110,7 @@ odbc::Status CSaveHisData::Run(odbc::Statement& statement, const std::string& te
     if (status.ok()) return status;
     WriteErrorInfo(errorPrefix + text);
     WriteSQLErrorInfo(m_connection.handle(), statement.handle());
+    NoteFailedStationCacheStatement(*this, status);
     CloseLocalDB();
     return status;
 }

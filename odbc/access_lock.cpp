@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace odbc {
 namespace {
@@ -10,7 +9,7 @@ namespace {
 // At namespace scope, so that it is ready before, and gone only after, any
 // object of the host or the plug-in that may close a connection while it is
 // destroyed.
-std::recursive_mutex g_accessMutex;
+RecursiveMutex g_accessMutex;
 // What GiveWayToAccessWaiters watches: the threads blocked in LockAccess,
 // and how often the lock has been taken.
 std::atomic<int> g_waiting{0};
@@ -18,11 +17,16 @@ std::atomic<uint64_t> g_taken{0};
 
 }  // namespace
 
+RecursiveMutex& AccessMutex()
+{
+    return g_accessMutex;
+}
+
 void LockAccess()
 {
-    if (!g_accessMutex.try_lock()) {
+    if (!AccessMutex().try_lock()) {
         ++g_waiting;
-        g_accessMutex.lock();
+        AccessMutex().lock();
         --g_waiting;
     }
     ++g_taken;
@@ -31,7 +35,7 @@ void LockAccess()
 
 void UnlockAccess()
 {
-    g_accessMutex.unlock();
+    AccessMutex().unlock();
 }
 
 // Read before the waiters: a waiter that has had the lock by then is no

@@ -4,10 +4,14 @@
 // GlobalLockAccess and GlobalUnLockAccess take this same lock.
 #pragma once
 
+#include "host/mutex.h"
+
 namespace odbc {
 
-void LockAccess();
-void UnlockAccess();
+RecursiveMutex& AccessMutex();
+
+void LockAccess() ACQUIRE(AccessMutex());
+void UnlockAccess() RELEASE(AccessMutex());
 
 // The lock is not fair: a thread that releases it and takes it again at
 // once mostly wins over one that waits. A thread that works through many
@@ -19,10 +23,10 @@ void GiveWayToAccessWaiters();
 int ThreadsWaitingForAccess();
 
 // The lock held for a scope.
-class AccessLock {
+class SCOPED_CAPABILITY AccessLock {
 public:
-    AccessLock() { LockAccess(); }
-    ~AccessLock() { UnlockAccess(); }
+    AccessLock() ACQUIRE(AccessMutex()) { LockAccess(); }
+    ~AccessLock() RELEASE() { UnlockAccess(); }
     AccessLock(const AccessLock&) = delete;
     AccessLock& operator=(const AccessLock&) = delete;
 };

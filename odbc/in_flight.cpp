@@ -3,9 +3,10 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
 #include <vector>
+
+#include "host/mutex.h"
 
 namespace odbc {
 namespace {
@@ -13,10 +14,10 @@ namespace {
 // A handful of threads at most execute statements at once.
 using Registration = std::pair<std::thread::id, SQLHSTMT>;
 
-std::mutex g_mutex;
-std::vector<Registration> g_inFlight;
+Mutex g_mutex;
+std::vector<Registration> g_inFlight GUARDED_BY(g_mutex);
 
-std::vector<Registration>::iterator Find(std::thread::id thread)
+std::vector<Registration>::iterator Find(std::thread::id thread) REQUIRES(g_mutex)
 {
     return std::find_if(g_inFlight.begin(), g_inFlight.end(),
                         [thread](const Registration& registration) { return registration.first == thread; });
@@ -26,20 +27,20 @@ std::vector<Registration>::iterator Find(std::thread::id thread)
 
 InFlight::InFlight(SQLHSTMT statement)
 {
-    std::lock_guard lock(g_mutex);
+    LockGuard lock(g_mutex);
     g_inFlight.emplace_back(std::this_thread::get_id(), statement);
 }
 
 InFlight::~InFlight()
 {
-    std::lock_guard lock(g_mutex);
+    LockGuard lock(g_mutex);
     const auto registration = Find(std::this_thread::get_id());
     if (registration != g_inFlight.end()) g_inFlight.erase(registration);
 }
 
 void CancelStatementInFlight(std::thread::id thread)
 {
-    std::lock_guard lock(g_mutex);
+    LockGuard lock(g_mutex);
     const auto registration = Find(thread);
     if (registration != g_inFlight.end()) SQLCancel(registration->second);
 }

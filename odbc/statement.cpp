@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "odbc/column_text.h"
@@ -15,12 +16,17 @@ namespace {
 constexpr const char* kNoStatementState = "08003";
 constexpr const char* kNoStatementMessage = "no statement: its connection is not open, or has been closed since";
 
+SQLRETURN SetMaxRows(SQLHSTMT statement, SQLULEN rows)
+{
+    return SQLSetStmtAttr(statement, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(rows)),
+                          SQL_IS_UINTEGER);
+}
+
 }  // namespace
 
 Statement::Statement(Connection& owner, SQLHSTMT handle, bool kept, bool cancellable)
     : m_handle(handle), m_owner(&owner), m_generation(owner.generation()), m_kept(kept), m_cancellable(cancellable)
-{
-}
+{}
 
 Statement Statement::Adopt(SQLHSTMT handle, ReleaseFunction release)
 {
@@ -37,12 +43,16 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_owner(std::exchange(other.m_owner, nullptr)),
-      m_generation(other.m_generation), m_kept(other.m_kept), m_cancellable(other.m_cancellable),
-      m_adopted(std::exchange(other.m_adopted, false)), m_release(std::exchange(other.m_release, nullptr)),
+    : m_handle(std::exchange(other.m_handle, nullptr)),
+      m_owner(std::exchange(other.m_owner, nullptr)),
+      m_generation(other.m_generation),
+      m_kept(other.m_kept),
+      m_cancellable(other.m_cancellable),
+      m_adopted(std::exchange(other.m_adopted, false)),
+      m_release(std::exchange(other.m_release, nullptr)),
+      m_rowsLimited(std::exchange(other.m_rowsLimited, false)),
       m_boundTexts(std::move(other.m_boundTexts))
-{
-}
+{}
 
 Statement& Statement::operator=(Statement&& other) noexcept
 {
@@ -55,6 +65,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
     m_cancellable = other.m_cancellable;
     m_adopted = std::exchange(other.m_adopted, false);
     m_release = std::exchange(other.m_release, nullptr);
+    m_rowsLimited = std::exchange(other.m_rowsLimited, false);
     // The map's nodes move with it, so the driver's pointers into them stay.
     m_boundTexts = std::move(other.m_boundTexts);
     return *this;
@@ -117,9 +128,19 @@ Status Statement::Reset()
 {
     SQLHSTMT statement = handle();
     if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
-    const bool reset = ResetStatementHandle(statement);
+    bool reset = ResetStatementHandle(statement);
     m_boundTexts.clear();
+    if (std::exchange(m_rowsLimited, false)) reset = SQL_SUCCEEDED(SetMaxRows(statement, 0)) && reset;
     return reset ? Status() : Status::Of(SQL_ERROR, SQL_HANDLE_STMT, statement);
+}
+
+Status Statement::LimitRows(SQLULEN rows)
+{
+    SQLHSTMT statement = handle();
+    if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
+    const Status status = Status::Of(SetMaxRows(statement, rows), SQL_HANDLE_STMT, statement);
+    if (status.succeeded()) m_rowsLimited = rows != 0;
+    return status;
 }
 
 void Statement::Release()
@@ -127,6 +148,7 @@ void Statement::Release()
     SQLHSTMT statement = handle();
     Connection* owner = std::exchange(m_owner, nullptr);
     m_handle = nullptr;
+    if (std::exchange(m_rowsLimited, false) && statement) SetMaxRows(statement, 0);
     if (owner) {
         if (statement) owner->GiveBack(statement, m_kept);
         return;

@@ -58,8 +58,13 @@ public:
     // until it is reset.
     Status BindText(SQLUSMALLINT parameter, const std::string& text);
     // Back to a new statement's state between two executions on one handle
-    // (handles.h); the bound texts are dropped.
+    // (handles.h); the bound texts are dropped and a row limit lifted.
     Status Reset();
+
+    // The results of later executions hold at most that many rows
+    // (SQL_ATTR_MAX_ROWS; 0: no limit). A kept statement is reused for
+    // other texts, so the limit is lifted again when it is given back.
+    Status LimitRows(SQLULEN rows);
 
     // Gives the handle back now rather than when the statement goes.
     void Release();
@@ -75,6 +80,7 @@ private:
     bool m_cancellable = false;
     bool m_adopted = false;
     ReleaseFunction m_release = nullptr;
+    bool m_rowsLimited = false;
     // Bound parameter texts and their lengths, by parameter number.
     std::map<SQLUSMALLINT, std::pair<std::string, SQLLEN>> m_boundTexts;
 };

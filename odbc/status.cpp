@@ -2,6 +2,8 @@
 
 #include <sqlext.h>
 
+#include <utility>
+
 namespace odbc {
 
 Status Status::Of(SQLRETURN code, SQLSMALLINT handleType, SQLHANDLE handle)
@@ -17,6 +19,14 @@ Status Status::Error(std::string state, std::string message)
     Status status;
     status.m_code = SQL_ERROR;
     status.m_records.push_back({std::move(state), 0, std::move(message)});
+    return status;
+}
+
+Status Status::Failed(std::vector<DiagnosticRecord> records)
+{
+    Status status;
+    status.m_code = SQL_ERROR;
+    status.m_records = std::move(records);
     return status;
 }
 
@@ -39,6 +49,13 @@ std::string Status::ToString() const
 {
     std::string text = "return code " + std::to_string(m_code);
     for (const DiagnosticRecord& record : m_records) text += "; " + DescribeRecord(record);
+    return text;
+}
+
+std::string Status::DescribeRecords() const
+{
+    std::string text;
+    for (const DiagnosticRecord& record : m_records) text += (text.empty() ? "" : "; ") + DescribeRecord(record);
     return text;
 }
 

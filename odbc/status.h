@@ -22,6 +22,9 @@ public:
     // A failure that the toolkit finds itself, without a driver: SQL_ERROR
     // with one record of the state and message.
     static Status Error(std::string state, std::string message);
+    // A failure whose records were read elsewhere (a call made by the host
+    // library): SQL_ERROR with those records.
+    static Status Failed(std::vector<DiagnosticRecord> records);
 
     SQLRETURN code() const { return m_code; }
     // Not failed: a result of zero or above (success, success with
@@ -40,6 +43,9 @@ public:
     std::string message() const;
     // The return code, then each record as DescribeRecord gives it.
     std::string ToString() const;
+    // Each record as DescribeRecord gives it, joined by "; " (empty without
+    // records): the diagnostics as a log line carries them.
+    std::string DescribeRecords() const;
 
 private:
     SQLRETURN m_code = SQL_SUCCESS;

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "host/huxbase.h"
+#include "host/mutex.h"
 #include "odbc/in_flight.h"
 #include "host/sample_batch.h"
 #include "realtime/dispatcher.h"
@@ -22,7 +23,7 @@ void CExtDBThread::QueueBatch(const HuxSampleBatch& batch)
     // No exception may cross the host boundary: a copy that cannot be made
     // is reported instead.
     try {
-        std::lock_guard lock(m_queueLock);
+        LockGuard lock(m_queueLock);
         m_queue.push_back(std::make_unique<OwnedSampleBatch>(batch));
     } catch (const std::bad_alloc&) {
         WriteErrorInfo(FormatSql(kBatchNotQueuedLog, batch.rtuId));
@@ -36,7 +37,7 @@ void CExtDBThread::StopExtDBThread()
 
 size_t CExtDBThread::QueuedBatchCount() const
 {
-    std::lock_guard lock(m_queueLock);
+    LockGuard lock(m_queueLock);
     return m_queue.size();
 }
 
@@ -64,7 +65,7 @@ void CExtDBThread::DrainQueue()
 {
     std::vector<std::unique_ptr<OwnedSampleBatch>> taken;
     {
-        std::lock_guard lock(m_queueLock);
+        LockGuard lock(m_queueLock);
         taken.swap(m_queue);
     }
     size_t dispatched = 0;

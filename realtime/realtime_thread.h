@@ -5,11 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/stoppable_thread.h"
 #include "host/datetime.h"
+#include "host/mutex.h"
 #include "host/owned_sample_batch.h"
 
 inline constexpr uint32_t kExtDBPassIntervalMs = 1000;
@@ -46,8 +46,8 @@ private:
     void DrainQueue();
     void CloseWhenDue();
 
-    mutable std::mutex m_queueLock;
-    std::vector<std::unique_ptr<OwnedSampleBatch>> m_queue;
+    mutable Mutex m_queueLock;
+    std::vector<std::unique_ptr<OwnedSampleBatch>> m_queue GUARDED_BY(m_queueLock);
     const CDateTime m_startTime;
     std::atomic<bool> m_abandoned{false};
     std::atomic<uint64_t> m_completedPasses{0};

@@ -2,13 +2,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <optional>
 
 #include "core/host_connection.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
+#include "host/mutex.h"
 #include "odbc/connection.h"
+#include "sl323/ext_db_reporting.h"
 #include "sl323/ext_db_testing.h"
 
 namespace {
@@ -17,22 +18,22 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kDefaultReconnectPause = std::chrono::seconds(kReconnectPauseSeconds);
 
 // Everything below is used with the plug-in lock held, except the counter.
-odbc::Connection& ExtConnection()
+odbc::Connection& ExtConnection() REQUIRES(PluginLock())
 {
-    static odbc::Connection connection(
-        kHostHandles, {.queryTimeoutSeconds = kExtDBQueryTimeoutSeconds, .cancellable = true});
+    static odbc::Connection connection(kHostHandles,
+                                       {.queryTimeoutSeconds = kExtDBQueryTimeoutSeconds, .cancellable = true});
     return connection;
 }
 
 // When the last connect failed; empty after a successful one. A steady clock,
 // because the host's clock may be set back and forth.
-std::optional<SteadyClock::time_point> g_lastFailedConnect;
-std::chrono::milliseconds g_reconnectPause = kDefaultReconnectPause;
+std::optional<SteadyClock::time_point> g_lastFailedConnect GUARDED_BY(PluginLock());
+std::chrono::milliseconds g_reconnectPause GUARDED_BY(PluginLock()) = kDefaultReconnectPause;
 std::atomic<int> g_connectAttempts{0};
 
 // While a failed connect is recent, statements behave as with an unreachable
 // database instead of waiting for another login time-out each.
-bool InReconnectPause()
+bool InReconnectPause() REQUIRES(PluginLock())
 {
     return g_lastFailedConnect && SteadyClock::now() - *g_lastFailedConnect < g_reconnectPause;
 }
@@ -41,10 +42,11 @@ bool InReconnectPause()
 
 bool OpenExtDB()
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     const SettingsValues settings = CurrentSettings();
     ++g_connectAttempts;
     const bool connected = OpenThroughHost(ExtConnection(), settings.sourceName, settings.user, settings.password);
+    NoteExtDBConnect(settings, connected);
     if (connected)
         g_lastFailedConnect.reset();
     else
@@ -54,7 +56,7 @@ bool OpenExtDB()
 
 void CloseExtDB()
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     ExtConnection().Close();
 }
 
@@ -74,13 +76,14 @@ SQLHDBC ExtDBConnection()
 
 void SetExtDBReconnectPause(std::chrono::milliseconds pause)
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     g_reconnectPause = pause;
 }
 
 void ForgetFailedExtDBConnect()
 {
     g_lastFailedConnect.reset();
+    ForgetExtDBHints();
 }
 
 int ExtDBConnectAttempts()
@@ -90,10 +93,11 @@ int ExtDBConnectAttempts()
 
 void ResetExtDBForTesting()
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     CloseExtDB();
     g_lastFailedConnect.reset();
     g_reconnectPause = kDefaultReconnectPause;
     g_connectAttempts = 0;
+    ResetExtDBReporting();
     SetExtDBStatementObserver({});
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/plugin_state.h"
 #include "host/datetime.h"
 #include "odbc/statement.h"
 #include "odbc/status.h"
@@ -16,15 +17,15 @@ void CloseExtDB();
 // New connection settings: the pause after a failed connect belonged to the
 // old ones, so the next statement connects at once. Call with the plug-in
 // lock held.
-void ForgetFailedExtDBConnect();
+void ForgetFailedExtDBConnect() REQUIRES(PluginLock());
 // A statement on the connection, connecting first when unconnected; empty
 // when the database cannot be reached (the connection is then closed). Call
 // with the plug-in lock held, and give the statement back before it is
 // released.
-odbc::Statement GetExtDBStatement();
+odbc::Statement GetExtDBStatement() REQUIRES(PluginLock());
 // The connection handle (null while unconnected); call with the plug-in
 // lock held.
-SQLHDBC ExtDBConnection();
+SQLHDBC ExtDBConnection() REQUIRES(PluginLock());
 
 // One statement executed on the external connection. Its statements can be
 // cancelled while in flight (odbc::CancelStatementInFlight with the thread
@@ -46,7 +47,7 @@ struct ExtExecution {
 // statement has been logged as "SL323 Error SQL: " with its text and a line
 // feed, then its diagnostics, and the connection closed. Call with the
 // plug-in lock held, and let the result go before it is released.
-ExtExecution ExecuteOnExtDB(const std::string& text);
+ExtExecution ExecuteOnExtDB(const std::string& text) REQUIRES(PluginLock());
 
 // Runs one statement; a failure is logged and closes the connection.
 void ExecExtDBSQL(const std::string& text);

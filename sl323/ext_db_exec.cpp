@@ -1,9 +1,10 @@
 #include <functional>
-#include <mutex>
 
 #include "core/plugin_state.h"
 #include "host/huxbase.h"
+#include "host/mutex.h"
 #include "sl323/ext_db.h"
+#include "sl323/ext_db_reporting.h"
 #include "sl323/ext_db_testing.h"
 
 namespace {
@@ -11,13 +12,16 @@ namespace {
 constexpr const char* kExtErrorPrefix = "SL323 Error SQL: ";
 
 // Set and called with the plug-in lock held.
-std::function<void(const std::string&)> g_statementObserver;
+std::function<void(const std::string&)> g_statementObserver GUARDED_BY(PluginLock());
 
-// The statement goes with the connection that CloseExtDB closes.
-void ReportFailedExtStatement(const std::string& text, const odbc::Statement& statement)
+// The statement goes with the connection that CloseExtDB closes. A hint, when
+// one is due, follows the lines of the failure.
+void ReportFailedExtStatement(const std::string& text, const odbc::Statement& statement, const odbc::Status& status)
+    REQUIRES(PluginLock())
 {
     WriteErrorInfo(kExtErrorPrefix + text + "\n");
     WriteSQLErrorInfo(ExtDBConnection(), statement.handle());
+    NoteFailedExtStatement(text, status);
     CloseExtDB();
 }
 
@@ -40,18 +44,18 @@ ExtExecution ExecuteOnExtDB(const std::string& text)
         return execution;
     }
     execution.outcome = ExtExecution::Outcome::failed;
-    ReportFailedExtStatement(text, execution.statement);
+    ReportFailedExtStatement(text, execution.statement, execution.status);
     return execution;
 }
 
 void ExecExtDBSQL(const std::string& text)
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     ExecuteOnExtDB(text);
 }
 
 void SetExtDBStatementObserver(std::function<void(const std::string&)> observer)
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     g_statementObserver = std::move(observer);
 }

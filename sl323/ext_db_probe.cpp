@@ -1,7 +1,7 @@
-#include <mutex>
 
 #include "core/plugin_state.h"
 #include "core/settings.h"
+#include "host/mutex.h"
 #include "sl323/ext_db.h"
 #include "core/sql_text.h"
 #include "odbc/literal.h"
@@ -27,7 +27,7 @@ constexpr StatementForm kFiveMinuteRainRowProbe{
 // True when the statement runs cleanly and gives a row.
 bool ProbeFindsRow(const std::string& text)
 {
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     return ExecuteOnExtDB(text).FindsRow();
 }
 

@@ -1,18 +1,18 @@
-#include <cctype>
-#include <charconv>
+#include "sl323/hourly_rainfall.h"
+
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "core/decimal_text.h"
 #include "core/host_rtu_list.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
-#include "core/station_keys.h"
-#include "sl323/ext_db.h"
-#include "sl323/hourly_rainfall.h"
+#include "host/mutex.h"
 #include "core/sql_text.h"
+#include "core/station_keys.h"
 #include "odbc/literal.h"
+#include "sl323/ext_db.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ constexpr StatementForm kHourlyUpdate{
     "UPDATE %s.ST_PPTN_R SET DRP=%g, WTH=%d WHERE STCD='%s' AND TM={ts '%s'} AND INTV=1.00",
     "UPDATE ST_PPTN_R SET DRP=%g, WTH=%d WHERE STCD='%s' AND TM={ts '%s'} AND INTV=1.00",
 };
-
 
 // Two amounts near the float limit sum to infinity in single precision; no
 // statement may carry "inf" or "nan" as a number.
@@ -83,26 +82,13 @@ std::string HourlyUpdateStatement(const std::string& key, const CDateTime& hourE
                           odbc::SqlLiteralBody(key).c_str(), TimeText(hourEnd).c_str());
 }
 
-// The C library's standard decimal conversion, independent of the process
-// locale: leading blanks and a plus sign allowed, the longest number prefix
-// read, no number gives 0.
-double DecimalValue(const std::string& text)
-{
-    size_t first = 0;
-    while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-    if (first < text.size() && text[first] == '+') ++first;
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data() + first, text.data() + text.size(), value);
-    return error == std::errc() ? value : 0.0;
-}
-
 // Sum of the first column over every row of an executed statement, kept in
 // single precision; a NULL counts as 0.
 float SumOfRows(odbc::Statement& statement)
 {
     float sum = 0.0f;
     while (statement.Fetch().succeeded())
-        sum = static_cast<float>(sum + DecimalValue(statement.ColumnText(1).value_or(std::string())));
+        sum = static_cast<float>(sum + DecimalTextNumber(statement.ColumnText(1).value_or(std::string())));
     return sum;
 }
 
@@ -111,7 +97,7 @@ float SumOfRows(odbc::Statement& statement)
 std::optional<float> WindowSum(const std::string& key, const HourWindow& window)
 {
     const std::string text = WindowSumStatement(key, window);
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     ExtExecution execution = ExecuteOnExtDB(text);
     if (!execution.Clean()) return std::nullopt;
     return SumOfRows(execution.statement);
@@ -122,7 +108,7 @@ std::optional<float> WindowSum(const std::string& key, const HourWindow& window)
 std::optional<bool> HourlyRowExists(const std::string& key, const CDateTime& hourEnd)
 {
     const std::string text = HourlyProbeStatement(key, hourEnd);
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     ExtExecution execution = ExecuteOnExtDB(text);
     if (execution.outcome == ExtExecution::Outcome::failed) return std::nullopt;
     return execution.FindsRow();
@@ -147,7 +133,7 @@ void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime
     // Held for the whole station: the sum, the probe and the write. The sum's
     // statement is given back before the probe, which then takes the same
     // kept statement.
-    std::lock_guard lock(PluginLock());
+    LockGuard lock(PluginLock());
     const std::optional<float> sum = WindowSum(stationKey, window);
     if (sum) SaveHourlyRainfall(stationKey, window.end, *sum);
 }

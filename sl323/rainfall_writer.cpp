@@ -4,28 +4,10 @@
 #include "core/settings.h"
 #include "host/huxbase.h"
 #include "sl323/ext_db.h"
-#include "core/sql_text.h"
-#include "odbc/literal.h"
+#include "sl323/row_statements.h"
 #include "sl323/writers.h"
 
 namespace {
-
-// One blank, five tabs and two blanks before VALUES.
-constexpr StatementForm kRainfallInsert{
-    "INSERT INTO %s.ST_PPTN_R (STCD,TM,DRP,INTV) \t\t\t\t\t  VALUES ('%s',{ts '%s'},%4.1f,'%s')",
-    "INSERT INTO ST_PPTN_R (STCD,TM,DRP,INTV) \t\t\t\t\t  VALUES ('%s',{ts '%s'},%4.1f,'%s')",
-};
-constexpr StatementForm kRainfallUpdate{
-    "UPDATE %s.ST_PPTN_R SET DRP=%g, INTV='%s' WHERE STCD='%s' AND TM={ts '%s'}",
-    "UPDATE ST_PPTN_R SET DRP=%g, INTV='%s' WHERE STCD='%s' AND TM={ts '%s'}",
-};
-// With database type 2 the hourly row shares STCD and TM with the five-minute
-// row at each full hour: the five-minute update must leave the hourly row be.
-constexpr const char* kFiveMinuteRowCondition = " AND INTV=0.05";
-
-constexpr const char* kFiveMinuteInterval = "0.05";
-constexpr const char* kNoInterval = "0.00";
-constexpr const char* kIntervalFormat = "%d.%02d";
 
 struct RainfallRow {
     float drp = 0.0f;
@@ -39,25 +21,18 @@ RainfallRow RowSincePreviousReading(const HuxSample& sample, DatabaseType databa
     if (!previous) return row;
     row.drp = sample.value - previous->m_value;
     if (row.drp < 0.0f) row.drp = 0.0f;
-    const CDateTimeSpan span = sample.time - previous->m_time;
-    row.intv = HasHourlyRainfall(databaseType) ? kFiveMinuteInterval
-                                                    : FormatSql(kIntervalFormat, span.GetHours(), span.GetMinutes());
+    row.intv = HasHourlyRainfall(databaseType) ? kFiveMinuteInterval : RainIntervalText(sample.time - previous->m_time);
     return row;
 }
 
 void UpdateRainfall(const HuxSample& sample, const std::string& stationKey, float drp, const std::string& intv)
 {
-    const SettingsValues settings = CurrentSettings();
-    std::string text = FormatForOwner(settings.preName, kRainfallUpdate, static_cast<double>(drp), intv.c_str(),
-                                      odbc::SqlLiteralBody(stationKey).c_str(), TimeText(sample.time).c_str());
-    if (HasHourlyRainfall(settings.databaseType())) text += kFiveMinuteRowCondition;
-    ExecExtDBSQL(text);
+    ExecExtDBSQL(RainfallUpdateStatement(CurrentSettings(), stationKey, sample.time, drp, intv));
 }
 
 void InsertRainfall(const HuxSample& sample, const std::string& stationKey, float drp, const std::string& intv)
 {
-    ExecExtDBSQL(FormatForOwner(OwnerPrefix(), kRainfallInsert, odbc::SqlLiteralBody(stationKey).c_str(),
-                                TimeText(sample.time).c_str(), static_cast<double>(drp), intv.c_str()));
+    ExecExtDBSQL(RainfallInsertStatement(CurrentSettings(), stationKey, sample.time, drp, intv));
 }
 
 }  // namespace

@@ -4,20 +4,13 @@
 
 #include "bench/realtime/baseline_replay.h"
 #include "bench/realtime/plugin_run.h"
-#include "bench/realtime/statement_recorder.h"
+#include "bench/realtime/station_connection.h"
 #include "core/settings.h"
-#include "localcache/local_data_source.h"
 #include "localcache/local_database_file.h"
 #include "localcache/save_his_data.h"
 
 namespace rtbench {
 namespace {
-
-// The text with which the station's own connect opens the file.
-std::string ConnectionStringOf(const CSaveHisData& station)
-{
-    return StationConnectionString(AccessDriverName(), station.DatabaseFilePath());
-}
 
 std::set<int> StationRtus(const Workload& workload)
 {
@@ -38,8 +31,7 @@ bool AddStationFiles(const Workload& workload, std::map<std::string, std::string
             error = "cannot make " + station.DatabaseFilePath();
             return false;
         }
-        const std::string text = ConnectionStringOf(station);
-        connections[FileOfConnectionString(text)] = text;
+        connections[RecordedSourceOf(station)] = StationConnectionString(station);
     }
     return true;
 }

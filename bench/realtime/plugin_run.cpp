@@ -31,6 +31,8 @@ constexpr auto kPurgeSettled = std::chrono::milliseconds(6000);
 // about a tenth slower against the baselines, which nobody polls.
 constexpr auto kSyncPollInterval = std::chrono::milliseconds(1);
 constexpr auto kDrainPollInterval = std::chrono::milliseconds(250);
+// The workload's pass begins within the worker's second.
+constexpr auto kDrainStartBound = std::chrono::seconds(5);
 constexpr const char* kErrorMark = "Error";
 
 double Nanoseconds(Clock::duration span)
@@ -111,15 +113,30 @@ public:
     }
 
 private:
+    // From the drain's first statement until its last sample is written
+    // (or the calls run out): every timed call meets a worker that takes the
+    // queue while it writes. A drain that never began counts no call as made
+    // while draining.
     void TimeCallsWhileDraining(const std::string& lastQuery)
     {
+        if (m_options.timedSaveCalls <= 0 || !DrainBegan()) return;
+        auto nextLook = Clock::now() + kDrainPollInterval;
         for (int i = 0; i < m_options.timedSaveCalls; ++i) {
             const std::unique_ptr<OwnedSampleBatch> batch = m_workload.TestDataBatch(i);
             m_result.saveDrainingNs.push_back(TimedHand(*batch));
             SpinFor(m_options.pauseBetweenCallsUs);
+            if (Clock::now() < nextLook) continue;
+            if (QueryNumber(m_poller, lastQuery) > 0) break;
+            nextLook = Clock::now() + kDrainPollInterval;
         }
-        if (m_options.timedSaveCalls > 0 && QueryNumber(m_poller, lastQuery) == 0)
-            m_result.saveCallsWhileDraining = m_options.timedSaveCalls;
+        m_result.saveCallsWhileDraining = static_cast<int>(m_result.saveDrainingNs.size());
+    }
+
+    static bool DrainBegan()
+    {
+        const auto bound = Clock::now() + kDrainStartBound;
+        while (ClockedStatements() == 0 && Clock::now() < bound) std::this_thread::yield();
+        return ClockedStatements() > 0;
     }
 
     bool Expect(bool condition, const std::string& error)

@@ -173,6 +173,11 @@ void ArmStatementClock(const std::string& label)
     g_clockArmed = true;
 }
 
+size_t ClockedStatements()
+{
+    return g_clocked.load();
+}
+
 StatementSpan StopStatementClock()
 {
     g_clockArmed = false;

@@ -59,5 +59,7 @@ void LeaveThreadOutOfStatementClock();
 // holds the instructions of the plug-in's drain, or of the baseline's.
 void ArmStatementClock(const std::string& label);
 StatementSpan StopStatementClock();
+// Statements clocked since the clock was armed, so far.
+size_t ClockedStatements();
 
 }  // namespace rtbench

@@ -4,12 +4,15 @@
 #include "host/huxbase.h"
 #include "odbc/access_lock.h"
 
-void GlobalLockAccess()
+// The host's interface takes and gives back the lock in two calls, and its
+// declarations stand below the toolkit, so they cannot name the lock: the
+// analysis sees these two as the unannotated edge they are.
+void GlobalLockAccess() NO_THREAD_SAFETY_ANALYSIS
 {
     odbc::LockAccess();
 }
 
-void GlobalUnLockAccess()
+void GlobalUnLockAccess() NO_THREAD_SAFETY_ANALYSIS
 {
     odbc::UnlockAccess();
 }

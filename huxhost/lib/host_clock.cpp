@@ -1,16 +1,16 @@
 // The host's clock: the local system time, or a time the host has fixed.
 #include <ctime>
-#include <mutex>
 #include <optional>
 
 #include "host/clock.h"
+#include "host/mutex.h"
 #include "huxhost/host_control.h"
 
 namespace {
 
 struct Clock {
-    std::mutex mutex;
-    std::optional<CDateTime> fixed;
+    Mutex mutex;
+    std::optional<CDateTime> fixed GUARDED_BY(mutex);
 };
 
 Clock& TheClock()
@@ -34,7 +34,7 @@ CDateTime HuxClockNow()
 {
     Clock& clock = TheClock();
     {
-        std::lock_guard lock(clock.mutex);
+        LockGuard lock(clock.mutex);
         if (clock.fixed) return *clock.fixed;
     }
     return SystemNow();
@@ -43,13 +43,13 @@ CDateTime HuxClockNow()
 void HostSetClock(const CDateTime& now)
 {
     Clock& clock = TheClock();
-    std::lock_guard lock(clock.mutex);
+    LockGuard lock(clock.mutex);
     clock.fixed = now;
 }
 
 void HostUseSystemClock()
 {
     Clock& clock = TheClock();
-    std::lock_guard lock(clock.mutex);
+    LockGuard lock(clock.mutex);
     clock.fixed.reset();
 }

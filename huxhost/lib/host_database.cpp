@@ -2,11 +2,11 @@
 // opened on demand, and statement handles reserved one caller at a time.
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "host/huxbase.h"
+#include "host/mutex.h"
 #include "host/private_file.h"
 #include "huxhost/host_control.h"
 #include "huxhost/lib/connect_options.h"
@@ -15,15 +15,13 @@
 
 namespace {
 
-constexpr const char* kHostDatabaseFile = "HUXCOMM.MDB";
-
 // The file is looked up at each connect, so a host that changes directory
 // reopens the database of its new directory.
 std::string HostDatabasePath()
 {
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
-    return (directory / kHostDatabaseFile).string();
+    return (directory / kHostDatabaseFileName).string();
 }
 
 std::string HostDatabaseConnectionString(const std::string& path)
@@ -33,8 +31,10 @@ std::string HostDatabaseConnectionString(const std::string& path)
 
 class HostDatabase {
 public:
-    // The mutex stays held on success; it is released by Unlock.
-    SQLHSTMT Lock()
+    // The mutex stays held on success; it is released by Unlock. A hold
+    // across two calls, taken only on success, is beyond what the analysis
+    // follows: these two are left out of it.
+    SQLHSTMT Lock() NO_THREAD_SAFETY_ANALYSIS
     {
         m_mutex.lock();
         odbc::Statement statement = Connected() ? m_connection.Borrow() : odbc::Statement();
@@ -48,10 +48,10 @@ public:
         return handle;
     }
 
-    void Unlock(SQLHSTMT statement)
+    void Unlock(SQLHSTMT statement) NO_THREAD_SAFETY_ANALYSIS
     {
         if (!statement) return;
-        std::lock_guard lock(m_mutex);
+        LockGuard lock(m_mutex);
         for (auto it = m_reservations.rbegin(); it != m_reservations.rend(); ++it) {
             if (it->handle != statement || it->owner != std::this_thread::get_id()) continue;
             m_reservations.erase(std::next(it).base());
@@ -65,7 +65,7 @@ public:
     // reservations give nothing back (the statements are stale).
     void Close()
     {
-        std::lock_guard lock(m_mutex);
+        LockGuard lock(m_mutex);
         m_connection.Close();
     }
 
@@ -76,7 +76,7 @@ private:
         odbc::Statement statement;
     };
 
-    bool Connected()
+    bool Connected() REQUIRES(m_mutex)
     {
         if (m_connection.connected()) return true;
         // Only the owner may read the host's database: made so for the
@@ -93,10 +93,10 @@ private:
         return true;
     }
 
-    std::recursive_mutex m_mutex;
+    RecursiveMutex m_mutex;
     // Before the reservations, so that their statements go first.
-    odbc::Connection m_connection;
-    std::vector<Reservation> m_reservations;
+    odbc::Connection m_connection GUARDED_BY(m_mutex);
+    std::vector<Reservation> m_reservations GUARDED_BY(m_mutex);
 };
 
 HostDatabase& TheHostDatabase()

@@ -1,12 +1,12 @@
 // The host log: timestamped lines appended to the log file of the settings.
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "host/clock.h"
 #include "host/huxbase.h"
+#include "host/mutex.h"
 #include "huxhost/host_control.h"
 
 namespace {
@@ -16,9 +16,9 @@ struct FileCloser {
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
-std::mutex& LogMutex()
+Mutex& LogMutex()
 {
-    static std::mutex mutex;
+    static Mutex mutex;
     return mutex;
 }
 
@@ -64,7 +64,7 @@ void WriteErrorInfo(const std::string& text)
     try {
         const HostSettings settings = HostCurrentSettings();
         const std::string line = LogLine(text);
-        std::lock_guard lock(LogMutex());
+        LockGuard lock(LogMutex());
         Append(settings.logFile, line);
         if (settings.logToStderr) {
             std::fwrite(line.data(), 1, line.size(), stderr);
@@ -77,7 +77,7 @@ void WriteErrorInfo(const std::string& text)
 std::string HostReadLog()
 {
     const std::string path = HostCurrentSettings().logFile;
-    std::lock_guard lock(LogMutex());
+    LockGuard lock(LogMutex());
     UniqueFile file(std::fopen(path.c_str(), "rb"));
     if (!file) return {};
     std::string text;

@@ -1,17 +1,17 @@
 // The host's settings, read by every thread of the host library.
-#include <mutex>
 
+#include "host/mutex.h"
 #include "huxhost/host_control.h"
 
 namespace {
 
-std::mutex& SettingsMutex()
+Mutex& SettingsMutex()
 {
-    static std::mutex mutex;
+    static Mutex mutex;
     return mutex;
 }
 
-HostSettings& Settings()
+HostSettings& Settings() REQUIRES(SettingsMutex())
 {
     static HostSettings settings;
     return settings;
@@ -21,12 +21,12 @@ HostSettings& Settings()
 
 void HostConfigure(const HostSettings& settings)
 {
-    std::lock_guard lock(SettingsMutex());
+    LockGuard lock(SettingsMutex());
     Settings() = settings;
 }
 
 HostSettings HostCurrentSettings()
 {
-    std::lock_guard lock(SettingsMutex());
+    LockGuard lock(SettingsMutex());
     return Settings();
 }

@@ -1,10 +1,9 @@
 // Real-time RTU and sensor definitions, held in memory for the getters and
 // mirrored into the object store, where the RTU list is read from.
+#include "host/mutex.h"
 #include "huxhost/lib/realtime_tables.h"
 
 #include <map>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 
 #include "host/huxbase.h"
@@ -17,9 +16,9 @@ constexpr const char* kDeleteSensorDef = "DELETE FROM SENSORDEF WHERE ID=";
 constexpr const char* kInsertSensorDef = "INSERT INTO SENSORDEF (ID,RTUID,DATATYPE,NAME) VALUES (";
 
 struct Tables {
-    std::shared_mutex mutex;
-    std::map<int, CRTUDef> rtus;
-    std::map<int, CSensorDef> sensors;
+    SharedMutex mutex;
+    std::map<int, CRTUDef> rtus GUARDED_BY(mutex);
+    std::map<int, CSensorDef> sensors GUARDED_BY(mutex);
 };
 
 Tables& TheTables()
@@ -47,7 +46,7 @@ void StoreSensor(const CSensorDef& sensor)
 std::unique_ptr<CRTUDefRT> CRTUDefRT::GetRTUDefRT(int rtuId)
 {
     Tables& tables = TheTables();
-    std::shared_lock lock(tables.mutex);
+    SharedLockGuard lock(tables.mutex);
     const auto it = tables.rtus.find(rtuId);
     if (it == tables.rtus.end()) return nullptr;
     auto copy = std::make_unique<CRTUDefRT>();
@@ -58,7 +57,7 @@ std::unique_ptr<CRTUDefRT> CRTUDefRT::GetRTUDefRT(int rtuId)
 std::unique_ptr<CSensorDefRT> CSensorDefRT::GetSensorDefRTByID(int sensorId)
 {
     Tables& tables = TheTables();
-    std::shared_lock lock(tables.mutex);
+    SharedLockGuard lock(tables.mutex);
     const auto it = tables.sensors.find(sensorId);
     if (it == tables.sensors.end()) return nullptr;
     auto copy = std::make_unique<CSensorDefRT>();
@@ -74,7 +73,7 @@ void HostDefineRTU(int id, const std::string& name, int type)
     rtu.m_type = type;
     {
         Tables& tables = TheTables();
-        std::unique_lock lock(tables.mutex);
+        LockGuard lock(tables.mutex);
         tables.rtus.insert_or_assign(id, rtu);
     }
     StoreRtu(rtu);
@@ -89,7 +88,7 @@ void HostDefineSensor(int id, int rtuId, int dataType, const std::string& name)
     sensor.m_name = name;
     {
         Tables& tables = TheTables();
-        std::unique_lock lock(tables.mutex);
+        LockGuard lock(tables.mutex);
         tables.sensors.insert_or_assign(id, sensor);
     }
     StoreSensor(sensor);
@@ -99,7 +98,7 @@ void HostRemoveRTU(int id)
 {
     {
         Tables& tables = TheTables();
-        std::unique_lock lock(tables.mutex);
+        LockGuard lock(tables.mutex);
         tables.rtus.erase(id);
     }
     CRTUDef rtu;
@@ -112,7 +111,7 @@ namespace huxhost {
 void ForgetRealtimeTables()
 {
     Tables& tables = TheTables();
-    std::unique_lock lock(tables.mutex);
+    LockGuard lock(tables.mutex);
     tables.rtus.clear();
     tables.sensors.clear();
 }

@@ -1,10 +1,9 @@
 // Sensor history: the readings the host has stored, per sensor in time
 // order, from which the writers take a sample's previous reading.
+#include "host/mutex.h"
 #include "huxhost/lib/sensor_history.h"
 
 #include <map>
-#include <mutex>
-#include <shared_mutex>
 #include <unordered_map>
 
 #include "host/huxbase.h"
@@ -13,8 +12,8 @@
 namespace {
 
 struct History {
-    std::shared_mutex mutex;
-    std::unordered_map<int, std::map<CDateTime, float>> readings;
+    SharedMutex mutex;
+    std::unordered_map<int, std::map<CDateTime, float>> readings GUARDED_BY(mutex);
 };
 
 History& TheHistory()
@@ -28,7 +27,7 @@ History& TheHistory()
 void HostStoreReading(int sensorId, const CDateTime& time, float value)
 {
     History& history = TheHistory();
-    std::unique_lock lock(history.mutex);
+    LockGuard lock(history.mutex);
     history.readings[sensorId].insert_or_assign(time, value);
 }
 
@@ -37,7 +36,7 @@ void HostStoreReading(int sensorId, const CDateTime& time, float value)
 std::unique_ptr<CSensorData> GetSensorDataByTime(int sensorId, const CDateTime& time, int mode)
 {
     History& history = TheHistory();
-    std::shared_lock lock(history.mutex);
+    SharedLockGuard lock(history.mutex);
     const auto sensor = history.readings.find(sensorId);
     if (sensor == history.readings.end()) return nullptr;
     const auto& readings = sensor->second;
@@ -56,7 +55,7 @@ namespace huxhost {
 void ForgetSensorHistory()
 {
     History& history = TheHistory();
-    std::unique_lock lock(history.mutex);
+    LockGuard lock(history.mutex);
     history.readings.clear();
 }
 

@@ -1,10 +1,10 @@
 // RTU types and data types as the object store holds them, kept host-side
 // so that the records given out stay valid.
+#include "host/mutex.h"
 #include "huxhost/lib/type_cache.h"
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,14 +22,14 @@ public:
         // database cannot deadlock against a lookup here.
         std::unique_ptr<Record> stored = ReadStored(id);
         if (!stored) return nullptr;
-        std::lock_guard lock(m_mutex);
+        LockGuard lock(m_mutex);
         auto [it, inserted] = m_current.try_emplace(id, std::move(stored));
         return it->second.get();
     }
 
     void Forget(int id)
     {
-        std::lock_guard lock(m_mutex);
+        LockGuard lock(m_mutex);
         auto it = m_current.find(id);
         if (it == m_current.end()) return;
         m_retired.push_back(std::move(it->second));
@@ -38,7 +38,7 @@ public:
 
     void Clear()
     {
-        std::lock_guard lock(m_mutex);
+        LockGuard lock(m_mutex);
         m_current.clear();
         m_retired.clear();
     }
@@ -46,7 +46,7 @@ public:
 private:
     const Record* Cached(int id)
     {
-        std::lock_guard lock(m_mutex);
+        LockGuard lock(m_mutex);
         auto it = m_current.find(id);
         return it == m_current.end() ? nullptr : it->second.get();
     }
@@ -62,10 +62,10 @@ private:
         return nullptr;
     }
 
-    std::mutex m_mutex;
-    std::map<int, std::unique_ptr<Record>> m_current;
+    Mutex m_mutex;
+    std::map<int, std::unique_ptr<Record>> m_current GUARDED_BY(m_mutex);
     // Replaced records, kept because callers hold their addresses.
-    std::vector<std::unique_ptr<Record>> m_retired;
+    std::vector<std::unique_ptr<Record>> m_retired GUARDED_BY(m_mutex);
 };
 
 TypeCache<CRTUType, kKindRTUType>& RtuTypes()

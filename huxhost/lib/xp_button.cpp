@@ -26,7 +26,7 @@ constexpr int kFocusInset = 3;
 // and the button does.
 class XPPainter : public QObject {
 public:
-    explicit XPPainter(QPushButton* button) : m_button(button)
+    explicit XPPainter(QPushButton* button) : m_watched(button), m_button(button)
     {
         button->setAttribute(Qt::WA_Hover);
         button->installEventFilter(this);
@@ -46,7 +46,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_button || event->type() != QEvent::Paint) return false;
+        // Compared as objects: events reach the filter while the button is
+        // being destroyed, when it is a QPushButton no more.
+        if (watched != m_watched || event->type() != QEvent::Paint) return false;
         Paint();
         return true;
     }
@@ -100,6 +102,7 @@ private:
         PaintText(painter);
     }
 
+    QObject* const m_watched;
     const QPointer<QPushButton> m_button;
 };
 

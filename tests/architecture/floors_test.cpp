@@ -20,21 +20,25 @@ namespace fs = std::filesystem;
 // The plug-in's floors, lowest first (docs/architecture.md draws them).
 // Folders on one floor do not include each other.
 const std::vector<std::vector<std::string>> kPluginFloors = {
-    {"host"},
-    {"odbc"},
-    {"core"},
-    {"sl323", "localcache", "mapping"},
-    {"realtime"},
-    {"reexport"},
-    {"dialogs"},
-    {"frame"},
+    {"host"},     {"odbc"},     {"core"},    {"sl323", "localcache", "mapping"},
+    {"realtime"}, {"reexport"}, {"dialogs"}, {"frame"},
 };
 
-// The host side: its library and program stand on the host's interface and
-// the ODBC toolkit, and nothing of the plug-in includes them.
+// Beside the plug-in: the host library and program stand on the host's
+// interface and the ODBC toolkit; the check of a deployment stands on the
+// plug-in's stores and the host program too. Nothing of the plug-in
+// includes them.
 const std::map<std::string, std::set<std::string>> kHostSide = {
     {"huxhost", {"odbc", "host"}},
+    {"check", {"odbc", "host", "core", "sl323", "mapping", "huxhost"}},
 };
+
+std::string Folders(const std::set<std::string>& folders)
+{
+    std::string text;
+    for (const std::string& folder : folders) text += (text.empty() ? "" : ", ") + folder + "/";
+    return text;
+}
 
 // Tests, benchmarks and fuzz targets stand above everything.
 const std::set<std::string> kAboveAll = {"tests", "bench", "fuzz"};
@@ -95,7 +99,7 @@ std::optional<std::string> Breach(const Include& include)
     if (kAboveAll.count(to)) return "includes " + to + "/, which stands above everything";
     if (const auto host = kHostSide.find(from); host != kHostSide.end()) {
         if (host->second.count(to)) return std::nullopt;
-        return from + "/ stands on " + "odbc/ and host/ only";
+        return from + "/ stands on " + Folders(host->second) + " only";
     }
     if (kHostSide.count(to)) return "the plug-in includes the host side " + to + "/";
     const auto fromFloor = FloorOf(from);
@@ -174,6 +178,10 @@ TEST(Floors, AnUpwardIncludeIsNamedWithItsFileAndLine)
     EXPECT_TRUE(Breach({"sl323/ext_db.cpp", 3, "localcache/save_his_data.h"}));
     EXPECT_TRUE(Breach({"frame/lifecycle.cpp", 3, "huxhost/host_control.h"}));
     EXPECT_TRUE(Breach({"huxhost/lib/host_log.cpp", 3, "core/settings.h"}));
+    EXPECT_EQ(*Breach({"huxhost/main.cpp", 3, "check/check_run.h"}), "huxhost/ stands on host/, odbc/ only");
+    EXPECT_TRUE(Breach({"sl323/ext_db.cpp", 3, "check/check_result.h"}));
+    EXPECT_TRUE(Breach({"check/check_run.cpp", 3, "frame/lifecycle.h"}));
+    EXPECT_FALSE(Breach({"check/check_run.cpp", 3, "sl323/ext_db.h"}));
     EXPECT_FALSE(Breach({"realtime/dispatcher.cpp", 3, "localcache/save_his_data.h"}));
     EXPECT_FALSE(Breach({"tests/frame/lifecycle_test.cpp", 3, "huxhost/host_control.h"}));
 }

@@ -10,13 +10,13 @@
 #include "core/settings.h"
 #include "core/station_keys.h"
 #include "core/type_registration.h"
-#include "localcache/station_databases.h"
-#include "mapping/station_code_map.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/purge_thread.h"
-#include "sl323/ext_db_testing.h"
+#include "localcache/station_databases.h"
+#include "mapping/station_code_map.h"
 #include "realtime/hourly_rain_thread.h"
+#include "sl323/ext_db_testing.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_work_dir.h"
 #include "tests/support/samples.h"
@@ -56,8 +56,8 @@ protected:
 
     static void QueueLevel(int minute, float level, int rtuId = 1204)
     {
-        QueueRealtimeBatch(MakeBatch(rtuId, {MakeSample(rtuId * 100 + 1, CDateTime(2010, 6, 1, 8, minute, 0), level)})
-                               ->batch());
+        QueueRealtimeBatch(
+            MakeBatch(rtuId, {MakeSample(rtuId * 100 + 1, CDateTime(2010, 6, 1, 8, minute, 0), level)})->batch());
     }
 };
 
@@ -68,7 +68,7 @@ TEST_F(Lifecycle, StartFillsTheWorkerSlotsAndStopEmptiesThem)
     EXPECT_TRUE(started.realtime);
     EXPECT_TRUE(started.hourlyRain);
     EXPECT_TRUE(started.purge);
-    EXPECT_FALSE(started.localExport) << "the re-export thread has no slot content yet";
+    EXPECT_TRUE(started.localExport);
     EXPECT_EQ(StationDatabaseCount(), 1u) << "the river station gets its local database object";
 
     StopPlugin();
@@ -187,9 +187,9 @@ TEST_F(Lifecycle, BatchesQueuedDuringTheStopAreWritten)
     SetExtDBStatementObserver([&](const std::string&) {
         const int before = queued;
         if (!stopping) return;
-        EXPECT_TRUE(huxtest::WaitUntil([&] { return hostDone || queued >= before + 20; }, huxtest::kWaitBound, [&] {
-            return "the host queued " + std::to_string(queued - before) + " batches during the statement";
-        }));
+        EXPECT_TRUE(huxtest::WaitUntil(
+            [&] { return hostDone || queued >= before + 20; }, huxtest::kWaitBound,
+            [&] { return "the host queued " + std::to_string(queued - before) + " batches during the statement"; }));
     });
     StartPlugin();
     constexpr int kBeforeTheStop = 50;
@@ -270,7 +270,8 @@ TEST_F(Lifecycle, HostThreadsAndEveryWorkerRunTogether)
         return !database.Query("SELECT STCD FROM ST_RIVER_R WHERE STCD='1302'").empty();
     };
     const ::testing::AssertionResult allRan = huxtest::WaitUntil(
-        [&] { return rain.LastProcessedHour() >= 0 && purge.PassCount() >= 1 && riverRowOf1302(); }, 60s, [&] {
+        [&] { return rain.LastProcessedHour() >= 0 && purge.PassCount() >= 1 && riverRowOf1302(); }, 60s,
+        [&] {
             return "hourly rainfall up to hour " + std::to_string(rain.LastProcessedHour()) + ", " +
                    std::to_string(purge.PassCount()) + " purge passes, river row of 1302 " +
                    (riverRowOf1302() ? "written" : "missing");

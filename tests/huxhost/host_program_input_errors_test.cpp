@@ -224,6 +224,7 @@ TEST_F(HostProgramInputErrors, BadCommandLinesExitWithUsageCode)
         {{"simulate", "--days", "3", "--out", "d", "--start", "9999-12-30 00:00:01"},
          "bad --start value '9999-12-30 00:00:01': 3 days from it run past 9999-12-31 23:59:59"},
         {{"info", "a.so", "b\nc"}, "unknown argument 'b\\nc' for info"},
+        {{"--version", "run"}, "--version takes no arguments"},
         {{"simulate", "--out", "d", "--days", "1\r"}, "bad --days value '1\\r' (an integer from 1 to 366)"},
         {{"simulate", "--out", "d", "--start", "2024-06-01\n08:00:00"},
          "bad --start value '2024-06-01\\n08:00:00': bad date '2024-06-01\\n08:00:00' (expected YYYY-MM-DD)"},
@@ -244,6 +245,35 @@ TEST_F(HostProgramInputErrors, HelpPrintsTheUsage)
     EXPECT_NE(result.out.find("huxhost simulate --out DIR"), std::string::npos);
     EXPECT_NE(result.out.find("huxhost gui PLUGIN --network FILE"), std::string::npos);
     EXPECT_EQ(result.err, "");
+}
+
+TEST_F(HostProgramInputErrors, VersionPrintsTheVersion)
+{
+    const huxtest::ProgramResult result = RunHuxhost({"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, std::string("huxhost ") + HUX_VERSION + "\n");
+    EXPECT_EQ(result.err, "");
+}
+
+// The host log and the host database are the host's own files: a run that
+// cannot make them ends before the plug-in is loaded, naming the file.
+TEST_F(HostProgramInputErrors, HostFilesThatCannotBeMadeAreNamed)
+{
+    WriteFile(PathIn("network.txt"), "RTU 1 5 river\n");
+    WriteFile(PathIn("replay.txt"), "");
+    const std::vector<std::string> run = {"run",         FAKE_PLUGIN_PATH, "--network",
+                                          "network.txt", "--replay",       "replay.txt"};
+    ASSERT_EQ(mkdir(PathIn("huxhost.log").c_str(), 0755), 0);
+    huxtest::ProgramResult result = RunHuxhost(run);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "huxhost: huxhost.log: cannot create the host log: Is a directory\n");
+
+    ASSERT_EQ(rmdir(PathIn("huxhost.log").c_str()), 0);
+    ASSERT_EQ(mkdir(PathIn("HUXCOMM.MDB").c_str(), 0755), 0);
+    result = RunHuxhost(run);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "huxhost: HUXCOMM.MDB: cannot open the host database with the ODBC driver SQLite3\n");
+    EXPECT_EQ(result.out, "");
 }
 
 TEST_F(HostProgramInputErrors, UnwritableSimulationDirectoryIsNamed)

@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace huxtest {
+#include "tests/support/program_run.h"
 
-struct ProgramResult {
-    int exitCode = -1;  // -1 when it did not exit normally (a crash)
-    std::string out;
-    std::string err;
-};
+namespace huxtest {
 
 // With a limit of open files, the program is started under that soft
 // limit (RLIMIT_NOFILE); a limit that cannot be set fails the test.

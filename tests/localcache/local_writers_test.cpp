@@ -2,9 +2,9 @@
 // column, insert versus update of a row by its time, the number forms of
 // both statements, and the abnormal-value filter.
 
-#include "realtime/dispatcher.h"
 #include "core/sql_text.h"
 #include "huxhost/host_control.h"
+#include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
 
 namespace localcachetest {
@@ -31,8 +31,8 @@ const RouteCase kRouteCases[] = {
     {kRtuSluice, kDataWaterLevel, 1, "ST_RIVER_R", "Z"},
     {kRtuPumpingStation, kDataPumpUpstream, 1, "ST_PUMP_R", "PPUPZ"},
     {kRtuPumpingStation, kDataPumpDownstream, 1, "ST_PUMP_R", "PPDWZ"},
-    {kRtuSluice, kDataSluiceUpstream, 1, nullptr, nullptr},
-    {kRtuSluice, kDataSluiceDownstream, 1, nullptr, nullptr},
+    {kRtuSluice, kDataSluiceUpstream, 1, "ST_WAS_R", "UPZ"},
+    {kRtuSluice, kDataSluiceDownstream, 1, "ST_WAS_R", "DWZ"},
     {kRtuRiver, kDataFactV, 0, nullptr, nullptr},
     {kRtuRiver, kDataFactV, 1, "ST_V_R", "FACTV"},
     {kRtuRiver, kDataFactV, 2, nullptr, nullptr},
@@ -45,8 +45,8 @@ TEST_F(LocalWritersTest, EachKindOfValueGoesToItsTableAndColumn)
 {
     int rtuId = 100;
     for (const RouteCase& c : kRouteCases) {
-        SCOPED_TRACE("RTU type " + std::to_string(c.rtuType) + ", data type " + std::to_string(c.dataType) +
-                     ", TYPE " + std::to_string(c.databaseType));
+        SCOPED_TRACE("RTU type " + std::to_string(c.rtuType) + ", data type " + std::to_string(c.dataType) + ", TYPE " +
+                     std::to_string(c.databaseType));
         SetSettings(true, c.databaseType);
         const int sensor = DefineSensor(++rtuId, c.rtuType, c.dataType);
         auto station = Station(std::to_string(rtuId));
@@ -103,14 +103,16 @@ struct NumberFormCase {
 };
 
 // Inserts keep one decimal of rain and three of a level; updates write up
-// to six significant digits, except the pumping-station levels (three
-// decimals both ways).
+// to six significant digits, except the levels of pumping stations and
+// sluices (three decimals both ways).
 const NumberFormCase kNumberFormCases[] = {
     {kRtuRiver, kDataRainfall, "ST_PPTN_R", "DRP", 12.34f, 12.3, 12.34},
     {kRtuRiver, kDataWaterLevel, "ST_RIVER_R", "Z", 12.34567f, 12.346, 12.3457},
     {kRtuReservoir, kDataWaterLevel, "ST_RSVR_R", "RZ", 123.4567f, 123.457, 123.457},
     {kRtuPumpingStation, kDataPumpUpstream, "ST_PUMP_R", "PPUPZ", 1.23456f, 1.235, 1.235},
     {kRtuPumpingStation, kDataPumpDownstream, "ST_PUMP_R", "PPDWZ", 1.23456f, 1.235, 1.235},
+    {kRtuSluice, kDataSluiceUpstream, "ST_WAS_R", "UPZ", 1.23456f, 1.235, 1.235},
+    {kRtuSluice, kDataSluiceDownstream, "ST_WAS_R", "DWZ", 1.23456f, 1.235, 1.235},
     {kRtuRiver, kDataFactV, "ST_V_R", "FACTV", 0.1234567f, 0.123, 0.123457},
 };
 
@@ -140,7 +142,7 @@ struct StateCase {
     bool cachedWithoutErrorData;
 };
 
-const StateCase kStateCases[] = {{0, true}, {2999, true}, {3000, false}, {9999, false},
+const StateCase kStateCases[] = {{0, true},     {2999, true},   {3000, false}, {9999, false},
                                  {12500, true}, {13000, false}, {-3000, true}};
 
 TEST_F(LocalWritersTest, AbnormalSamplesAreCachedOnlyWithTheAbnormalDataFlag)
@@ -154,8 +156,7 @@ TEST_F(LocalWritersTest, AbnormalSamplesAreCachedOnlyWithTheAbnormalDataFlag)
             auto station = Station(errorData ? "with" : "without");
             const CDateTime time = MinutesAfterBase(++minute);
             station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, time, 1.0f, c.stateWord)})->batch());
-            const Rows rows =
-                StationRows(*station, "SELECT DRP FROM ST_PPTN_R WHERE TM = '" + TimeText(time) + "'");
+            const Rows rows = StationRows(*station, "SELECT DRP FROM ST_PPTN_R WHERE TM = '" + TimeText(time) + "'");
             EXPECT_EQ(rows.size(), errorData || c.cachedWithoutErrorData ? 1u : 0u);
         }
     }
@@ -166,8 +167,8 @@ TEST_F(LocalWritersTest, SampleOfAnUnknownSensorOrRtuIsSkippedQuietly)
     const int rain = DefineSensor(1204, kRtuRiver, kDataRainfall);
     HostDefineSensor(990001, 9900, kDataWaterLevel);  // RTU 9900 unknown to the host
     auto station = Station("1204");
-    station->SaveSamples(MakeBatch(1204, {MakeSample(777, BaseTime(), 5.0f), MakeSample(rain, BaseTime(), 1.0f)})
-                             ->batch());
+    station->SaveSamples(
+        MakeBatch(1204, {MakeSample(777, BaseTime(), 5.0f), MakeSample(rain, BaseTime(), 1.0f)})->batch());
     auto orphan = Station("9900");
     orphan->SaveSamples(MakeBatch(9900, {MakeSample(990001, BaseTime(), 5.0f)})->batch());
 

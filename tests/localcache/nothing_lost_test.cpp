@@ -6,14 +6,14 @@
 #include <tuple>
 
 #include "core/settings.h"
+#include "core/sql_text.h"
 #include "core/station_keys.h"
 #include "core/type_registration.h"
+#include "huxhost/host_control.h"
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
-#include "huxhost/host_control.h"
 #include "realtime/dispatcher.h"
 #include "sl323/ext_db_testing.h"
-#include "core/sql_text.h"
 #include "tests/localcache/local_cache_fixture.h"
 
 namespace localcachetest {
@@ -38,7 +38,7 @@ const Sensor kSensors[] = {
     {1400, kRtuPumpingStation, kDataPumpUpstream, "ST_PUMP_R", "PPUPZ"},
     {1400, kRtuPumpingStation, kDataPumpDownstream, "ST_PUMP_R", "PPDWZ"},
     {1500, kRtuSluice, kDataWaterLevel, "ST_RIVER_R", "Z"},
-    {1500, kRtuSluice, kDataSluiceUpstream, nullptr, nullptr},
+    {1500, kRtuSluice, kDataSluiceUpstream, "ST_WAS_R", "UPZ"},
     {1204, kRtuRiver, kDataFactV, "ST_V_R", "FACTV"},
 };
 
@@ -106,11 +106,12 @@ TEST_F(NothingLostTest, EveryAcceptedReadingOfADayReachesTheLocalCache)
         ASSERT_EQ(rows.size(), 1u) << station << " " << table << " " << time;
         EXPECT_EQ(Number(rows[0][0]), value) << station << " " << table << "." << column << " " << time;
     }
-    // Nothing else was cached: no abnormal reading, no sluice level.
+    // Nothing else was cached: no abnormal reading.
     for (const auto& [rtuId, sensors] : sensorsOfRtu) {
-        for (const char* table : {"ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_V_R"}) {
-            size_t rows = FileRows(SlDataPath("SL_" + std::to_string(rtuId) + ".MDB"),
-                                   std::string("SELECT TM FROM ") + table).size();
+        for (const char* table : {"ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_WAS_R", "ST_V_R"}) {
+            size_t rows =
+                FileRows(SlDataPath("SL_" + std::to_string(rtuId) + ".MDB"), std::string("SELECT TM FROM ") + table)
+                    .size();
             size_t wanted = 0;
             for (const auto& [key, value] : expected)
                 wanted += std::get<0>(key) == std::to_string(rtuId) && std::get<1>(key) == table ? 1 : 0;

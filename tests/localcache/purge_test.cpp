@@ -4,19 +4,19 @@
 #include <memory>
 #include <string>
 
+#include "core/sql_text.h"
 #include "core/station_keys.h"
 #include "core/type_registration.h"
+#include "huxhost/host_control.h"
+#include "localcache/purge_thread.h"
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
-#include "huxhost/host_control.h"
 #include "odbc/access_lock.h"
-#include "localcache/purge_thread.h"
 #include "realtime/dispatcher.h"
-#include "core/sql_text.h"
 #include "tests/localcache/local_cache_fixture.h"
-#include "tests/support/host_log.h"
 #include "tests/support/clock_reads.h"
 #include "tests/support/files.h"
+#include "tests/support/host_log.h"
 #include "tests/support/waiting.h"
 
 namespace localcachetest {
@@ -59,9 +59,14 @@ struct PurgedColumn {
 };
 
 const PurgedColumn kPurgedColumns[] = {
-    {kRtuRiver, kDataRainfall, "ST_PPTN_R"},         {kRtuRiver, kDataWaterLevel, "ST_RIVER_R"},
-    {kRtuReservoir, kDataWaterLevel, "ST_RSVR_R"},   {kRtuPumpingStation, kDataPumpUpstream, "ST_PUMP_R"},
-    {kRtuPumpingStation, kDataPumpDownstream, "ST_PUMP_R"}, {kRtuRiver, kDataFactV, "ST_V_R"},
+    {kRtuRiver, kDataRainfall, "ST_PPTN_R"},
+    {kRtuRiver, kDataWaterLevel, "ST_RIVER_R"},
+    {kRtuReservoir, kDataWaterLevel, "ST_RSVR_R"},
+    {kRtuPumpingStation, kDataPumpUpstream, "ST_PUMP_R"},
+    {kRtuPumpingStation, kDataPumpDownstream, "ST_PUMP_R"},
+    {kRtuRiver, kDataFactV, "ST_V_R"},
+    {kRtuSluice, kDataSluiceUpstream, "ST_WAS_R"},
+    {kRtuSluice, kDataSluiceDownstream, "ST_WAS_R"},
 };
 
 class PurgeTest : public LocalCacheTest {
@@ -109,9 +114,9 @@ TEST_F(PurgeTest, RowOfAYearBelowAThousandIsPurged)
     const int sensor = DefineSensor(400, column.rtuType, column.dataType);
     auto station = Station("400");
     SetSettings(true, 1);
-    station->SaveSamples(MakeBatch(400, {MakeSample(sensor, CDateTime(224, 6, 1, 8, 0, 0), 1.0f),
-                                         MakeSample(sensor, m_cutOff, 2.0f)})
-                             ->batch());
+    station->SaveSamples(
+        MakeBatch(400, {MakeSample(sensor, CDateTime(224, 6, 1, 8, 0, 0), 1.0f), MakeSample(sensor, m_cutOff, 2.0f)})
+            ->batch());
     ASSERT_EQ(Times(*station, column.table), (Rows{{"0224-06-01 08:00:00"}, {"2009-06-15 00:00:00"}}));
     station->DeleteOldData();
     EXPECT_EQ(Times(*station, column.table), (Rows{{"2009-06-15 00:00:00"}}));
@@ -180,7 +185,8 @@ TEST_F(PurgeThreadTest, FirstPassMakesEveryMissingFileOfTheMap)
     CDeleteMyDeadData& thread = Start();
     EXPECT_EQ(thread.LastPurgeDay(), -1);
     ASSERT_TRUE(huxtest::WaitUntil([&] { return thread.PassCount() == 1 && stations.back()->LocalDBExists(); },
-                                   kPassBound, [&] {
+                                   kPassBound,
+                                   [&] {
                                        return "pass " + std::to_string(thread.PassCount()) + ", last file " +
                                               (stations.back()->LocalDBExists() ? "made" : "missing");
                                    }));

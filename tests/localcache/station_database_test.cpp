@@ -445,7 +445,11 @@ TEST_F(StationDatabaseTest, FolderNamedLikeTheFileCountsAsTheFileAndEveryConnect
     EXPECT_EQ(station->Connection(), nullptr);
     EXPECT_TRUE(fs::is_directory(station->DatabaseFilePath()));
     EXPECT_TRUE(fs::is_empty(station->DatabaseFilePath()));
-    EXPECT_EQ(HostLogLinesWith("Error"), std::vector<std::string>{});
+    // One line when the station's cache starts to fail, no statement lines.
+    EXPECT_EQ(HostLogLinesWith("Error SQL"), std::vector<std::string>{});
+    EXPECT_EQ(HostLogLinesWith("SaveLocalData Error"), std::vector<std::string>{});
+    ASSERT_EQ(HostLogLinesWith("SL323: the station cache ").size(), 1u);
+    EXPECT_EQ(huxtest::HostLogLines().size(), 1u);
 }
 
 TEST_F(StationDatabaseTest, FileThatCannotBeMadeGivesFalseAndNoDataSource)

@@ -120,8 +120,8 @@ TEST_P(StatementTest, NothingOfAStatementReachesTheNext)
         ASSERT_TRUE(statement.Fetch().succeeded());
         ASSERT_TRUE(SQL_SUCCEEDED(
             SQLBindCol(statement.handle(), 1, SQL_C_CHAR, boundColumn, sizeof boundColumn, &boundLength)));
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement.handle(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER,
-                                                   0, 0, &parameter, 0, &parameterLength)));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement.handle(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0,
+                                                   0, &parameter, 0, &parameterLength)));
     }
     odbc::Statement next = Connection().Borrow();
     // No result is pending: a fetch before an execution is out of sequence.
@@ -135,6 +135,31 @@ TEST_P(StatementTest, NothingOfAStatementReachesTheNext)
     // (the driver refuses the statement or takes NULL), never the old 7.
     Connection().Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (?,'marker')");
     EXPECT_EQ(Db().Query("SELECT COUNT(*) FROM " + Scratch() + " WHERE ID=7"), (std::vector<huxtest::Row>{{"0"}}));
+}
+
+// The limit holds for the statement that set it; the kept statement serves
+// the next text without it.
+TEST_P(StatementTest, ARowLimitEndsWithItsStatement)
+{
+    const std::string text = "SELECT T FROM " + Scratch() + " ORDER BY ID";
+    const auto rowsOf = [](odbc::Statement& statement) {
+        size_t rows = 0;
+        while (statement.Fetch().succeeded()) ++rows;
+        return rows;
+    };
+    {
+        odbc::Statement limited = Connection().Borrow();
+        ASSERT_TRUE(limited.LimitRows(1).succeeded());
+        ASSERT_TRUE(limited.Execute(text).clean());
+        EXPECT_EQ(rowsOf(limited), 1u);
+        ASSERT_TRUE(limited.Reset().ok());
+        ASSERT_TRUE(limited.Execute(text).clean());
+        EXPECT_EQ(rowsOf(limited), 2u) << "the reset lifted the limit";
+        ASSERT_TRUE(limited.LimitRows(1).succeeded());
+    }
+    odbc::Statement next = Connection().Borrow();
+    ASSERT_TRUE(next.Execute(text).clean());
+    EXPECT_EQ(rowsOf(next), 2u);
 }
 
 ODBC_ENGINES(StatementTest);

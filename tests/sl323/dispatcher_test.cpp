@@ -1,6 +1,8 @@
 // The dispatcher: which batches it exports at all, under which station key,
 // which samples it skips, and to which table each data type goes.
 
+#include "realtime/dispatcher.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,11 +10,10 @@
 
 #include "core/station_keys.h"
 #include "core/type_registration.h"
-#include "localcache/station_databases.h"
-#include "mapping/station_code_map.h"
 #include "huxhost/host_control.h"
+#include "localcache/station_databases.h"
 #include "mapping/mapping_store.h"
-#include "realtime/dispatcher.h"
+#include "mapping/station_code_map.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/realtime_fixture.h"
 #include "tests/support/decimal_comma_locale.h"
@@ -106,9 +107,8 @@ TEST_P(DispatcherTest, AbnormalStatesAreSkippedUnlessErrorDataIsSet)
         bool written;
     };
     const Case cases[] = {
-        {0, false, true},       {2999, false, true},   {3000, false, false}, {3000, true, true},
-        {9999, false, false},   {12500, false, true},  {13000, false, false}, {13000, true, true},
-        {-3000, false, true},   {-13500, false, true},
+        {0, false, true},     {2999, false, true},   {3000, false, false}, {3000, true, true},   {9999, false, false},
+        {12500, false, true}, {13000, false, false}, {13000, true, true},  {-3000, false, true}, {-13500, false, true},
     };
     const int sensor = DefineStation(kRiverRtu, kRtuRiver, kDataWaterLevel);
     int minute = 0;
@@ -171,7 +171,8 @@ TEST_P(DispatcherTest, EachDataTypeGoesToItsTable)
 TEST_P(DispatcherTest, SampleOfAnUnknownSensorIsSkippedTheRestWritten)
 {
     const int sensor = DefineStation(kRiverRtu, kRtuRiver, kDataWaterLevel);
-    Dispatch(kRiverRtu, {MakeSample(sensor + 1, MinutesAfterStart(5), 1.0f), MakeSample(sensor, MinutesAfterStart(10), 2.0f)});
+    Dispatch(kRiverRtu,
+             {MakeSample(sensor + 1, MinutesAfterStart(5), 1.0f), MakeSample(sensor, MinutesAfterStart(10), 2.0f)});
     const std::vector<huxtest::Row> rows = ExternalRows("ST_RIVER_R", "Z", "1204");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(Number(rows[0][0]), 2.0);
@@ -256,7 +257,6 @@ TEST_P(DispatcherTest, ReadingsKeepTheirDecimalPointUnderAHostLocaleWithDecimalC
         const std::vector<huxtest::Row> external = ExternalRows(c.table, c.column, key);
         ASSERT_EQ(external.size(), 1u);
         EXPECT_DOUBLE_EQ(Number(external[0][0]), c.written);
-        if (c.dataType == kDataSluiceDownstream) continue;  // not a kind the station cache keeps
         const std::vector<huxtest::Row> local = LocalRows(key, c.table, c.column);
         ASSERT_EQ(local.size(), 1u);
         // The cache keeps the reading itself, not the increment.

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "core/plugin_state.h"
-#include "core/stoppable_thread.h"
 #include "core/settings.h"
+#include "core/stoppable_thread.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/local_data_source.h"
@@ -84,11 +84,13 @@ protected:
 };
 
 // Statements behave alike whether the data source is unknown or its server
-// is down: no log line of the plug-in's own, both checks false.
-TEST_F(UnreachableTest, StatementsAreDroppedSilently)
+// is down: dropped without a statement line, both checks false. The log
+// says once that connecting fails, for each data source, with a hint.
+TEST_F(UnreachableTest, StatementsAreDroppedWithOneLineWhenTheFailureStarts)
 {
-    huxtest::RegisterDataSource("CLOSEDPORT", "PostgreSQL Unicode",
-                                {{"Servername", "127.0.0.1"}, {"Port", "1"}, {"Database", "sl323"}, {"Username", "hux"}});
+    huxtest::RegisterDataSource(
+        "CLOSEDPORT", "PostgreSQL Unicode",
+        {{"Servername", "127.0.0.1"}, {"Port", "1"}, {"Database", "sl323"}, {"Username", "hux"}});
     SetExtDBReconnectPause(0ms);
     for (const char* source : {"NOSUCHSOURCE", "CLOSEDPORT"}) {
         SCOPED_TRACE(source);
@@ -99,8 +101,13 @@ TEST_F(UnreachableTest, StatementsAreDroppedSilently)
         EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, "ST_PPTN_R"));
         EXPECT_EQ(ExtDBConnectAttempts(), attempts + 3);
         EXPECT_FALSE(Connected());
+        const std::string started = "SL323: cannot connect to the external database \"" + std::string(source) + "\"";
+        EXPECT_EQ(HostLogLinesWith(started).size(), 1u);
     }
-    EXPECT_EQ(HostReadLog(), "");
+    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
+    EXPECT_EQ(HostLogLinesWith("SL323 hint: no ODBC data source is named \"NOSUCHSOURCE\"").size(), 1u);
+    EXPECT_EQ(HostLogLinesWith("SL323 hint: the server of data source \"CLOSEDPORT\" does not answer").size(), 1u);
+    EXPECT_EQ(HostLogLines().size(), 4u) << HostReadLog();
 }
 
 class ReconnectPauseTest : public ExtDbFixture {};
@@ -126,7 +133,8 @@ TEST_F(ReconnectPauseTest, NoConnectWithinThePauseAfterAFailedOne)
     EXPECT_FALSE(ExtDBStationExists("1204"));
     EXPECT_EQ(ExtDBConnectAttempts(), 1);
     EXPECT_TRUE(Rows("ST_RIVER_R", "Z").empty());
-    EXPECT_EQ(HostReadLog(), "");
+    EXPECT_EQ(HostLogLinesWith("SL323: cannot connect").size(), 1u);
+    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
 
     SetExtDBReconnectPause(0ms);
     ExecExtDBSQL(insert);

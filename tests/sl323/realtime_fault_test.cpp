@@ -90,6 +90,10 @@ TEST_P(RealtimeFaultTest, ServerRestartDuringAReplay)
         << "everything queued after the reconnect arrives";
     EXPECT_EQ(LocalCount(), static_cast<size_t>(m_replayed));
     EXPECT_EQ(HostLogLinesWith("SaveLocalData Error").size(), 0u);
+    // The outage gives one line when connecting starts to fail and one when it
+    // works again, whatever the samples meanwhile.
+    EXPECT_EQ(HostLogLinesWith("SL323: cannot connect to the external database \"SL323\"").size(), 1u);
+    EXPECT_EQ(HostLogLinesWith("SL323: connected to the external database \"SL323\" again").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RealtimeFaultTest, ::testing::Values(Engine::postgresql), EngineCaseName);

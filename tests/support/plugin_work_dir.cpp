@@ -1,6 +1,7 @@
 #include "tests/support/plugin_work_dir.h"
 
 #include "core/plugin_state.h"
+#include "localcache/cache_failures.h"
 #include "localcache/station_databases.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_testing.h"
@@ -24,6 +25,7 @@ void PluginWorkDirTest::TearDown()
 void PluginWorkDirTest::ResetPlugin()
 {
     ResetExtDBForTesting();
+    ResetStationCacheFailures();
     ReleaseRegistry();
     ResetSettings();
 }

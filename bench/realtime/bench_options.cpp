@@ -1,0 +1,38 @@
+#include "bench/realtime/bench_options.h"
+
+#include "tests/support/files.h"
+
+namespace rtbench {
+namespace {
+
+std::vector<Engine> ParseEngines(const std::string& list)
+{
+    std::vector<Engine> engines;
+    if (list.find("sqlite") != std::string::npos) engines.push_back(Engine::sqlite);
+    if (list.find("postgresql") != std::string::npos) engines.push_back(Engine::postgresql);
+    return engines;
+}
+
+}  // namespace
+
+BenchOptions::BenchOptions()
+    : engines(ParseEngines(PostgresConfigured() ? "sqlite,postgresql" : "sqlite")), folder(huxtest::TemporaryRoot())
+{}
+
+bool TakeBenchOption(int argc, char** argv, int& i, BenchOptions& options)
+{
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--keep") {
+        options.keep = true;
+    } else if (arg == "--engines" && hasValue) {
+        options.engines = ParseEngines(argv[++i]);
+    } else if (arg == "--folder" && hasValue) {
+        options.folder = argv[++i];
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rtbench

@@ -1,0 +1,27 @@
+// The options that every benchmark of the external database takes: its
+// engines, the folder under which it works, and whether that folder is
+// kept afterwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench/realtime/external_database.h"
+
+namespace rtbench {
+
+struct BenchOptions {
+    // SQLite, and PostgreSQL when the test server is configured; under the
+    // system's temporary folder.
+    BenchOptions();
+
+    std::vector<Engine> engines;
+    std::string folder;
+    bool keep = false;
+};
+
+// Takes argv[i], and its value with i moved on to it, when it is --keep,
+// --engines sqlite,postgresql or --folder DIR; false for any other.
+bool TakeBenchOption(int argc, char** argv, int& i, BenchOptions& options);
+
+}  // namespace rtbench

@@ -1,0 +1,189 @@
+#include "check/database_checks.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "core/host_connection.h"
+#include "core/plugin_state.h"
+#include "host/mutex.h"
+#include "core/sql_text.h"
+#include "sl323/ext_db.h"
+#include "sl323/ext_db_diagnosis.h"
+#include "sl323/ext_db_schema.h"
+
+namespace {
+
+constexpr const char* kLoginCheck = "login";
+constexpr const char* kTableCheck = "table ";
+constexpr const char* kStationsCheck = "stations";
+constexpr const char* kWidthCheck = "STCD width";
+constexpr const char* kNoLogin = "no login";
+
+// Statements of the check's own: nothing is read but the layout and the
+// station codes.
+constexpr const char* kLayoutProbe = "SELECT * FROM %s WHERE 1=0";
+constexpr const char* kColumnProbe = "SELECT %s FROM %s WHERE 1=0";
+constexpr const char* kStationCodes = "SELECT STCD FROM %s";
+constexpr const char* kStationColumn = "STCD";
+constexpr size_t kCodesShown = 5;
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string Prefixed(const std::string& preName, const std::string& table)
+{
+    return preName.empty() ? table : preName + "." + table;
+}
+
+std::string Joined(const std::vector<std::string>& items, size_t shown = std::string::npos)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size() && i < shown; ++i) text += (i ? ", " : "") + items[i];
+    if (items.size() > shown) text += ", ...";
+    return text;
+}
+
+bool Runs(const std::string& text)
+{
+    LockGuard lock(PluginLock());
+    odbc::Statement statement = GetExtDBStatement();
+    return statement && statement.Execute(text).ok();
+}
+
+// The declared size of STCD in the table; none when it cannot be told.
+std::optional<SQLULEN> StationColumnSize(const std::string& table)
+{
+    LockGuard lock(PluginLock());
+    odbc::Statement statement = GetExtDBStatement();
+    if (!statement || !statement.Execute(FormatSql(kColumnProbe, kStationColumn, table.c_str())).ok())
+        return std::nullopt;
+    SQLULEN size = 0;
+    SQLSMALLINT type = 0, digits = 0, nullable = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeCol(statement.handle(), 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable)) ||
+        size == 0)
+        return std::nullopt;
+    return size;
+}
+
+std::optional<std::vector<std::string>> StationTableCodes(const std::string& table)
+{
+    LockGuard lock(PluginLock());
+    odbc::Statement statement = GetExtDBStatement();
+    if (!statement || !statement.Execute(FormatSql(kStationCodes, table.c_str())).ok()) return std::nullopt;
+    std::vector<std::string> codes;
+    while (statement.Fetch().succeeded()) {
+        std::string code = statement.ColumnText(1).value_or(std::string());
+        // CHAR columns come padded with blanks.
+        code.erase(code.find_last_not_of(' ') + 1);
+        codes.push_back(code);
+    }
+    return codes;
+}
+
+CheckResult MissingTable(const SettingsValues& settings, const WrittenTable& table, const std::string& name)
+{
+    const std::string check = kTableCheck + name;
+    if (!settings.preName.empty() && Runs(FormatSql(kLayoutProbe, table.name)))
+        return Fails(check, "the external database has no table " + name + ", but it has " + table.name,
+                     "set [DATABASE] PRENAME= (empty) in SL323.ini, so that the plain table names are used");
+    const ExtFailureDiagnosis diagnosis = DiagnoseMissingTable(name, settings);
+    return Fails(check, diagnosis.what, diagnosis.fix);
+}
+
+CheckResult TableCheck(const SettingsValues& settings, const WrittenTable& table)
+{
+    const std::string name = Prefixed(settings.preName, table.name);
+    if (!Runs(FormatSql(kLayoutProbe, name.c_str()))) return MissingTable(settings, table, name);
+    std::vector<std::string> present, missing;
+    for (const char* column : table.columns)
+        (Runs(FormatSql(kColumnProbe, column, name.c_str())) ? present : missing).push_back(column);
+    if (missing.empty()) return Holds(kTableCheck + name, "has " + Joined(present));
+    ExtFailureDiagnosis diagnosis = DiagnoseMissingColumn(name, missing.front(), settings);
+    if (missing.size() > 1)
+        diagnosis.what = "table " + name + " of the external database has no columns " + Joined(missing);
+    return Fails(kTableCheck + name, diagnosis.what, diagnosis.fix);
+}
+
+}  // namespace
+
+CheckResult CheckLogin(const SettingsValues& settings)
+{
+    const std::string label = DataSourceLabel(settings.sourceName);
+    if (OpenExtDB())
+        return Holds(kLoginCheck,
+                     "connected to " + label + " as " +
+                         (settings.user.empty() ? std::string("the driver's user") : Quoted(settings.user)));
+    const odbc::Status failure = LastHostConnectFailure();
+    const ExtFailureDiagnosis diagnosis = DiagnoseConnectFailure(failure, settings);
+    const std::string diagnostics = failure.DescribeRecords();
+    if (!diagnosis)
+        return Fails(kLoginCheck, "cannot connect to " + label + " (" + diagnostics + ")",
+                     "see the driver's message above");
+    return Fails(kLoginCheck, diagnosis.what + " (" + diagnostics + ")", diagnosis.fix);
+}
+
+std::vector<CheckResult> CheckTables(const SettingsValues& settings, bool connected)
+{
+    std::vector<CheckResult> results;
+    for (const WrittenTable& table : WrittenTables(settings.databaseType())) {
+        const std::string check = kTableCheck + Prefixed(settings.preName, table.name);
+        results.push_back(connected ? TableCheck(settings, table) : NotChecked(check, kNoLogin));
+    }
+    return results;
+}
+
+CheckResult CheckStationTable(const SettingsValues& settings, bool connected, const std::set<std::string>& codes,
+                              const std::string& codesSource)
+{
+    if (!connected) return NotChecked(kStationsCheck, kNoLogin);
+    const std::string table = Prefixed(settings.preName, table::kStation);
+    const std::optional<std::vector<std::string>> listed = StationTableCodes(table);
+    if (!listed) return NotChecked(kStationsCheck, "table " + table + " cannot be read");
+    if (codes.empty())
+        return Holds(kStationsCheck, table + " lists " + std::to_string(listed->size()) +
+                                         " stations; no code to look for: " + codesSource);
+    std::vector<std::string> missing;
+    for (const std::string& code : codes) {
+        if (std::find(listed->begin(), listed->end(), code) == listed->end()) missing.push_back(code);
+    }
+    if (missing.empty())
+        return Holds(kStationsCheck, table + " lists all " + std::to_string(codes.size()) +
+                                         " codes that the plug-in writes under (" + codesSource + ")");
+    return Fails(kStationsCheck,
+                 table + " lacks " + std::to_string(missing.size()) + " of the " + std::to_string(codes.size()) +
+                     " codes that the plug-in writes under (" + codesSource + "): " + Joined(missing, kCodesShown),
+                 "add a row (STCD, STNM) for each to " + table +
+                     ": the hourly rainfall (TYPE=2) and the re-export see only the stations listed there");
+}
+
+CheckResult CheckCodeWidth(const SettingsValues& settings, bool connected, const std::set<std::string>& codes)
+{
+    if (!connected) return NotChecked(kWidthCheck, kNoLogin);
+    if (codes.empty()) return Holds(kWidthCheck, "no code to measure");
+    const std::string longest = *std::max_element(
+        codes.begin(), codes.end(), [](const auto& a, const auto& b) { return CharacterCount(a) < CharacterCount(b); });
+    std::optional<SQLULEN> narrowest;
+    std::string narrowestTable;
+    for (const WrittenTable& table : WrittenTables(settings.databaseType())) {
+        const std::string name = Prefixed(settings.preName, table.name);
+        const std::optional<SQLULEN> size = StationColumnSize(name);
+        if (size && (!narrowest || *size < *narrowest)) {
+            narrowest = size;
+            narrowestTable = name;
+        }
+    }
+    if (!narrowest) return NotChecked(kWidthCheck, "no table tells the width of its STCD");
+    const size_t length = CharacterCount(longest);
+    if (length > *narrowest) {
+        const ExtFailureDiagnosis diagnosis =
+            DiagnoseCodeTooLong(longest, narrowestTable, static_cast<int>(*narrowest));
+        return Fails(kWidthCheck, diagnosis.what, diagnosis.fix);
+    }
+    return Holds(kWidthCheck, "the longest code, " + Quoted(longest) + " (" + std::to_string(length) +
+                                  " characters), fits STCD of every table (" + std::to_string(*narrowest) +
+                                  " or more)");
+}

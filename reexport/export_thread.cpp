@@ -1,0 +1,116 @@
+#include "reexport/export_thread.h"
+
+#include "odbc/in_flight.h"
+#include "reexport/export_busy.h"
+#include "reexport/outlocal_messages.h"
+#include "reexport/progress_relay.h"
+#include "reexport/station_day_export.h"
+
+namespace {
+// Indexes in the wait: the stop event comes first, so that it wins.
+constexpr int kStopWoken = 0;
+constexpr int kStartWoken = 1;
+}  // namespace
+
+bool COutLocalDataThread::HandOver(const std::vector<std::string>& stationKeys, const CDateTime& start,
+                                   const CDateTime& end, QObject* progressWindow)
+{
+    if (ExportBusy()) return false;
+    m_stationKeys.insert(m_stationKeys.end(), stationKeys.begin(), stationKeys.end());
+    m_start = start;
+    m_end = end;
+    // The relay owns itself (progress_relay.h): this thread only posts to it,
+    // until its done.
+    m_progress = progressWindow ? new ProgressRelay(progressWindow) : nullptr;
+    SetExportBusy(true);
+    m_startEvent.Set();
+    return true;
+}
+
+void COutLocalDataThread::PostStop()
+{
+    PostThreadMessage(kWmOutLocalStop, 0, 0);
+}
+
+void COutLocalDataThread::StopOutLocalDataThread()
+{
+    StopWorkerThread(kDefaultStopBoundMs);
+    ProgressRelay::FlushRelaysOfThisThread();
+}
+
+int COutLocalDataThread::Run()
+{
+    for (;;) {
+        const int woken = WaitForAnyEvent({&m_stopEvent, &m_startEvent}, kInfinite);
+        if (woken == kStopWoken) break;
+        if (woken == kStartWoken) RunRequestEndingIt();
+    }
+    // A request handed over together with the stop ends unrun, as a run:
+    // its window hears done and the busy flag clears.
+    if (m_startEvent.Wait(0) == WaitResult::signalled) EndRun();
+    return 0;
+}
+
+void COutLocalDataThread::AbortBlockingWork()
+{
+    m_abandoned = true;
+    odbc::CancelStatementInFlight(SystemThreadId());
+}
+
+// A run that an exception cuts short (no memory) still ends as a run, so
+// that the busy flag does not stay set for ever; the exception then ends
+// the thread with its log line.
+void COutLocalDataThread::RunRequestEndingIt()
+{
+    try {
+        RunRequest();
+    } catch (...) {
+        EndRun();
+        throw;
+    }
+}
+
+// A stop left from the run before (a second click, or one just as that run
+// ended) belongs to no station-day of this one.
+void COutLocalDataThread::RunRequest()
+{
+    while (Messages().Take(kWmOutLocalStop)) {}
+    uintptr_t step = 1;
+    for (const std::string& key : m_stationKeys) {
+        if (!ExportStation(key, step)) break;
+    }
+    EndRun();
+}
+
+bool COutLocalDataThread::ExportStation(const std::string& stationKey, uintptr_t& step)
+{
+    const GiveUpCheck givenUp = [this] { return m_abandoned.load(); };
+    bool startsRun = true;
+    for (CDateTime dayStart = m_start; dayStart < m_end; dayStart += kStationDayLength) {
+        OutStationData(stationKey, {dayStart, StationDayEnd(dayStart, m_end), startsRun}, givenUp);
+        startsRun = false;
+        if (m_progress) m_progress->PostProgress(step);
+        ++step;
+        if (StopAfterStationDay()) return false;
+    }
+    return true;
+}
+
+// The bounded wait on the stop event, then the stop message; nothing else
+// is taken from the queue.
+bool COutLocalDataThread::StopAfterStationDay()
+{
+    if (m_stopEvent.Wait(kStationDayPauseMs) == WaitResult::signalled) return true;
+    return Messages().Take(kWmOutLocalStop).has_value();
+}
+
+// Done first, then the request emptied, then the flag cleared: the next
+// hand-over finds an empty request.
+void COutLocalDataThread::EndRun()
+{
+    if (m_progress) m_progress->PostDone();
+    m_progress = nullptr;
+    m_stationKeys.clear();
+    ++m_completedRuns;
+    SetExportBusy(false);
+}

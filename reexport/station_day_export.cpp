@@ -1,0 +1,52 @@
+#include "reexport/station_day_export.h"
+
+#include <memory>
+
+#include "core/domain_types.h"
+#include "core/station_keys.h"
+#include "host/huxbase.h"
+#include "localcache/save_his_data.h"
+#include "localcache/station_databases.h"
+#include "reexport/level_export.h"
+#include "reexport/rain_export.h"
+
+namespace {
+
+// Pumping and sluice stations cache their water level (201) in ST_RIVER_R
+// like a river station, beside the levels of both sides of the structure.
+void ExportLevelTables(const ExportScope& scope, int rtuType)
+{
+    switch (rtuType) {
+    case kRtuReservoir:
+        ExportReservoir(scope);
+        return;
+    case kRtuRiver:
+        ExportRiver(scope);
+        return;
+    default:
+        ExportRiver(scope);
+        if (!scope.GivenUp()) ExportPump(scope);
+        if (rtuType == kRtuSluice && !scope.GivenUp()) ExportSluice(scope);
+        return;
+    }
+}
+
+}  // namespace
+
+void OutStationData(const std::string& stationKey, const StationDay& day, const GiveUpCheck& givenUp)
+{
+    // Held for the station-day: the map may drop its entry meanwhile only at
+    // shut-down, which waits for this thread.
+    const std::shared_ptr<CSaveHisData> station = FindStationDatabase(stationKey);
+    if (station) ExportData(*station, day, givenUp);
+}
+
+void ExportData(CSaveHisData& station, const StationDay& day, const GiveUpCheck& givenUp)
+{
+    const ExportScope scope{station, day, CurrentSettings(), givenUp};
+    ExportRain(scope);
+    if (scope.GivenUp()) return;
+    if (const std::unique_ptr<CRTUDefRT> rtu = CRTUDefRT::GetRTUDefRT(RtuIdOfStationKey(station.StationCode())))
+        ExportLevelTables(scope, rtu->m_type);
+    if (HasFactVTable(scope.settings.databaseType()) && !scope.GivenUp()) ExportV(scope);
+}

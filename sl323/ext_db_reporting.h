@@ -1,0 +1,29 @@
+// What the log says about the external connection besides the lines of its
+// failed statements: one line when connecting starts to fail (which data
+// source, the diagnostics) and one when a connect works again, never one
+// per sample; and, beside the lines of a failure whose cause a setting
+// explains, one hint naming that setting, once per cause and subject.
+// Called with the plug-in lock held.
+#pragma once
+
+#include <string>
+
+#include "core/settings.h"
+#include "odbc/status.h"
+
+// After each connect of the external connection (OpenExtDB); a failed one
+// takes its diagnostics from the host (LastHostConnectFailure).
+void NoteExtDBConnect(const SettingsValues& settings, bool connected);
+// After the lines of a failed statement.
+void NoteFailedExtStatement(const std::string& text, const odbc::Status& status);
+// New connection settings: their hints may be due again.
+void ForgetExtDBHints();
+// Back to the start: connected, no hint given.
+void ResetExtDBReporting();
+
+inline constexpr const char* kExtDBUnreachableLog =
+    "SL323: cannot connect to the external database %s; samples are kept in the station caches only until it "
+    "answers (%s)";
+inline constexpr const char* kExtDBReachedAgainLog =
+    "SL323: connected to the external database %s again, after %d failed connects";
+inline constexpr const char* kHintLog = "SL323 hint: %s";

@@ -1,0 +1,183 @@
+// What the log says about the external connection beyond the lines of
+// failed statements: one line when connecting starts to fail and one when it
+// works again, and one hint per cause that a setting explains; never one per
+// sample, and never a password.
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "core/domain_types.h"
+#include "core/plugin_state.h"
+#include "core/settings.h"
+#include "host/huxbase.h"
+#include "odbc/configuration.h"
+#include "sl323/ext_db.h"
+#include "sl323/ext_db_diagnosis.h"
+#include "sl323/ext_db_schema.h"
+#include "sl323/ext_db_testing.h"
+#include "sl323/writers.h"
+#include "tests/sl323/writers_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/odbc_ini.h"
+
+namespace writerstest {
+namespace {
+
+using namespace std::chrono_literals;
+using huxtest::HostLogLines;
+
+constexpr int kSamples = 5;
+
+// The texts of the lines, without their time stamps.
+std::vector<std::string> LogTexts()
+{
+    std::vector<std::string> texts;
+    for (const std::string& line : HostLogLines()) texts.push_back(line.substr(20));
+    return texts;
+}
+
+class ExtDbReportingTest : public ExtDbFixture {
+protected:
+    void UseSource(const std::string& source)
+    {
+        SettingsValues values = CurrentSettings();
+        values.sourceName = source;
+        ReplaceSettings(values);
+    }
+
+    void WriteLevels(int first)
+    {
+        for (int i = first; i < first + kSamples; ++i)
+            WriteWaterLevel(Reading(MinutesAfterBase(5 * i), 1.0f + i), kStation, kRtuRiver);
+    }
+};
+
+TEST_F(ExtDbReportingTest, UnreachableDatabaseIsLoggedWhenItStartsAndWhenItEnds)
+{
+    UseDatabase(huxtest::Engine::sqlite, 0);
+    SetExtDBReconnectPause(0ms);
+    UseSource("HYDRO");
+    WriteLevels(0);
+    ASSERT_EQ(ExtDBConnectAttempts(), 2 * kSamples);
+
+    UseSource("SL323");
+    WriteLevels(kSamples);
+    EXPECT_EQ(Rows("ST_RIVER_R", "Z").size(), static_cast<size_t>(kSamples));
+    EXPECT_EQ(LogTexts(),
+              (std::vector<std::string>{
+                  "SL323: cannot connect to the external database \"HYDRO\"; samples are kept in the station caches "
+                  "only until it answers (SQLSTATE=IM002 NativeError=0 Message=[unixODBC][Driver Manager]Data source "
+                  "name not found and no default driver specified)",
+                  "SL323 hint: no ODBC data source is named \"HYDRO\"; set [DATABASE] SOURCENAME in SL323.ini to a "
+                  "data source of " +
+                      odbc::CurrentConfigurationFiles().systemDataSources,
+                  "SL323: connected to the external database \"SL323\" again, after 10 failed connects",
+              }));
+}
+
+class ExtDbReportingHintTest : public ExtDbTest {
+protected:
+    void WriteLevels(int first)
+    {
+        for (int i = first; i < first + kSamples; ++i)
+            WriteWaterLevel(Reading(MinutesAfterBase(5 * i), 1.0f + i), kStation, kRtuRiver);
+    }
+};
+
+// Every statement of the wrong type fails and gives its lines; the hint
+// comes once per table and column, and again once the settings change.
+TEST_P(ExtDbReportingHintTest, HintComesOncePerCauseBesideEveryFailedStatement)
+{
+    UseDatabase(0);
+    SetType(1);
+    WriteLevels(0);
+    const std::string table = Table("ST_RIVER_R");
+    const std::string hint =
+        "SL323 hint: table " + table +
+        " of the external database has no column FLAG; set [DATABASE] TYPE in SL323.ini to the "
+        "layout of the database (now 1; TYPE=1 writes it into the level tables), or add the column";
+    EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: INSERT INTO " + table).size(), static_cast<size_t>(kSamples));
+    ASSERT_EQ(HostLogLinesWith("SL323 hint: ").size(), 1u);
+    EXPECT_EQ(HostLogLinesWith("SL323 hint: ")[0], hint);
+
+    // The hint follows the lines of the statement that first failed.
+    const std::vector<std::string> texts = LogTexts();
+    const auto at = std::find(texts.begin(), texts.end(), hint);
+    ASSERT_NE(at, texts.begin());
+    EXPECT_EQ((at - 1)->rfind("SQLSTATE=", 0), 0u) << *(at - 1);
+
+    {
+        std::lock_guard lock(PluginLock());
+        ForgetFailedExtDBConnect();
+    }
+    WriteLevels(kSamples);
+    EXPECT_EQ(HostLogLinesWith("SL323 hint: ").size(), 2u);
+}
+
+WRITERS_INSTANTIATE(ExtDbReportingHintTest);
+
+// A connection string with a password in SOURCENAME, and the password
+// setting: neither reaches the log.
+TEST_F(ExtDbReportingTest, PasswordsNeverReachTheLog)
+{
+    SettingsValues values;
+    values.sourceName = "DRIVER={PostgreSQL Unicode};Servername=127.0.0.1;Port=1;Database=x;PWD=topsecret;";
+    values.user = "sl323";
+    values.password = "alsosecret";
+    ReplaceSettings(values);
+    ExecExtDBSQL("SELECT 1");
+    const std::string log = huxtest::ReadFile(PathIn("huxhost.log"));
+    ASSERT_NE(log.find("SL323: cannot connect to the external database \"DRIVER={PostgreSQL Unicode};Servername="
+                       "127.0.0.1;Port=1;Database=x;PWD=...;\""),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("topsecret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("alsosecret"), std::string::npos) << log;
+}
+
+struct StatementCase {
+    const char* text;
+    const char* table;
+    const char* code;
+};
+
+// The statements of the writers and probes: their table and station code.
+const StatementCase kStatementCases[] = {
+    {"INSERT INTO WDS.ST_RIVER_R (STCD,TM,Z,WPTN) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.000,6)", "WDS.ST_RIVER_R",
+     "1204"},
+    {"UPDATE ST_PUMP_R SET PPUPZ=1.000 WHERE STCD = '12''4' AND TM = {ts '2010-06-01 08:00:00'}", "ST_PUMP_R", "12'4"},
+    {"SELECT STCD,TM FROM WDS.ST_PPTN_R WHERE STCD='60101500' AND TM={ts '2010-06-01 08:00:00'}", "WDS.ST_PPTN_R",
+     "60101500"},
+    {"INSERT INTO ST_PPTN_R (STCD,TM,DRP,INTV) \t\t\t\t\t  VALUES ('A',{ts '2010-06-01 08:00:00'},0.5,'0.05')",
+     "ST_PPTN_R", "A"},
+    {"SELECT 1", "", ""},
+};
+
+TEST(ExtDbDiagnosis, StatementsNameTheirTableAndStation)
+{
+    for (const StatementCase& c : kStatementCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StatementTable(c.text), c.table);
+        EXPECT_EQ(StatementStationCode(c.text), c.code);
+    }
+}
+
+TEST(ExtDbDiagnosis, OnlyPasswordValuesAreLeftOutOfADataSourceLabel)
+{
+    EXPECT_EQ(DataSourceLabel("SL323"), "\"SL323\"");
+    EXPECT_EQ(DataSourceLabel("DRIVER={SQLite3};Database=/x.db;pwd=a;b"),
+              "\"DRIVER={SQLite3};Database=/x.db;pwd=...;b\"");
+    EXPECT_EQ(DataSourceLabel("PWD=x;UID=u;PWD=y"), "\"PWD=...;UID=u;PWD=...\"");
+}
+
+TEST(ExtDbDiagnosis, TypesNameWhatTheirStatementsWrite)
+{
+    EXPECT_EQ(TypesNaming("ST_RIVER_R", "FLAG"), (std::vector<int>{1}));
+    EXPECT_EQ(TypesNaming("ST_PPTN_R", "WTH"), (std::vector<int>{2}));
+    EXPECT_EQ(TypesNaming("ST_V_R", ""), (std::vector<int>{1}));
+    EXPECT_EQ(TypesNaming("ST_RIVER_R", "Z"), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(TypesNaming("ST_RIVER_R", "Q").empty());
+}
+
+}  // namespace
+}  // namespace writerstest

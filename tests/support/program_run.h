@@ -1,0 +1,36 @@
+// Runs a program of the build as a person would from a shell, and collects
+// its exit code and output.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace huxtest {
+
+struct ProgramResult {
+    int exitCode = -1;  // -1 when it did not exit normally (a crash)
+    std::string out;
+    std::string err;
+};
+
+struct ProgramOptions {
+    // Changes to this process's environment for the program: a value sets
+    // the variable, none removes it.
+    std::map<std::string, std::optional<std::string>> environment;
+    // Run as an unprivileged user (nobody) when this process runs as root,
+    // so that file modes bind the program as they bind a user.
+    bool unprivileged = false;
+    // Where standard output and error are kept while it runs; the current
+    // directory when empty.
+    std::string outputFolder;
+};
+
+ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& arguments,
+                         const ProgramOptions& options = {});
+
+// The user that RunProgram runs an unprivileged program as.
+inline constexpr int kUnprivilegedId = 65534;
+
+}  // namespace huxtest
