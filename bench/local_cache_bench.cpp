@@ -89,7 +89,8 @@ double TimeSamples(CSaveHisData& station, int first, int count, float value)
 }
 
 // The station as the cache connects it, then switched to the candidate (the
-// driver runs the same pragmas when it reads them from the data source).
+// driver runs the same pragmas when it reads them from the connection
+// string).
 std::unique_ptr<CSaveHisData> StationUnder(const std::string& key, const Candidate* candidate)
 {
     auto station = std::make_unique<CSaveHisData>();
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
         const std::string label = std::string(candidate.journal) + " " + candidate.synchronous;
         Measure(label, std::string(candidate.journal) + "_" + candidate.synchronous, &candidate, samples);
     }
-    Measure(std::string("as registered (") + kCacheJournalMode + " " + kCacheSynchronous + ")", "registered", nullptr,
+    Measure(std::string("as connected (") + kCacheJournalMode + " " + kCacheSynchronous + ")", "registered", nullptr,
             samples);
     MeasureAgainstOpenReader("reader_delete", kCandidates[0]);
     MeasureAgainstOpenReader("reader_wal", kCandidates[4]);

@@ -178,8 +178,8 @@ void BM_RegisterLocalDataSource(benchmark::State& state)
 }
 BENCHMARK(BM_RegisterLocalDataSource)->Unit(benchmark::kMicrosecond);
 
-// A station's reconnect after a failed statement: registration, connect,
-// statement.
+// A station's reconnect after a failed statement: the look at odbc.ini's
+// state, connect, statement.
 void BM_StationReconnect(benchmark::State& state)
 {
     CSaveHisData station;

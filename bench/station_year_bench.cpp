@@ -222,7 +222,7 @@ RunFigures RunFloor(BenchFolder& folder, Engine engine, const std::vector<Record
     std::vector<odbc::Connection*> plan;
     plan.reserve(recorded.size());
     for (const RecordedStatement& statement : recorded) {
-        const bool toCache = statement.dataSource == station.DataSourceName();
+        const bool toCache = statement.dataSource == RecordedSourceOf(station);
         plan.push_back(toCache ? &cache.toolkitConnection() : &external.toolkitConnection());
     }
     size_t failed = 0;

@@ -1,11 +1,13 @@
 #include "core/plugin_state.h"
 #include "host/mutex.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <vector>
+
+#include "host/private_file.h"
 
 namespace {
 // Function-local state: the module's load handler runs before the static
@@ -46,10 +48,11 @@ void RecordWorkingDirectory()
         Recorded().path = directory;
     }
     // Any entry of that name counts; a failure to create the folder is not
-    // reported (the station databases then fail to open).
+    // reported (the station databases then fail to open). Only the owner may
+    // enter it: the station caches hold every reading of the network.
     const std::string folder = directory + "/" + kLocalDataFolder;
     struct stat info {};
-    if (stat(folder.c_str(), &info) != 0) mkdir(folder.c_str(), 0755);
+    if (stat(folder.c_str(), &info) != 0) mkdir(folder.c_str(), kPrivateFolderMode);
 }
 
 CRecursiveLock& PluginLock()

@@ -1,7 +1,6 @@
 #include "core/profile_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +8,10 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
+
+#include "host/file_descriptor.h"
 
 namespace {
 
@@ -27,12 +29,16 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (Lower(a[i]) != Lower(b[i])) return false;
     }
     return true;
 }
@@ -142,7 +148,10 @@ std::string WithEnding(const ProfileText& text, std::string line)
     return line;
 }
 
-bool IsBlank(const std::string& line) { return Trim(line).empty(); }
+bool IsBlank(const std::string& line)
+{
+    return Trim(line).empty();
+}
 
 void SetKey(ProfileText& text, const std::string& section, const std::string& key, const std::string& value)
 {
@@ -166,48 +175,33 @@ void SetKey(ProfileText& text, const std::string& section, const std::string& ke
     text.lines.insert(text.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), WithEnding(text, line));
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    bool Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool WriteAll(int fd, const std::string& content)
+// True when the file is empty or its last line is ended (or it cannot be
+// looked at, which the write then shows).
+bool EndsWithLineEnd(int fd)
 {
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size == 0) return true;
+    char last = '\n';
+    return ::pread(fd, &last, 1, info.st_size - 1) != 1 || last == '\n';
 }
+
+bool IsEmptyFile(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_size == 0;
+}
+
+enum class Rights { narrowed, kept };
 
 // Rights are narrowed before the new content goes in, so a file that had
 // wider rights never shows the new values to others.
-bool StoreFile(const std::string& path, const ProfileText& text)
+bool StoreFile(const std::string& path, const ProfileText& text, Rights rights = Rights::narrowed)
 {
     std::string content(text.byteOrderMark ? kByteOrderMark : std::string_view());
     for (const std::string& line : text.lines) content += line + '\n';
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kProfileFileMode));
     if (file.get() < 0) return false;
-    if (::fchmod(file.get(), kProfileFileMode) != 0) return false;
+    if (rights == Rights::narrowed && ::fchmod(file.get(), kProfileFileMode) != 0) return false;
     if (::ftruncate(file.get(), 0) != 0) return false;
     if (!WriteAll(file.get(), content)) return false;
     return file.Close();
@@ -232,4 +226,63 @@ bool WriteProfileString(const std::string& file, const std::string& section, con
     ProfileText text = Parse(ReadWholeFile(file).value_or(std::string()));
     SetKey(text, section, key, value);
     return StoreFile(file, text);
+}
+
+std::string FoldedProfileName(const std::string& name)
+{
+    std::string folded = name;
+    for (char& c : folded) c = Lower(c);
+    return folded;
+}
+
+ProfileSections ReadProfileSections(const std::string& file)
+{
+    ProfileSections sections;
+    const auto content = ReadWholeFile(file);
+    if (!content) return sections;
+    ProfileKeys* current = nullptr;
+    for (const std::string& line : Parse(*content).lines) {
+        if (const auto name = SectionName(line)) {
+            const auto [entry, first] = sections.try_emplace(FoldedProfileName(std::string(*name)));
+            current = first ? &entry->second : nullptr;
+            continue;
+        }
+        const auto parsed = ParseKeyLine(line);
+        if (current && parsed)
+            current->try_emplace(FoldedProfileName(std::string(parsed->key)), std::string(parsed->value));
+    }
+    return sections;
+}
+
+bool AppendProfileSection(const std::string& file, const std::string& section,
+                          const std::vector<std::pair<std::string, std::string>>& keys, mode_t newFileMode)
+{
+    FileDescriptor out(::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, newFileMode));
+    if (out.get() < 0) return false;
+    std::string content = EndsWithLineEnd(out.get()) ? "" : "\n";
+    if (!IsEmptyFile(out.get())) content += "\n";
+    content += "[" + section + "]\n";
+    for (const auto& [key, value] : keys) content += key + "=" + value + "\n";
+    if (!WriteAll(out.get(), content)) return false;
+    return out.Close();
+}
+
+bool ReplaceProfileSection(const std::string& file, const std::string& section,
+                           const std::vector<std::pair<std::string, std::string>>& keys)
+{
+    const auto content = ReadWholeFile(file);
+    if (!content) return false;
+    ProfileText text = Parse(*content);
+    const SectionRange range = FindSection(text, section);
+    if (range.header == std::string::npos) return false;
+    // Blank lines after the section's last line stay, as the gap before
+    // the next section.
+    size_t end = range.end;
+    while (end > range.header + 1 && IsBlank(text.lines[end - 1])) --end;
+    std::vector<std::string> lines = {WithEnding(text, "[" + section + "]")};
+    for (const auto& [key, value] : keys) lines.push_back(WithEnding(text, key + "=" + value));
+    const auto first = text.lines.begin() + static_cast<std::ptrdiff_t>(range.header);
+    text.lines.erase(first, text.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    text.lines.insert(text.lines.begin() + static_cast<std::ptrdiff_t>(range.header), lines.begin(), lines.end());
+    return StoreFile(file, text, Rights::kept);
 }

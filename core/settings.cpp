@@ -1,7 +1,9 @@
 #include "core/settings.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "core/decimal_text.h"
 #include "core/profile_file.h"
@@ -143,4 +145,15 @@ std::string AccessDriverName()
 {
     const char* value = std::getenv(kAccessDriverVariable);
     return value && *value ? value : kDefaultAccessDriver;
+}
+
+std::optional<size_t> StationConnectionsSetting()
+{
+    const char* value = std::getenv(kStationConnectionsVariable);
+    if (!value) return std::nullopt;
+    const std::string_view text(value);
+    size_t bound = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bound);
+    if (error != std::errc() || end != text.data() + text.size() || bound == 0) return std::nullopt;
+    return bound;
 }

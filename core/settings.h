@@ -2,6 +2,8 @@
 // when the operator confirms the settings dialog.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@ inline constexpr const char* kSettingsFile = "./SL323.ini";
 inline constexpr const char* kLocalDbPasswordVariable = "HUX_LOCALDB_PASSWORD";
 inline constexpr const char* kAccessDriverVariable = "HUX_ACCESS_DRIVER";
 inline constexpr const char* kDefaultAccessDriver = "SQLite3";
+inline constexpr const char* kStationConnectionsVariable = "HUX_STATION_CONNECTIONS";
 
 struct SettingsValues {
     bool testData = false;   // [TESTDATA] SAVEDATA
@@ -57,3 +60,7 @@ std::string LocalDbPassword();
 // local station databases), from the deployment (HUX_ACCESS_DRIVER; SQLite3
 // when unset or empty).
 std::string AccessDriverName();
+// The most station connections open at once, from the deployment
+// (HUX_STATION_CONNECTIONS); none when unset or not a whole number from 1
+// on (the station cache then chooses).
+std::optional<size_t> StationConnectionsSetting();

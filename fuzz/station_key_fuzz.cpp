@@ -1,7 +1,9 @@
 // Station keys from the mapping table or the host: the encoded key and the
 // station's file and data source name stay inside [A-Za-z0-9_%-] (and '~'
-// for a shortened name), within ODBC's 32 characters, and the encoding
-// decodes to the key, so no two keys share a file.
+// for a shortened or marked name), within ODBC's 32 characters, and the
+// encoding decodes to the key, so no two keys share a file; and the data
+// source names of two keys that differ only in case differ without regard
+// to case, as the driver manager compares them.
 #include <sqlext.h>
 
 #include <string>
@@ -24,6 +26,49 @@ int HexValue(char c)
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+std::string Folded(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string CaseFlipped(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+bool HasLowerCase(const std::string& text)
+{
+    for (const char c : text) {
+        if (c >= 'a' && c <= 'z') return true;
+    }
+    return false;
+}
+
+constexpr const char* kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-%~";
+
+void CheckDataSourceName(const std::string& key, const std::string& databaseName)
+{
+    const std::string name = StationDataSourceName(key);
+    Check(name.size() <= SQL_MAX_DSN_LENGTH, "a data source name fits ODBC's limit", name);
+    Check(name.rfind("SL_", 0) == 0, "a data source name starts with SL_", name);
+    Check(name.find_first_not_of(kNameCharacters) == std::string::npos, "a data source name is plain", name);
+    Check(HasLowerCase(key) || name == databaseName, "a key without lower case names its file's data source", name);
+    for (const std::string& other : {CaseFlipped(key), Folded(key)}) {
+        if (other == key) continue;
+        Check(Folded(StationDataSourceName(other)) != Folded(name),
+              "keys that differ in case have data sources that differ without regard to case", key);
+    }
 }
 
 // The key back from its encoding; a malformed encoding breaks the property.
@@ -59,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string name = StationDatabaseName(key);
     Check(name.size() <= SQL_MAX_DSN_LENGTH, "a data source name fits ODBC's limit", name);
     Check(name.rfind("SL_", 0) == 0, "a station database name starts with SL_", name);
-    Check(name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-%~") ==
-              std::string::npos,
-          "a station database name is a safe file name", name);
+    Check(name.find_first_not_of(kNameCharacters) == std::string::npos, "a station database name is a safe file name",
+          name);
     Check(name == "SL_" + encoded || name.find('~') != std::string::npos, "a long name is marked shortened", name);
     Check(StationDatabaseName(key) == name, "the name is the same every time", name);
+    CheckDataSourceName(key, name);
     RtuIdOfStationKey(key);
     return 0;
 }

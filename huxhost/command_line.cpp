@@ -29,10 +29,11 @@ const char* const kUsageText =
     "      --open          opens that dialog of the plug-in as soon as the window is up\n"
     "      --screenshots   once the replay is fed (and the --open dialog is up), writes\n"
     "                      DIR/host_window.png and DIR/host_dialog.png, and ends the program\n"
-    "  huxhost simulate --out DIR [--start \"YYYY-MM-DD HH:MM:SS\"] [--days N] [--stations-per-type K]\n"
-    "      Writes DIR/network.txt and DIR/replay.txt: K stations (default 2) of each RTU type\n"
-    "      2, 5, 6 and 7 and one of type 3, with five-minute samples for N days (default 1)\n"
-    "      from the start (default: yesterday 00:00:00).\n"
+    "  huxhost simulate --out DIR [--start \"YYYY-MM-DD HH:MM:SS\"] [--days N | --steps S]\n"
+    "                   [--stations-per-type K]\n"
+    "      Writes DIR/network.txt and DIR/replay.txt: K stations (default 2, at most 2500) of each\n"
+    "      RTU type 2, 5, 6 and 7 and one of type 3, with five-minute samples for N days\n"
+    "      (default 1), or S five-minute steps, from the start (default: yesterday 00:00:00).\n"
     "  huxhost --help\n"
     "  huxhost --version\n"
     "\n"
@@ -92,13 +93,13 @@ CDateTime StartTime(const std::string& text)
 
 // Every simulated sample's time must be one that the replay file can write,
 // or the file gets lines without a time that `run` refuses.
-void CheckSimulatedDays(const std::string& startText, const CDateTime& start, int days)
+void CheckSimulatedSpan(const std::string& startText, const CDateTime& start, const CommandLine& line)
 {
-    const long long lastStep = static_cast<long long>(days) * kStepsPerDay - 1;
+    const long long steps = line.steps ? *line.steps : static_cast<long long>(line.days) * kStepsPerDay;
     CDateTime::Fields last;
-    if (AddSeconds(start, lastStep * kSimulatedStepSeconds).GetFields(last)) return;
-    throw UsageError("bad --start value " + Quoted(startText) + ": " + std::to_string(days) +
-                     " days from it run past 9999-12-31 23:59:59");
+    if (AddSeconds(start, (steps - 1) * kSimulatedStepSeconds).GetFields(last)) return;
+    const std::string span = line.steps ? std::to_string(*line.steps) + " steps" : std::to_string(line.days) + " days";
+    throw UsageError("bad --start value " + Quoted(startText) + ": " + span + " from it run past 9999-12-31 23:59:59");
 }
 
 std::string PluginArgument(ArgumentReader& reader, const std::string& command)
@@ -200,6 +201,7 @@ CommandLine ParseSimulate(ArgumentReader& reader)
     CommandLine line;
     line.command = Command::simulate;
     std::string startText;
+    bool daysGiven = false;
     while (!reader.AtEnd()) {
         const std::string& option = reader.Take();
         if (option == "--out") {
@@ -209,6 +211,9 @@ CommandLine ParseSimulate(ArgumentReader& reader)
             line.start = StartTime(startText);
         } else if (option == "--days") {
             line.days = IntegerInRange(option, reader.Value(option), 1, kMaxSimulatedDays);
+            daysGiven = true;
+        } else if (option == "--steps") {
+            line.steps = IntegerInRange(option, reader.Value(option), 1, kMaxSimulatedSteps);
         } else if (option == "--stations-per-type") {
             line.stationsPerType = IntegerInRange(option, reader.Value(option), 1, kMaxStationsPerType);
         } else {
@@ -216,7 +221,8 @@ CommandLine ParseSimulate(ArgumentReader& reader)
         }
     }
     if (line.outDir.empty()) throw UsageError("simulate needs --out DIR");
-    if (line.start) CheckSimulatedDays(startText, *line.start, line.days);
+    if (daysGiven && line.steps) throw UsageError("--days and --steps exclude each other");
+    if (line.start) CheckSimulatedSpan(startText, *line.start, line);
     return line;
 }
 

@@ -6,7 +6,7 @@
 //   huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS] [--follow-clock] [--log-stderr]
 //   huxhost gui PLUGIN --network FILE [--replay FILE] [--pause SECONDS] [--follow-clock]
 //               [--quit-after SECONDS] [--open edit-property|out-local-data] [--screenshots DIR] [--log-stderr]
-//   huxhost simulate --out DIR [--start "YYYY-MM-DD HH:MM:SS"] [--days N] [--stations-per-type K]
+//   huxhost simulate --out DIR [--start "YYYY-MM-DD HH:MM:SS"] [--days N | --steps S] [--stations-per-type K]
 #pragma once
 
 #include <optional>
@@ -43,6 +43,7 @@ struct CommandLine {
     std::string outDir;
     std::optional<CDateTime> start;  // none: yesterday 00:00:00 by the host clock
     int days = 1;
+    std::optional<int> steps;
     int stationsPerType = 2;
 };
 

@@ -82,6 +82,7 @@ int Simulate(const CommandLine& line, std::ostream& out)
     SimulationOptions options;
     options.start = line.start ? *line.start : DefaultSimulationStart();
     options.days = line.days;
+    options.steps = line.steps;
     options.stationsPerType = line.stationsPerType;
     const Simulation simulation = SimulateNetwork(options);
 

@@ -19,7 +19,7 @@ constexpr int kLevelDecimals = 3;
 struct SensorPlan {
     int32_t dataType;
     const char* name;
-    double base;   // metres (or the quantity's unit)
+    double base;  // metres (or the quantity's unit)
     double swing;
 };
 
@@ -44,9 +44,14 @@ const StationPlan kIgnoredStation{kNotExportedType, "其他站", {kRain}};
 const SensorPlan kQuantityPlan{kQuantity, "FACTV 量值", 120.0, 15.0};
 constexpr int32_t kQuantityStationType = 5;
 
+// Ids of two digits' numbers as they always were (1201, 1599); from the
+// hundredth station of a type on, six digits (120100, 172500).
+constexpr int kTwoDigitNumbers = 99;
+
 int32_t RtuId(int32_t rtuType, int number)
 {
-    return 1000 + rtuType * 100 + number;
+    if (number <= kTwoDigitNumbers) return 1000 + rtuType * 100 + number;
+    return 100000 + rtuType * 10000 + number;
 }
 
 struct SensorSource {
@@ -86,7 +91,7 @@ Simulation SimulationBuilder::Build()
             AddStation(kStationPlans[kind], number, 0.8 * (number - 1) + static_cast<double>(kind));
     AddStation(kIgnoredStation, 1, 0.0);
 
-    const int steps = m_options.days * kStepsPerDay;
+    const int steps = m_options.StepCount();
     for (int step = 0; step < steps; ++step) {
         const CDateTime time = AddSeconds(m_options.start, static_cast<long long>(step) * kSimulatedStepSeconds);
         for (StationSource& station : m_stations) m_simulation.batches.push_back(Batch(station, step, time));
@@ -128,6 +133,11 @@ ReplayBatch SimulationBuilder::Batch(StationSource& station, int step, const CDa
 }
 
 }  // namespace
+
+int SimulationOptions::StepCount() const
+{
+    return steps ? *steps : days * kStepsPerDay;
+}
 
 Simulation SimulateNetwork(const SimulationOptions& options)
 {

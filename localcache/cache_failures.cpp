@@ -31,13 +31,12 @@ constexpr SQLINTEGER kSqliteFileSystemCodes[] = {
 };
 constexpr const char* kNotAFolder = "not a folder";
 constexpr const char* kNoDiagnostics = "the driver gave no diagnostics";
-constexpr const char* kDataSourceNotFound = "IM002";
 constexpr const char* kDriverNotLoaded = "IM003";
 // The driver manager's words when a driver name of a connection string is
 // not in the driver list (it then takes the name for a library).
 constexpr const char* kCannotOpenLibrary = "Can't open lib";
 
-enum class CacheHint { driver, dataSource };
+enum class CacheHint { driver };
 
 bool Says(const odbc::Status& failure, const char* state, const char* phrase = nullptr)
 {
@@ -47,28 +46,20 @@ bool Says(const odbc::Status& failure, const char* state, const char* phrase = n
     return false;
 }
 
-// What the ODBC lists lack, when a connect found no data source or driver:
-// the station caches' driver, or the station's data source.
-std::optional<CacheHint> HintFor(const CSaveHisData& station, const odbc::Status& failure)
+// What the ODBC lists lack, when a connect found no driver: the station
+// caches' driver. A station connects without its data source, so a data
+// source missing from the list costs the cache nothing.
+std::optional<CacheHint> HintFor(const odbc::Status& failure)
 {
-    const bool noDataSource = Says(failure, kDataSourceNotFound);
-    const bool noDriver = Says(failure, kDriverNotLoaded, kCannotOpenLibrary);
-    if (!noDataSource && !noDriver) return std::nullopt;
+    if (!Says(failure, kDriverNotLoaded, kCannotOpenLibrary)) return std::nullopt;
     if (odbc::DriverLibrary(AccessDriverName()).empty()) return CacheHint::driver;
-    // A file that exists has been registered: a data source still missing was
-    // not written into the list.
-    if (noDataSource && station.LocalDBExists() &&
-        odbc::FindDataSource(station.DataSourceName()).scope == odbc::DataSourceScope::none)
-        return CacheHint::dataSource;
     return std::nullopt;
 }
 
-std::string HintText(CacheHint hint, const CSaveHisData& station)
+std::string HintText(CacheHint)
 {
     const odbc::ConfigurationFiles files = odbc::CurrentConfigurationFiles();
-    if (hint == CacheHint::driver)
-        return FormatSql(kCacheDriverHint, AccessDriverName().c_str(), files.drivers.c_str());
-    return FormatSql(kCacheDataSourceHint, station.DataSourceName().c_str(), files.systemDataSources.c_str());
+    return FormatSql(kCacheDriverHint, AccessDriverName().c_str(), files.drivers.c_str());
 }
 
 bool FileSystemCause(const odbc::Status& status)
@@ -115,7 +106,7 @@ public:
         } else {
             if (m_failingFiles.insert(path).second)
                 WriteErrorInfo(FormatSql(kCacheFileFailsLog, path.c_str(), why.c_str(), station.StationCode().c_str()));
-            if (hint && m_hinted.insert(*hint).second) WriteErrorInfo(HintText(*hint, station));
+            if (hint && m_hinted.insert(*hint).second) WriteErrorInfo(HintText(*hint));
         }
         Publish();
     }
@@ -168,7 +159,7 @@ void NoteStationCacheUnusable(const CSaveHisData& station, const std::string& wh
 {
     std::string why = failure.records().empty() ? std::string() : failure.DescribeRecords();
     if (!what.empty()) why = why.empty() ? what : what + ": " + why;
-    Failures().Failed(station, why.empty() ? std::string(kNoDiagnostics) : why, HintFor(station, failure));
+    Failures().Failed(station, why.empty() ? std::string(kNoDiagnostics) : why, HintFor(failure));
 }
 
 void NoteFailedStationCacheStatement(const CSaveHisData& station, const odbc::Status& status)

@@ -36,6 +36,3 @@ inline constexpr const char* kCacheFileNotMade = "the database file cannot be ma
 inline constexpr const char* kCacheDriverHint =
     "SL323 hint: the ODBC driver \"%s\" of the station caches is not in %s; add it there, or set HUX_ACCESS_DRIVER "
     "to a driver that is";
-inline constexpr const char* kCacheDataSourceHint =
-    "SL323 hint: the data source %s of a station cache is not in %s; let the user that runs the host write that "
-    "list (ODBCSYSINI names its folder)";

@@ -1,11 +1,13 @@
 // How a station database file is described to ODBC: the attributes of its
-// system data source, their registration, and the connection text that
-// opens the file directly (to make it).
+// system data source, their registration, and the connection strings that
+// open the file without reading any data source.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "localcache/registered_data_sources.h"
 
 // SQLite settings of every station database, chosen by measurement (see
 // docs/performance.md): the write-ahead log with normal syncing survives a
@@ -20,8 +22,6 @@ inline constexpr const char* kCacheBusyTimeoutMs = "2000";
 inline constexpr const char* kMaxBufferSizeAttribute = "MaxBufferSize";
 inline constexpr const char* kMaxBufferSizeValue = "4096";
 
-using DataSourceAttribute = std::pair<std::string, std::string>;
-
 // In this order: DSN, the file (Database for the SQLite driver, dbq for an
 // Access driver), MaxBufferSize=4096, then the SQLite driver's JournalMode,
 // SyncPragma and Timeout.
@@ -32,10 +32,23 @@ std::vector<DataSourceAttribute> LocalDataSourceAttributes(const std::string& da
 // byte, the whole list by one more.
 std::string AttributeList(const std::vector<DataSourceAttribute>& attributes);
 
-// Registers (again) the system data source of a station database file with
-// the Access driver setting. Best effort: the result is not reported.
+// Registers the system data source of a station database file with the
+// Access driver setting, unless odbc.ini already holds it just so (which
+// costs a look at the file's state, not a read). Best effort: the result
+// is not reported.
 void RegisterLocalDataSource(const std::string& dataSource, const std::string& filePath);
+
+// A path that a connection string and odbc.ini can carry: no ';' (which
+// ends a connection string's value) and no line end (which ends an ini
+// value). The station's file is neither made nor opened at any other path.
+bool CarriablePath(const std::string& filePath);
 
 // "DRIVER={<driver>};<file attribute>=<path>;": opens, and with SQLite
 // creates, the file without a data source.
 std::string LocalFileConnectionString(const std::string& driver, const std::string& filePath);
+
+// The file as the station's data source describes it: the driver and every
+// attribute but DSN, so that a connect costs the same whatever odbc.ini
+// holds; with the SQLite driver also NoCreat=1, so that a connect never
+// makes a file without its tables.
+std::string StationConnectionString(const std::string& driver, const std::string& filePath);

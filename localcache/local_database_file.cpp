@@ -1,11 +1,14 @@
 #include "localcache/local_database_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "core/host_connection.h"
 #include "core/settings.h"
+#include "host/file_descriptor.h"
+#include "host/private_file.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
 #include "odbc/connection.h"
@@ -17,6 +20,11 @@ namespace {
 // but lacks its tables.
 constexpr const char* kPartialSuffix = ".partial";
 const char* const kSqliteCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+// The unfinished file is thrown away after a crash, so its statements need
+// not reach the disk one by one, nor their rollback journal a file: the
+// file is flushed once, before it is put in place (a sixth of the time of
+// a making with a synced journal file per statement).
+constexpr const char* kUnsyncedMaking = "SyncPragma=OFF;JournalMode=MEMORY;";
 
 // Connected and closed by the host; its statements are the toolkit's own, so
 // that nothing about the making of a file reaches the log.
@@ -37,24 +45,37 @@ void RemoveLeftovers(const std::string& partialPath)
     RemoveCompanions(partialPath);
 }
 
-// Failing schema statements are not reported: a table that could not be
-// made shows up later as a failing, logged write.
+// SQLite takes an empty file for an empty database; made here first, it
+// has its rights from the start, and the journals SQLite makes beside it
+// take them over.
 bool BuildDatabase(const std::string& path)
 {
+    if (!MakePrivateFile(path)) return false;
     odbc::Connection connection(kQuietHostHandles);
-    if (!OpenThroughHost(connection, LocalFileConnectionString(AccessDriverName(), path), "", LocalDbPassword()))
-        return false;
+    const std::string text = LocalFileConnectionString(AccessDriverName(), path) + kUnsyncedMaking;
+    if (!OpenThroughHost(connection, text, "", LocalDbPassword())) return false;
+    // Failing schema statements are not reported: a table that could not
+    // be made shows up later as a failing, logged write.
     for (const char* statement : LocalSchemaStatements()) connection.Execute(statement);
     return true;
+}
+
+bool Flush(const std::string& path)
+{
+    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return false;
+    const bool flushed = fsync(file.get()) == 0;
+    return file.Close() && flushed;
 }
 
 }  // namespace
 
 bool MakeLocalDatabaseFile(const std::string& path)
 {
+    if (!CarriablePath(path)) return false;
     const std::string partialPath = path + kPartialSuffix;
     RemoveLeftovers(partialPath);
-    if (!BuildDatabase(partialPath) || access(partialPath.c_str(), F_OK) != 0) {
+    if (!BuildDatabase(partialPath) || !Flush(partialPath)) {
         RemoveLeftovers(partialPath);
         return false;
     }
@@ -64,4 +85,10 @@ bool MakeLocalDatabaseFile(const std::string& path)
         return false;
     }
     return true;
+}
+
+void KeepLocalDatabasePrivate(const std::string& path)
+{
+    KeepFilePrivate(path);
+    for (const char* suffix : kSqliteCompanionSuffixes) KeepFilePrivate(path + suffix);
 }

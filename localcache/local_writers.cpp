@@ -9,7 +9,6 @@
 #include "host/owned_sample_batch.h"
 #include "localcache/cache_failures.h"
 #include "localcache/save_his_data.h"
-#include "odbc/access_lock.h"
 
 namespace {
 
@@ -109,17 +108,19 @@ void SaveSample(CSaveHisData& database, int rtuId, const HuxSample& sample)
 
 }  // namespace
 
+// The batch's lease keeps the connection open from a value's probe to its
+// write, whatever the other threads connect in between; each statement
+// takes the Access lock for itself, so they interleave statement by
+// statement.
 void CSaveHisData::SaveSamples(const HuxSampleBatch& batch)
 {
+    const ConnectionLease lease = LeaseConnection();
     for (int32_t i = 0; i < SampleCount(batch); ++i) SaveSample(*this, batch.rtuId, SampleAt(batch, i));
 }
 
-// The Access lock is taken before the statement and released after it has
-// been given back, as every user of a station connection must.
 bool CSaveHisData::RecordExists(const CDateTime& time, const std::string& table)
 {
-    const odbc::AccessLock lock;
-    odbc::Statement statement = GetStatement();
+    LocalStatement statement = GetStatement();
     if (!statement) return false;
     const std::string probe = FormatSql(kRowProbe, table.c_str(), TimeText(time).c_str());
     return Run(statement, probe, kProbeErrorPrefix).clean() && statement.Fetch().succeeded();
@@ -127,8 +128,7 @@ bool CSaveHisData::RecordExists(const CDateTime& time, const std::string& table)
 
 bool CSaveHisData::ExecuteSQL(const std::string& text)
 {
-    const odbc::AccessLock lock;
-    odbc::Statement statement = GetStatement();
+    LocalStatement statement = GetStatement();
     if (!statement || !Run(statement, text, kWriteErrorPrefix).ok()) return false;
     NoteStationCacheWritten(*this);
     return true;

@@ -5,6 +5,7 @@
 #include "core/sql_text.h"
 #include "localcache/save_his_data.h"
 #include "localcache/station_databases.h"
+#include "odbc/access_lock.h"
 
 namespace {
 
@@ -29,11 +30,26 @@ CDateTime PurgeCutOff(const CDateTime& now)
     return today - kKeptSpan;
 }
 
+// One station under one hold of the Access lock: the other threads wait for
+// at most one station's statements, never for the pass. The purge visits
+// every station, so it leaves a connection as it found it and does not
+// push the stations in use out of the bound.
 void CSaveHisData::DeleteOldData()
 {
     const std::string cutOff = TimeText(PurgeCutOff(CDateTime::GetCurrentTime()));
+    const odbc::AccessLock lock;
+    const ConnectionLease lease = LeaseConnection(ConnectionLease::Use::visit);
     for (const char* form : kAlwaysPurged) ExecuteSQL(FormatSql(form, cutOff.c_str()));
     if (HasFactVTable(CurrentDatabaseType())) ExecuteSQL(FormatSql(kPurgeFactV, cutOff.c_str()));
+}
+
+void PurgeStations(const std::function<bool()>& stopRequested)
+{
+    VisitStationDatabases([&stopRequested](const std::string&, CSaveHisData& database) {
+        database.DeleteOldData();
+        odbc::GiveWayToAccessWaiters();
+        return !stopRequested();
+    });
 }
 
 int CDeleteMyDeadData::Run()
@@ -52,10 +68,7 @@ void CDeleteMyDeadData::PurgeWhenDayChanged()
     ++m_passCount;
     // A station's purge that has begun runs to its end; the stop is seen
     // between stations.
-    VisitStationDatabases([this](const std::string&, CSaveHisData& database) {
-        database.DeleteOldData();
-        return !StopRequested();
-    });
+    PurgeStations([this] { return StopRequested(); });
 }
 
 bool CDeleteMyDeadData::StopRequested()

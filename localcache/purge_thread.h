@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "core/stoppable_thread.h"
 #include "host/datetime.h"
@@ -28,3 +29,10 @@ private:
 
 // Today 00:00:00 of `now` minus a span of 365 days.
 CDateTime PurgeCutOff(const CDateTime& now);
+
+// One pass: every station of the station database map purged in turn, each
+// under one hold of the global Access lock; between two stations a thread
+// that waits for the lock has it first, so that the real-time thread waits
+// for at most one station. Ends early when `stopRequested` says so, asked
+// after each station.
+void PurgeStations(const std::function<bool()>& stopRequested);

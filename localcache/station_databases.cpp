@@ -8,7 +8,9 @@
 #include "core/host_rtu_list.h"
 #include "core/station_keys.h"
 #include "host/mutex.h"
+#include "host/thread_annotations.h"
 #include "localcache/save_his_data.h"
+#include "localcache/station_connections.h"
 
 namespace {
 
@@ -19,30 +21,46 @@ bool HasDatabaseAtStartUp(int rtuType)
     return rtuType == kRtuReservoir || rtuType == kRtuRiver || rtuType == kRtuPumpingStation;
 }
 
-Mutex g_databasesMutex;
-std::map<std::string, std::shared_ptr<CSaveHisData>> g_databases GUARDED_BY(g_databasesMutex);
+using DatabaseMap = std::map<std::string, std::shared_ptr<CSaveHisData>>;
+
+struct Databases {
+    Mutex lock;
+    DatabaseMap map GUARDED_BY(lock);
+};
+
+// Made after the station connections, so that the objects it may still
+// hold at exit go before those.
+Databases& TheDatabases()
+{
+    TheStationConnections();
+    static Databases databases;
+    return databases;
+}
 
 }  // namespace
 
 std::shared_ptr<CSaveHisData> FindStationDatabase(const std::string& key)
 {
-    LockGuard lock(g_databasesMutex);
-    const auto entry = g_databases.find(key);
-    return entry == g_databases.end() ? nullptr : entry->second;
+    Databases& databases = TheDatabases();
+    LockGuard guard(databases.lock);
+    const auto entry = databases.map.find(key);
+    return entry == databases.map.end() ? nullptr : entry->second;
 }
 
 void AddStationDatabase(const std::string& key, std::shared_ptr<CSaveHisData> database)
 {
-    LockGuard lock(g_databasesMutex);
-    g_databases[key] = std::move(database);
+    Databases& databases = TheDatabases();
+    LockGuard guard(databases.lock);
+    databases.map[key] = std::move(database);
 }
 
 void VisitStationDatabases(const std::function<bool(const std::string& key, CSaveHisData&)>& visit)
 {
     std::vector<std::pair<std::string, std::shared_ptr<CSaveHisData>>> snapshot;
     {
-        LockGuard lock(g_databasesMutex);
-        snapshot.assign(g_databases.begin(), g_databases.end());
+        Databases& databases = TheDatabases();
+        LockGuard guard(databases.lock);
+        snapshot.assign(databases.map.begin(), databases.map.end());
     }
     for (const auto& [key, database] : snapshot) {
         if (!visit(key, *database)) return;
@@ -51,8 +69,9 @@ void VisitStationDatabases(const std::function<bool(const std::string& key, CSav
 
 size_t StationDatabaseCount()
 {
-    LockGuard lock(g_databasesMutex);
-    return g_databases.size();
+    Databases& databases = TheDatabases();
+    LockGuard guard(databases.lock);
+    return databases.map.size();
 }
 
 void BuildStationDatabaseMap()
@@ -69,10 +88,11 @@ void BuildStationDatabaseMap()
 
 void ReleaseRegistry()
 {
-    std::map<std::string, std::shared_ptr<CSaveHisData>> released;
+    DatabaseMap released;
     {
-        LockGuard lock(g_databasesMutex);
-        released.swap(g_databases);
+        Databases& databases = TheDatabases();
+        LockGuard guard(databases.lock);
+        released.swap(databases.map);
     }
     // The station databases go first (closing their connections), then the
     // codes they were keyed by.

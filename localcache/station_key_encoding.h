@@ -12,5 +12,14 @@ std::string EncodeStationKey(const std::string& key);
 // its data source name ("SL_" for the empty key). A name that would pass
 // the driver manager's 32 characters (a key of Chinese characters, say)
 // keeps its first 15 characters, then '~' and the key's hash in 16 hex
-// digits.
+// digits. The name of the station's database file.
 std::string StationDatabaseName(const std::string& key);
+
+// The station's ODBC data source name. unixODBC compares data source names
+// without regard to case, so a key with lower-case letters (whose file name
+// could differ from another's only in case) gets its database name
+// followed by '~' and a mark of which of its letters are lower-case: one
+// hex digit per four letters, in their order, bit 0 for the first of them
+// ("abc" gives SL_abc~7, "AbC" SL_AbC~2). Every other key's data source
+// name is its database name. Shortened beyond 32 characters as that is.
+std::string StationDataSourceName(const std::string& key);

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "core/host_connection.h"
 #include "core/settings.h"
-#include "mapping/jet_dialect.h"
 #include "core/sql_text.h"
+#include "host/private_file.h"
+#include "mapping/jet_dialect.h"
 #include "odbc/connection.h"
 #include "odbc/statement.h"
-#include "core/host_connection.h"
 
 namespace {
 
@@ -63,7 +64,10 @@ bool QueryMappings(const std::string& text, CObArray& records)
     return true;
 }
 
-std::string SelectText() { return CHUXTOSLID().GetOPStr(kOpSelect); }
+std::string SelectText()
+{
+    return CHUXTOSLID().GetOPStr(kOpSelect);
+}
 
 std::string HostDatabaseConnectionText()
 {
@@ -75,12 +79,14 @@ std::string HostDatabaseConnectionText()
                      LocalDbPassword().c_str());
 }
 
-// A failed copy is not reported: the table is created all the same.
+// A failed copy is not reported: the table is created all the same. The
+// copy holds what the database holds, so it is as private.
 void BackUpHostDatabase()
 {
     std::error_code ignored;
     std::filesystem::copy_file(kHostDatabaseFile, kHostDatabaseBackupFile,
                                std::filesystem::copy_options::overwrite_existing, ignored);
+    KeepFilePrivate(kHostDatabaseBackupFile);
 }
 
 }  // namespace
@@ -89,6 +95,9 @@ bool EnsureMappingTable()
 {
     const std::string connectionText = HostDatabaseConnectionText();
     CloseDB();
+    // The password protects nothing with the SQLite driver: only the owner
+    // may read the file (made so when it is missing, narrowed when not).
+    MakePrivateFile(kHostDatabaseFile);
     // A connection of the plug-in's own to the file, not the host's.
     odbc::Connection connection;
     if (!connection.Open(connectionText, {}, {}).succeeded()) return false;
@@ -120,11 +129,20 @@ void ExecuteMapping(int operation, const CHUXTOSLID& record)
     if (ExecuteMappingOn(statement, operation, record).code() == SQL_ERROR) GiveUpHostDatabase(statement);
 }
 
-void DeleteAllMappings() { ExecSQLStr(DeleteAllMappingsText()); }
+void DeleteAllMappings()
+{
+    ExecSQLStr(DeleteAllMappingsText());
+}
 
-std::string FindMappingText(int rtuId) { return FormatSql(kFindForm, SelectText().c_str(), rtuId); }
+std::string FindMappingText(int rtuId)
+{
+    return FormatSql(kFindForm, SelectText().c_str(), rtuId);
+}
 
-std::string DeleteAllMappingsText() { return InDialect(kDeleteAllMappings, HostDatabaseDialect()); }
+std::string DeleteAllMappingsText()
+{
+    return InDialect(kDeleteAllMappings, HostDatabaseDialect());
+}
 
 odbc::Status ExecuteMappingOn(odbc::Statement& statement, int operation, const CHUXTOSLID& record,
                               const std::function<void(const odbc::Statement&)>& onError)
@@ -132,7 +150,8 @@ odbc::Status ExecuteMappingOn(odbc::Statement& statement, int operation, const C
     const std::string text = record.GetOPStr(operation);
     if (text.empty()) return odbc::Status::Error(kNoStatementState, kNoStatementMessage);
     odbc::Status status;
-    if (CHUXTOSLID::BindsStationCode(operation)) status = statement.BindText(kStationCodeParameter, record.m_stationCode);
+    if (CHUXTOSLID::BindsStationCode(operation))
+        status = statement.BindText(kStationCodeParameter, record.m_stationCode);
     if (status.ok()) status = statement.Execute(text);
     if (status.code() == SQL_ERROR && onError) onError(statement);
     statement.Reset();

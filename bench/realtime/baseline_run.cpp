@@ -20,7 +20,8 @@ std::set<int> StationRtus(const Workload& workload)
 }
 
 // A fresh file per station, made by the cache's own code, and the
-// connection text that opens it as the station's data source does.
+// connection text that opens it as the station's connect does, under the
+// name by which the recording knows the station's connection.
 bool AddStationFiles(const Workload& workload, std::map<std::string, std::string>& connections, std::string& error)
 {
     for (const int rtu : StationRtus(workload)) {
@@ -30,7 +31,7 @@ bool AddStationFiles(const Workload& workload, std::map<std::string, std::string
             error = "cannot make " + station.DatabaseFilePath();
             return false;
         }
-        connections[station.DataSourceName()] = StationConnectionString(station);
+        connections[RecordedSourceOf(station)] = StationConnectionString(station);
     }
     return true;
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "core/sql_text.h"
+#include "bench/realtime/cell_watch.h"
 #include "host/plugin_exports.h"
 #include "huxhost/host_control.h"
 #include "tests/support/host_log.h"
@@ -33,7 +33,6 @@ constexpr auto kSyncPollInterval = std::chrono::milliseconds(1);
 constexpr auto kDrainPollInterval = std::chrono::milliseconds(250);
 // The workload's pass begins within the worker's second.
 constexpr auto kDrainStartBound = std::chrono::seconds(5);
-constexpr double kRowTimeoutSeconds = 300.0;
 constexpr const char* kErrorMark = "Error";
 
 double Nanoseconds(Clock::duration span)
@@ -47,37 +46,6 @@ void WriteSettingsFile(const ExternalDatabase& database, bool testData)
     settings.testData = testData;
     settings.errorData = true;
     huxtest::WriteSettingsFile(settings);
-}
-
-// The first column of the first row as an integer; -1 when the query fails
-// or gives no row.
-long long QueryNumber(huxtest::SqlConnection& connection, const std::string& text)
-{
-    const std::vector<huxtest::Row> rows = connection.Query(text, true);
-    if (rows.empty() || rows.front().empty() || rows.front().front() == huxtest::kNull) return -1;
-    return std::strtoll(rows.front().front().c_str(), nullptr, 10);
-}
-
-std::string CellQuery(const ExternalDatabase& database, const ExternalCell& cell)
-{
-    return "SELECT COUNT(*) FROM " + database.Table(cell.table) + " WHERE STCD='" + cell.stationCode +
-           "' AND TM={ts '" + TimeText(cell.time) + "'} AND " + cell.column + " IS NOT NULL";
-}
-
-// Polls until the cell holds a value; the time at which it was seen, or
-// none after the time-out.
-bool WaitForCell(huxtest::SqlConnection& poller, const std::string& query, Clock::time_point& seen,
-                 std::chrono::milliseconds interval)
-{
-    const auto deadline = Clock::now() + std::chrono::duration<double>(kRowTimeoutSeconds);
-    while (Clock::now() < deadline) {
-        if (QueryNumber(poller, query) > 0) {
-            seen = Clock::now();
-            return true;
-        }
-        std::this_thread::sleep_for(interval);
-    }
-    return false;
 }
 
 void Hand(const OwnedSampleBatch& batch)
@@ -95,18 +63,20 @@ double TimedHand(const OwnedSampleBatch& batch)
 void SpinFor(int microseconds)
 {
     const auto until = Clock::now() + std::chrono::microseconds(microseconds);
-    while (Clock::now() < until) {
-    }
+    while (Clock::now() < until) {}
 }
 
 class Run {
 public:
-    Run(const std::string& name, const Workload& workload, const PluginRunOptions& options,
-        ExternalDatabase& database, PluginRunResult& result)
-        : m_name(name), m_workload(workload), m_options(options), m_database(database), m_result(result),
+    Run(const std::string& name, const Workload& workload, const PluginRunOptions& options, ExternalDatabase& database,
+        PluginRunResult& result)
+        : m_name(name),
+          m_workload(workload),
+          m_options(options),
+          m_database(database),
+          m_result(result),
           m_poller(database.ConnectionString(), true)
-    {
-    }
+    {}
 
     bool WarmUp()
     {
@@ -118,9 +88,9 @@ public:
         // when its row appears: the next one takes the whole workload.
         Hand(*batches.back());
         Clock::time_point seen;
-        return Expect(WaitForCell(m_poller, CellQuery(m_database, m_workload.LastWarmUpCell()), seen,
-                                  kSyncPollInterval),
-                      "the warm-up samples never reached the external database");
+        return Expect(
+            WaitForCell(m_poller, CellQuery(m_database, m_workload.LastWarmUpCell()), seen, kSyncPollInterval),
+            "the warm-up samples never reached the external database");
     }
 
     bool Measure()

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sql.h>
+#include <sqlext.h>
 #include <time.h>
 
 #include <atomic>
@@ -93,6 +94,21 @@ void ClockEnd(Clock::rep start)
     g_executing.fetch_add(now - start, std::memory_order_relaxed);
     ++g_clocked;
 }
+
+constexpr const char* kFileAttribute = "Database=";
+
+}  // namespace
+
+std::string FileOfConnectionString(const std::string& text)
+{
+    const size_t attribute = text.find(kFileAttribute);
+    if (attribute == std::string::npos) return text;
+    const size_t start = attribute + std::char_traits<char>::length(kFileAttribute);
+    const std::string path = text.substr(start, text.find(';', start) - start);
+    return path.substr(path.rfind('/') + 1);
+}
+
+namespace {
 
 void NoteNewHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE handle)
 {
@@ -191,6 +207,20 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC connection, SQLCHAR* source, SQLSMALLINT so
     if (rtbench::Recording() && SQL_SUCCEEDED(result)) {
         std::lock_guard lock(rtbench::g_mutex);
         rtbench::g_connectionSource[connection] = rtbench::Text(source, sourceLength);
+    }
+    return result;
+}
+
+// A connection made from a connection string (the station caches') is
+// remembered by the name of its file, the same in every run's folder.
+SQLRETURN SQL_API SQLDriverConnect(SQLHDBC connection, SQLHWND window, SQLCHAR* text, SQLSMALLINT textLength,
+                                   SQLCHAR* out, SQLSMALLINT outSize, SQLSMALLINT* outLength, SQLUSMALLINT completion)
+{
+    static const auto next = rtbench::DriverManager<decltype(&SQLDriverConnect)>("SQLDriverConnect");
+    const SQLRETURN result = next(connection, window, text, textLength, out, outSize, outLength, completion);
+    if (rtbench::Recording() && SQL_SUCCEEDED(result)) {
+        std::lock_guard lock(rtbench::g_mutex);
+        rtbench::g_connectionSource[connection] = rtbench::FileOfConnectionString(rtbench::Text(text, textLength));
     }
     return result;
 }

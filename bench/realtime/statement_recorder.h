@@ -3,7 +3,7 @@
 // and clocks the statements that the plug-in's threads execute.
 //
 // It stands in front of the driver manager: this program defines
-// SQLConnect, SQLAllocHandle and SQLExecDirect itself (the executable's
+// SQLConnect, SQLDriverConnect, SQLAllocHandle and SQLExecDirect itself (the executable's
 // symbols come first for the plug-in's code and the host library alike) and
 // passes every call on to unixODBC's. While recording is off the cost is one
 // flag test per call, and two clock readings per statement while the clock
@@ -22,9 +22,14 @@ struct RecordedStatement {
     std::string text;
 };
 
-// From here on, connections made by data source name (SQLConnect) are
-// remembered, and every statement executed on them is recorded.
+// From here on, connections made by data source name (SQLConnect) or by
+// connection string (SQLDriverConnect, remembered by the name of the file
+// that its Database attribute names) are remembered, and every statement
+// executed on them is recorded.
 void StartRecording();
+// The name of the file (without its folder) that the connection string's
+// Database attribute names; the whole text when it names none.
+std::string FileOfConnectionString(const std::string& text);
 void StopRecording();
 // What was recorded since the last take, in execution order.
 std::vector<RecordedStatement> TakeRecorded();

@@ -1,5 +1,5 @@
-// The connection text that opens a station's database file as its data
-// source does (the same SQLite settings), without the data source.
+// The connection text with which a station's own connect opens its database
+// file, and the name under which the statement recording knows it.
 #pragma once
 
 #include <string>
@@ -9,5 +9,6 @@ class CSaveHisData;
 namespace rtbench {
 
 std::string StationConnectionString(const CSaveHisData& station);
+std::string RecordedSourceOf(const CSaveHisData& station);
 
 }  // namespace rtbench

@@ -1,11 +1,13 @@
 // The host database HUXCOMM.MDB in the current directory: one connection,
 // opened on demand, and statement handles reserved one caller at a time.
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "host/huxbase.h"
 #include "host/mutex.h"
+#include "host/private_file.h"
 #include "huxhost/host_control.h"
 #include "huxhost/lib/connect_options.h"
 #include "huxhost/lib/object_store_tables.h"
@@ -15,11 +17,15 @@ namespace {
 
 // The file is looked up at each connect, so a host that changes directory
 // reopens the database of its new directory.
-std::string HostDatabaseConnectionString()
+std::string HostDatabasePath()
 {
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
-    const std::string path = (directory / kHostDatabaseFileName).string();
+    return (directory / kHostDatabaseFileName).string();
+}
+
+std::string HostDatabaseConnectionString(const std::string& path)
+{
     return "DRIVER={" + HostCurrentSettings().hostDatabaseDriver + "};Database=" + path + ";";
 }
 
@@ -73,8 +79,16 @@ private:
     bool Connected() REQUIRES(m_mutex)
     {
         if (m_connection.connected()) return true;
-        if (!m_connection.Open(HostDatabaseConnectionString(), {}, {}, huxhost::HostConnectOptions()).succeeded())
+        // Only the owner may read the host's database: made so for the
+        // driver to fill, narrowed when it exists. A connect that fails
+        // leaves no file behind.
+        const std::string path = HostDatabasePath();
+        const bool made = CreatePrivateFile(path);
+        if (!made) KeepFilePrivate(path);
+        if (!m_connection.Open(HostDatabaseConnectionString(path), {}, {}, huxhost::HostConnectOptions()).succeeded()) {
+            if (made) std::remove(path.c_str());
             return false;
+        }
         for (const char* text : huxhost::kCreateObjectStoreTables) m_connection.Execute(text);
         return true;
     }

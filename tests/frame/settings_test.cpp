@@ -1,14 +1,14 @@
-#include <sys/stat.h>
+#include "core/settings.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 #include "core/plugin_state.h"
 #include "core/profile_file.h"
-#include "core/settings.h"
 #include "huxhost/host_control.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_work_dir.h"
@@ -43,13 +43,6 @@ void ExpectSettings(const SettingsValues& expected, const SettingsValues& actual
     EXPECT_EQ(expected.type, actual.type);
 }
 
-mode_t FileMode(const std::string& path)
-{
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0);
-    return status.st_mode & 0777;
-}
-
 TEST_F(SettingsTest, MissingFileGivesTheDefaults)
 {
     ASSERT_FALSE(FileExists(kSettingsFile));
@@ -79,8 +72,7 @@ TEST_F(SettingsTest, FileContentsReadAsTheProfileReaderSeesThem)
          [](SettingsValues& v) { v.errorData = false; }},
         {"any nonzero number is true", "[ERRORDATA]\nSAVEDATA=7\n", [](SettingsValues&) {}},
         {"a negative number is true", "[ERRORDATA]\nSAVEDATA=-1\n", [](SettingsValues&) {}},
-        {"a text without digits is false", "[TESTDATA]\nSAVEDATA=abc\n",
-         [](SettingsValues& v) { v.testData = false; }},
+        {"a text without digits is false", "[TESTDATA]\nSAVEDATA=abc\n", [](SettingsValues& v) { v.testData = false; }},
         {"type without digits is 0", "[DATABASE]\nTYPE=abc\n", [](SettingsValues& v) { v.type = 0; }},
         {"type stops at the first non-digit", "[DATABASE]\nTYPE= 2x\n", [](SettingsValues& v) { v.type = 2; }},
         {"type with a sign", "[DATABASE]\nTYPE=+0\n", [](SettingsValues& v) { v.type = 0; }},
@@ -230,12 +222,12 @@ TEST_F(SettingsTest, SettingsFileGetsMode0600)
 {
     ReplaceSettings(Defaults());
     WriteSettings();
-    EXPECT_EQ(FileMode(kSettingsFile), 0600u);
+    EXPECT_EQ(huxtest::FileMode(kSettingsFile), 0600u);
 
     WriteFile(kSettingsFile, "[DATABASE]\nPASSWORD=old\n");
     ASSERT_EQ(::chmod(kSettingsFile, 0644), 0);
     WriteSettings();
-    EXPECT_EQ(FileMode(kSettingsFile), 0600u);
+    EXPECT_EQ(huxtest::FileMode(kSettingsFile), 0600u);
 }
 
 TEST_F(SettingsTest, UnwritableFileKeepsTheValuesInMemory)

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sqlext.h>
-
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <future>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "host/huxbase.h"
@@ -63,6 +62,19 @@ TEST_F(HostLibraryDatabaseTest, TheFirstStatementMakesTheDatabaseWithTheStoreTab
               (std::vector<Row>{{"DATATYPE"}, {"RTUDEF"}, {"RTUTYPE"}, {"SENSORDEF"}}));
 }
 
+// Only the owner may read the host database: made so, and narrowed at the
+// next connect when it was made before with wider rights.
+TEST_F(HostLibraryDatabaseTest, TheDatabaseIsPrivateToItsOwner)
+{
+    ExecSQLStr("CREATE TABLE T (NAME TEXT)");
+    EXPECT_EQ(huxtest::FileMode(PathIn("HUXCOMM.MDB")), 0600u);
+    CloseDB();
+    ASSERT_EQ(chmod(PathIn("HUXCOMM.MDB").c_str(), 0644), 0);
+    EXPECT_TRUE(RunOnHostStatement("INSERT INTO T VALUES ('x')"));
+    EXPECT_EQ(huxtest::FileMode(PathIn("HUXCOMM.MDB")), 0600u);
+    EXPECT_EQ(SelectNames(), std::vector<std::string>{"x"});
+}
+
 TEST_F(HostLibraryDatabaseTest, AClosedDatabaseReopensOnTheNextStatement)
 {
     ExecSQLStr("CREATE TABLE T (NAME TEXT)");
@@ -110,8 +122,8 @@ TEST_F(HostLibraryDatabaseTest, TheStatementTakesBoundParameters)
     ASSERT_NE(statement, nullptr);
     char code[] = "O'Neil";
     SQLLEN length = SQL_NTS;
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, code,
-                                               0, &length)));
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, code, 0, &length)));
     EXPECT_TRUE(SQL_SUCCEEDED(huxtest::ExecOn(statement, "INSERT INTO T VALUES (?)")));
     UnLockHSTMT(statement);
     EXPECT_EQ(SelectNames(), std::vector<std::string>{"O'Neil"});

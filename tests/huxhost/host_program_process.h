@@ -2,6 +2,8 @@
 // from a shell, and collects its exit code and output.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 
 namespace huxtest {
 
-ProgramResult RunHuxhost(const std::vector<std::string>& arguments);
+// With a limit of open files, the program is started under that soft
+// limit (RLIMIT_NOFILE); a limit that cannot be set fails the test.
+ProgramResult RunHuxhost(const std::vector<std::string>& arguments, std::optional<size_t> openFileLimit = {});
 
 }  // namespace huxtest

@@ -5,11 +5,11 @@
 #include <map>
 #include <set>
 
-#include "tests/huxhost/host_program_process.h"
 #include "huxhost/host_control.h"
 #include "huxhost/network_file.h"
 #include "huxhost/replay_file.h"
 #include "huxhost/simulated_network.h"
+#include "tests/huxhost/host_program_process.h"
 #include "tests/support/files.h"
 #include "tests/support/work_dir.h"
 
@@ -144,12 +144,12 @@ TEST_F(HostProgramSimulation, TheSameOptionsGiveTheSameFiles)
 
 TEST_F(HostProgramSimulation, WrittenFilesReadBackToTheSimulation)
 {
-    const huxtest::ProgramResult result =
-        huxtest::RunHuxhost({"simulate", "--out", "sim/a", "--start", "2024-06-01 00:00:00", "--days", "1",
-                             "--stations-per-type", "2"});
+    const huxtest::ProgramResult result = huxtest::RunHuxhost(
+        {"simulate", "--out", "sim/a", "--start", "2024-06-01 00:00:00", "--days", "1", "--stations-per-type", "2"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "huxhost: wrote sim/a/network.txt (9 RTUs, 26 sensors) and sim/a/replay.txt (2592 batches, "
-                          "7488 samples)\n");
+    EXPECT_EQ(result.out,
+              "huxhost: wrote sim/a/network.txt (9 RTUs, 26 sensors) and sim/a/replay.txt (2592 batches, "
+              "7488 samples)\n");
 
     const Simulation expected = Simulate(1, 2);
     const StationNetwork network = ReadNetworkFile(PathIn("sim/a/network.txt"));
@@ -169,12 +169,42 @@ TEST_F(HostProgramSimulation, WrittenFilesReadBackToTheSimulation)
     EXPECT_NE(huxtest::ReadFile(PathIn("sim/a/replay.txt")).find("2024-06-01 00:00:00 1201 12012 "), std::string::npos);
 }
 
+// Networks of thousands of stations: every RTU and sensor id its own, the
+// stations of a smaller network kept with their ids, and a replay of a few
+// steps instead of whole days.
+TEST_F(HostProgramSimulation, MakesNetworksOfThousandsOfStationsWithIdsOfTheirOwn)
+{
+    SimulationOptions options;
+    options.start = kStart;
+    options.steps = 2;
+    options.stationsPerType = 1250;
+    const Simulation large = SimulateNetwork(options);
+    ASSERT_EQ(large.network.rtus().size(), 5001u);
+    std::set<int32_t> rtuIds, sensorIds;
+    for (const NetworkRtu& rtu : large.network.rtus()) EXPECT_TRUE(rtuIds.insert(rtu.id).second) << rtu.id;
+    for (const NetworkSensor& sensor : large.network.sensors())
+        EXPECT_TRUE(sensorIds.insert(sensor.id).second) << sensor.id;
+    EXPECT_EQ(rtuIds.count(1299), 1u);
+    EXPECT_EQ(rtuIds.count(120100), 1u);
+    EXPECT_EQ(rtuIds.count(171250), 1u);
+    ASSERT_EQ(large.batches.size(), 2u * 5001u);
+    EXPECT_EQ(large.batches.back().time.Format("%Y-%m-%d %H:%M:%S"), "2024-06-01 00:05:00");
+
+    const Simulation small = Simulate(1, 3);
+    for (const NetworkRtu& rtu : small.network.rtus()) {
+        const NetworkRtu* same = large.network.FindRtu(rtu.id);
+        ASSERT_NE(same, nullptr) << rtu.id;
+        EXPECT_EQ(same->type, rtu.type);
+        EXPECT_EQ(same->name, rtu.name);
+    }
+}
+
 // A replay of an early year keeps its four-digit year, so that `run` takes
 // what `simulate` wrote.
 TEST_F(HostProgramSimulation, AnEarlyStartWritesAReplayThatRunTakes)
 {
-    const huxtest::ProgramResult written =
-        huxtest::RunHuxhost({"simulate", "--out", "early", "--start", "0813-01-01 00:00:00", "--stations-per-type", "1"});
+    const huxtest::ProgramResult written = huxtest::RunHuxhost(
+        {"simulate", "--out", "early", "--start", "0813-01-01 00:00:00", "--stations-per-type", "1"});
     ASSERT_EQ(written.exitCode, 0) << written.err;
     EXPECT_EQ(huxtest::ReadFile(PathIn("early/replay.txt")).find("\n813-"), std::string::npos);
     EXPECT_NE(huxtest::ReadFile(PathIn("early/replay.txt")).find("\n0813-01-01 23:55:00 "), std::string::npos);

@@ -112,8 +112,9 @@ TEST_F(CacheFailureTest, DriverMissingFromTheListIsHintedOnceForAllStations)
 }
 
 // A data source list that cannot be written (a folder where the file should
-// be, which binds every user): the file is made, its data source is not.
-TEST_F(CacheFailureTest, DataSourceListThatCannotBeWrittenIsHinted)
+// be, which binds every user): the station connects without its data
+// source, so its readings are cached all the same and nothing fails.
+TEST_F(CacheFailureTest, DataSourceListThatCannotBeWrittenCostsTheCacheNothing)
 {
     const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
     const std::string list = odbc::CurrentConfigurationFiles().systemDataSources;
@@ -122,11 +123,9 @@ TEST_F(CacheFailureTest, DataSourceListThatCannotBeWrittenIsHinted)
     auto station = Station("1204");
     CacheReadings(*station, sensor, 0);
 
-    ASSERT_EQ(HostLogLinesWith("SL323: the station cache ").size(), 1u);
-    EXPECT_EQ(HostLogLinesWith("SL323 hint: "),
-              (std::vector<std::string>{"SL323 hint: the data source SL_1204 of a station cache is not in " + list +
-                                        "; let the user that runs the host write that list (ODBCSYSINI names its "
-                                        "folder)"}));
+    EXPECT_GT(CachedRows(*station), 0u);
+    EXPECT_TRUE(HostLogLinesWith("SL323: the station cache ").empty());
+    EXPECT_TRUE(HostLogLinesWith("SL323 hint: ").empty());
 }
 
 // A failure that is the statement's own (a duplicate time after a failed

@@ -2,17 +2,22 @@
 // its schema, registering the data source at every connect, connecting,
 // and what a failure leaves behind.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 
 #include "core/plugin_state.h"
+#include "core/profile_file.h"
 #include "core/station_keys.h"
 #include "core/type_registration.h"
+#include "host/file_descriptor.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/local_data_source.h"
@@ -36,6 +41,36 @@ namespace fs = std::filesystem;
 using huxtest::DataSourceSection;
 using huxtest::RemoveDataSource;
 
+// Counts the opens, reads and writes of one file from the watch's making
+// on (inotify).
+class InotifyWatch {
+public:
+    explicit InotifyWatch(const std::string& path) : m_descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_descriptor.valid())
+            m_ok = inotify_add_watch(m_descriptor.get(), path.c_str(), IN_OPEN | IN_ACCESS | IN_MODIFY) >= 0;
+    }
+    bool ok() const { return m_ok; }
+    size_t Events() const
+    {
+        size_t events = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t length = read(m_descriptor.get(), buffer, sizeof buffer);
+            if (length <= 0) return events;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                ++events;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    FileDescriptor m_descriptor;
+    bool m_ok = false;
+};
+
 const std::vector<std::string> kTables = {"ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_WAS_R", "ST_V_R"};
 const std::vector<std::string> kIndexes = {"IDXTM_PPTN_R", "IDXTM_RIVER_R", "IDXTM_RSVR_R",
                                            "IDXTM_PUMP_R", "IDXTM_WAS_R",   "IDXTM_V_R"};
@@ -44,23 +79,24 @@ using StationDatabaseTest = LocalCacheTest;
 
 struct KeyCase {
     const char* key;
-    const char* name;  // file stem and data source name
+    const char* stem;        // file stem
+    const char* dataSource;  // the stem, and a mark of lower-case letters
 };
 
 const KeyCase kKeyCases[] = {
-    {"1204", "SL_1204"},
-    {"60101500", "SL_60101500"},
-    {"AB_x-1", "SL_AB_x-1"},
-    {"", "SL_"},
-    {"a/b", "SL_a%2Fb"},
-    {"..", "SL_%2E%2E"},
-    {"x'y", "SL_x%27y"},
-    {"50%", "SL_50%25"},
-    {"a b;c]", "SL_a%20b%3Bc%5D"},
-    {"\xE6\xB0\xB4", "SL_%E6%B0%B4"},
+    {"1204", "SL_1204", "SL_1204"},
+    {"60101500", "SL_60101500", "SL_60101500"},
+    {"AB_x-1", "SL_AB_x-1", "SL_AB_x-1~4"},
+    {"", "SL_", "SL_"},
+    {"a/b", "SL_a%2Fb", "SL_a%2Fb~3"},
+    {"..", "SL_%2E%2E", "SL_%2E%2E"},
+    {"x'y", "SL_x%27y", "SL_x%27y~3"},
+    {"50%", "SL_50%25", "SL_50%25"},
+    {"a b;c]", "SL_a%20b%3Bc%5D", "SL_a%20b%3Bc%5D~7"},
+    {"\xE6\xB0\xB4", "SL_%E6%B0%B4", "SL_%E6%B0%B4"},
     // The longest name the driver manager takes (32) is kept as it is.
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "SL_ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
-    {"%%%%%%%%%_", "SL_%25%25%25%25%25%25%25%25%25_"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "SL_ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "SL_ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
+    {"%%%%%%%%%_", "SL_%25%25%25%25%25%25%25%25%25_", "SL_%25%25%25%25%25%25%25%25%25_"},
 };
 
 TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
@@ -68,10 +104,11 @@ TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
     const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
     for (const KeyCase& c : kKeyCases) {
         SCOPED_TRACE(std::string("key '") + c.key + "'");
-        EXPECT_EQ(StationDatabaseName(c.key), c.name);
+        EXPECT_EQ(StationDatabaseName(c.key), c.stem);
+        EXPECT_EQ(StationDataSourceName(c.key), c.dataSource);
         auto station = Station(c.key);
-        EXPECT_EQ(station->DataSourceName(), c.name);
-        EXPECT_EQ(station->DatabaseFilePath(), WorkingDirectory() + "/SLData/" + c.name + ".MDB");
+        EXPECT_EQ(station->DataSourceName(), c.dataSource);
+        EXPECT_EQ(station->DatabaseFilePath(), WorkingDirectory() + "/SLData/" + c.stem + ".MDB");
 
         station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.5f)})->batch());
 
@@ -79,12 +116,143 @@ TEST_F(StationDatabaseTest, KeysNameFilesInsideSlDataAndDataSourcesThatConnect)
         EXPECT_EQ(file.parent_path(), fs::canonical(PathIn("SLData")));
         EXPECT_EQ(StationRows(*station, "SELECT TM, DRP FROM ST_PPTN_R"),
                   (std::vector<huxtest::Row>{{"2010-06-15 08:00:00", "1.5"}}));
-        EXPECT_EQ(DataSourceSection(c.name).at("Database"), station->DatabaseFilePath());
+        EXPECT_EQ(DataSourceSection(c.dataSource).at("Database"), station->DatabaseFilePath());
+        huxtest::SqlConnection viaDataSource(std::string("DSN=") + c.dataSource + ";");
+        EXPECT_EQ(viaDataSource.Query("SELECT DRP FROM ST_PPTN_R"), (std::vector<huxtest::Row>{{"1.5"}}));
     }
     EXPECT_EQ(HostLogLinesWith("Error"), std::vector<std::string>{});
     // Only the station files (and their SQLite companions) are in SLData.
     for (const auto& entry : fs::directory_iterator(PathIn("SLData")))
         EXPECT_EQ(entry.path().filename().string().rfind("SL_", 0), 0u) << entry.path();
+}
+
+// unixODBC finds a data source without regard to case: keys that differ only
+// in case get names that differ without regard to case too, each pointing
+// at its own file, whose name stays the one the key always gave.
+TEST_F(StationDatabaseTest, KeysThatDifferOnlyInCaseGetDataSourcesOfTheirOwn)
+{
+    struct CaseKey {
+        const char* key;
+        const char* dataSource;
+        float value;
+        const char* cached;
+    };
+    const CaseKey kKeys[] = {{"ABC", "SL_ABC", 1.0f, "1.0"},
+                             {"abc", "SL_abc~7", 2.0f, "2.0"},
+                             {"AbC", "SL_AbC~2", 3.0f, "3.0"},
+                             {"aBc", "SL_aBc~5", 4.0f, "4.0"}};
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    std::vector<std::unique_ptr<CSaveHisData>> stations;
+    std::set<std::string> folded;
+    for (const CaseKey& c : kKeys) {
+        stations.push_back(Station(c.key));
+        EXPECT_EQ(stations.back()->DataSourceName(), c.dataSource);
+        EXPECT_EQ(stations.back()->DatabaseFilePath(), SlDataPath(std::string("SL_") + c.key + ".MDB"));
+        folded.insert(FoldedProfileName(c.dataSource));
+        stations.back()->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), c.value)})->batch());
+    }
+    EXPECT_EQ(folded.size(), std::size(kKeys));
+    for (const CaseKey& c : kKeys) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(DataSourceSection(c.dataSource).at("Database"), SlDataPath(std::string("SL_") + c.key + ".MDB"));
+        huxtest::SqlConnection viaDataSource(std::string("DSN=") + c.dataSource + ";");
+        EXPECT_EQ(viaDataSource.Query("SELECT DRP FROM ST_PPTN_R"), (std::vector<huxtest::Row>{{c.cached}}));
+    }
+}
+
+// A deployment from before: the file SL_abc.MDB of the key "abc", and the
+// one data source SL_abc that "abc" and "ABC" both rewrote, last for
+// "abc". The file keeps its name and its rows; each key gets its own data
+// source at its first connect.
+TEST_F(StationDatabaseTest, ExistingFilesOfKeysThatDifferInCaseKeepTheirNamesAndGetTheirOwnDataSources)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    {
+        auto old = Station("abc");
+        old->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 7.5f)})->batch());
+    }
+    ASSERT_TRUE(huxtest::RegisterDataSource("SL_abc", "SQLite3", {{"Database", SlDataPath("SL_abc.MDB")}}));
+
+    auto lower = Station("abc");
+    auto upper = Station("ABC");
+    lower->SaveSamples(MakeBatch(1204, {MakeSample(sensor, MinutesAfterBase(5), 8.5f)})->batch());
+    upper->SaveSamples(MakeBatch(1204, {MakeSample(sensor, MinutesAfterBase(5), 1.5f)})->batch());
+
+    EXPECT_EQ(StationRows(*lower, "SELECT DRP FROM ST_PPTN_R ORDER BY TM"),
+              (std::vector<huxtest::Row>{{"7.5"}, {"8.5"}}));
+    EXPECT_EQ(DataSourceSection("SL_abc~7").at("Database"), SlDataPath("SL_abc.MDB"));
+    EXPECT_EQ(DataSourceSection("SL_ABC").at("Database"), SlDataPath("SL_ABC.MDB"));
+    EXPECT_TRUE(DataSourceSection("SL_abc").empty()) << "the shared entry was the upper-case key's all along";
+}
+
+// After a station's first connect has registered its data source, neither
+// the plug-in nor the driver manager opens odbc.ini again for its connects
+// and statements: their cost does not grow with the sections it holds.
+TEST_F(StationDatabaseTest, ConnectsAfterTheFirstOpenNothingOfOdbcIni)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    auto station = Station("1204");
+    ASSERT_TRUE(station->OpenLocalDB());
+    const InotifyWatch watch(PathIn("odbc.ini"));
+    ASSERT_TRUE(watch.ok());
+    for (int i = 0; i < 5; ++i) {
+        station->CloseLocalDB();
+        station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, MinutesAfterBase(5 * i), 1.0f)})->batch());
+        ASSERT_TRUE(station->Connected());
+    }
+    EXPECT_EQ(watch.Events(), 0u);
+}
+
+// With the SQLite driver the local database password protects nothing, so
+// only the owner may enter SLData and read or write a station's files: made
+// so, and narrowed when they were made before with wider rights.
+TEST_F(StationDatabaseTest, FolderAndFilesArePrivateToTheirOwner)
+{
+    fs::remove_all(PathIn("SLData"));
+    RecordWorkingDirectory();
+    EXPECT_EQ(huxtest::FileMode(PathIn("SLData")), 0700);
+
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    auto made = Station("1204");
+    made->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.0f)})->batch());
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(huxtest::FileMode(made->DatabaseFilePath() + suffix), 0600) << suffix;
+
+    auto before = Station("1205");
+    {
+        huxtest::SqlConnection own(huxtest::SqliteFileConnectionString(before->DatabaseFilePath()) +
+                                   "JournalMode=WAL;");
+        own.Exec("CREATE TABLE ST_PPTN_R (TM DATETIME NOT NULL PRIMARY KEY, DRP FLOAT)");
+        own.Exec("INSERT INTO ST_PPTN_R VALUES ('2010-06-15 07:55:00', 0.5)");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            ASSERT_EQ(chmod((before->DatabaseFilePath() + suffix).c_str(), 0644), 0) << suffix;
+        ASSERT_TRUE(before->OpenLocalDB());
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(huxtest::FileMode(before->DatabaseFilePath() + suffix), 0600) << suffix;
+    EXPECT_EQ(StationRows(*before, "SELECT DRP FROM ST_PPTN_R"), (std::vector<huxtest::Row>{{"0.5"}}));
+}
+
+// A working directory whose path a connection string cannot carry (a ';'
+// would end the file's value and leave the rest to be read as further
+// attributes) gets no station file and no connect, rather than one at a
+// path cut short.
+TEST_F(StationDatabaseTest, APathThatAConnectionStringCannotCarryIsNeitherMadeNorOpened)
+{
+    const std::string odd = PathIn("a;Database=b");
+    ASSERT_TRUE(fs::create_directory(odd));
+    ASSERT_EQ(chdir(odd.c_str()), 0);
+    RecordWorkingDirectory();
+    auto station = Station("1204");
+    EXPECT_FALSE(station->CreateLocalDB());
+    EXPECT_FALSE(station->OpenLocalDB());
+    EXPECT_FALSE(station->LocalDBExists());
+    EXPECT_FALSE(huxtest::FileExists(PathIn("a")));
+    EXPECT_FALSE(huxtest::FileExists(PathIn("b")));
+    EXPECT_FALSE(huxtest::FileExists(odd + "/b"));
+    EXPECT_TRUE(DataSourceSection("SL_1204").empty());
+    ASSERT_EQ(chdir(WorkDir().c_str()), 0);
+    RecordWorkingDirectory();
 }
 
 // The driver manager refuses a data source name longer than

@@ -1,8 +1,10 @@
-#include <sys/stat.h>
+#include "mapping/mapping_store.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -12,7 +14,6 @@
 #include "huxhost/host_control.h"
 #include "mapping/huxtoslid.h"
 #include "mapping/jet_dialect.h"
-#include "mapping/mapping_store.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_work_dir.h"
 #include "tests/support/sql_connection.h"
@@ -111,6 +112,26 @@ TEST_F(MappingStoreTest, DatabaseThatCannotBeOpenedIsNeitherCheckedNorBackedUp)
     ::unsetenv(kAccessDriverVariable);
     EXPECT_FALSE(FileExists(kHostDatabaseBackupFile));
     EXPECT_TRUE(HostQuery("SELECT name FROM sqlite_master WHERE name='HUXTOSLID'").empty());
+}
+
+// The local database password protects nothing with the SQLite driver: the
+// host database and its backup are private to their owner, made so or
+// narrowed from the wider rights of a file made before.
+TEST_F(MappingStoreTest, HostDatabaseAndItsBackupArePrivateToTheirOwner)
+{
+    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_EQ(huxtest::FileMode(kHostDatabaseFile), 0600u);
+    EXPECT_EQ(huxtest::FileMode(kHostDatabaseBackupFile), 0600u);
+
+    ASSERT_EQ(std::remove(kHostDatabaseFile), 0);
+    HostExec("CREATE TABLE OTHER (X INT)");
+    ASSERT_EQ(::chmod(kHostDatabaseFile, 0644), 0);
+    ASSERT_EQ(::chmod(kHostDatabaseBackupFile, 0644), 0);
+    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_EQ(huxtest::FileMode(kHostDatabaseFile), 0600u);
+    EXPECT_EQ(huxtest::FileMode(kHostDatabaseBackupFile), 0600u);
+    EXPECT_EQ(huxtest::QuerySqliteFile(PathIn(kHostDatabaseBackupFile), "SELECT name FROM sqlite_master"),
+              (std::vector<huxtest::Row>{{"OTHER"}}));
 }
 
 // Start-up runs on the host's thread: a current directory that has gone away
@@ -228,8 +249,13 @@ class JetDialectTest : public huxtest::WorkDirTest {};
 TEST_F(JetDialectTest, JetDriversGetTheOriginalTexts)
 {
     const std::pair<const char*, bool> drivers[] = {
-        {"Microsoft Access Driver (*.mdb)", true}, {"ODBCJT32.DLL", true}, {"ACEODBC.DLL", true},
-        {"ACCESS", true}, {"SQLite3", false}, {"sqlite3odbc.so", false}, {"PostgreSQL Unicode", false},
+        {"Microsoft Access Driver (*.mdb)", true},
+        {"ODBCJT32.DLL", true},
+        {"ACEODBC.DLL", true},
+        {"ACCESS", true},
+        {"SQLite3", false},
+        {"sqlite3odbc.so", false},
+        {"PostgreSQL Unicode", false},
     };
     for (const auto& [name, jet] : drivers) {
         EXPECT_EQ(IsJetDriverName(name), jet) << name;

@@ -12,6 +12,9 @@ std::string ReadFile(const std::string& path);
 // Replaces the file's content; a failed write fails the test.
 void WriteFile(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
+// The rights of the file or folder (the low nine bits of its mode); a
+// failed look fails the test.
+unsigned FileMode(const std::string& path);
 
 // The system's temporary folder: TMPDIR, else /tmp.
 std::string TemporaryRoot();
