@@ -1,7 +1,6 @@
 #include "realtime/owed_station_days.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -11,43 +10,16 @@
 
 #include "core/plugin_state.h"
 #include "core/sql_text.h"
+#include "host/file_descriptor.h"
 #include "host/huxbase.h"
 #include "host/owed_record_file.h"
+#include "host/private_file.h"
 
 namespace {
 
 constexpr const char* kTemporarySuffix = ".tmp";
 constexpr const char* kWriteFailedLog = "SL323: cannot write %s (%s); what is owed is kept in memory until it can";
 constexpr const char* kWrittenAgainLog = "SL323: %s written again";
-
-// Closes the descriptor when it goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-bool WriteAll(int fd, const std::string& content)
-{
-    size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string FolderOf(const std::string& path)
 {
@@ -61,7 +33,7 @@ bool ReplaceDurably(const std::string& path, const std::string& content)
 {
     const std::string temporary = path + kTemporarySuffix;
     {
-        const FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateFileMode));
         if (!file.valid() || !WriteAll(file.get(), content) || ::fsync(file.get()) != 0) return false;
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) return false;

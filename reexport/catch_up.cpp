@@ -10,7 +10,6 @@
 #include "host/huxbase.h"
 #include "localcache/save_his_data.h"
 #include "localcache/station_databases.h"
-#include "odbc/access_lock.h"
 #include "realtime/owed_station_days.h"
 #include "reexport/station_day_export.h"
 #include "sl323/ext_db.h"
@@ -35,7 +34,6 @@ std::shared_ptr<CSaveHisData> CacheOf(const std::string& stationKey)
 // An unreachable cache is a failure: its rows would be passed over.
 bool CacheAnswers(CSaveHisData& station)
 {
-    const odbc::AccessLock lock;
     return static_cast<bool>(station.GetStatement());
 }
 
