@@ -103,6 +103,7 @@ protected:
         m_outage = false;
         if (GetParam() == Engine::postgresql) {
             ASSERT_TRUE(huxtest::StartPostgres());
+            Db().Reconnect();
         } else {
             ASSERT_EQ(std::rename((SqliteFile() + ".away").c_str(), SqliteFile().c_str()), 0);
             CloseExtDB();
