@@ -15,6 +15,7 @@
 #include "frame/lifecycle.h"
 #include "host/owed_record_file.h"
 #include "huxhost/host_control.h"
+#include "localcache/station_databases.h"
 #include "realtime/owed_station_days.h"
 #include "reexport/export_busy.h"
 #include "sl323/ext_db.h"
@@ -212,6 +213,65 @@ TEST_P(CatchUpTest, AHostStoppedDuringTheOutageCatchesUpAfterItsNextStart)
         [&] { return Owed() == 0 && ExternalRiverRows() == size_t{kOutageTo}; }, 30s,
         [&] { return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows"; }));
     EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kOutageTo});
+}
+
+// The external database slowed down by a lock that the test holds: the exit
+// passes the real-time thread's stop bound with the queue still full, and
+// the next start sends what went to the station caches instead.
+TEST_P(CatchUpTest, AHostThatExitsWithABacklogSendsItAfterItsNextStart)
+{
+    if (GetParam() != Engine::postgresql) GTEST_SKIP() << "a statement waiting on a SQLite lock is not cancelled";
+    Start(1);
+    Feed(0, 4);
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return ExternalRiverRows(); }, size_t{4}));
+    huxtest::SqlConnection locker(Db().ConnectionString());
+    ASSERT_TRUE(locker.Exec("BEGIN"));
+    ASSERT_TRUE(locker.Exec("LOCK TABLE " + Table("ST_RIVER_R") + " IN ACCESS EXCLUSIVE MODE"));
+    Feed(4, kOutageTo);
+    StopPlugin();
+    EXPECT_EQ(CachedRiverRows(), size_t{kOutageTo});
+    EXPECT_EQ(CacheRows("1300", "ST_RSVR_R", "TM").size(), size_t{kOutageTo});
+    EXPECT_FALSE(ReadOwedRecordFile(OwedFile()).empty());
+    EXPECT_TRUE(HostLogLinesWith("queued batches not written").empty());
+    ASSERT_TRUE(locker.Exec("ROLLBACK"));
+
+    Start(1);
+    ASSERT_TRUE(huxtest::WaitUntil(
+        [&] {
+            return Owed() == 0 && ExternalRiverRows() == size_t{kOutageTo} &&
+                   External("ST_RSVR_R", "TM", "1300").size() == size_t{kOutageTo};
+        },
+        30s, [&] { return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows"; }));
+}
+
+// A catch-up of many station-days, the real-time thread writing new samples
+// meanwhile: neither loses a row, and the operator's request is refused
+// while it runs.
+TEST_P(CatchUpTest, TheRealtimeThreadWritesOnWhileACatchUpRuns)
+{
+    constexpr int kOwedDays = 60;
+    for (int step = 0; step < kOutageTo; ++step) {
+        Live(kRiver, kDataWaterLevel, StepTime(step), LevelOf(step));
+        Live(kRiver, kDataRainfall, StepTime(step), 0.5f * static_cast<float>(step));
+    }
+    const std::map<std::string, Rows> written = ExternalSnapshot({"1204"}, kType);
+    DeleteExternalFrom({"1204"}, StepTime(1), kType);
+    std::string record;
+    for (int day = 0; day < kOwedDays; ++day) record += FormatOwedRecordLine({At(day, 0, 0), "1204"}) + "\n";
+    huxtest::WriteFile(OwedFile(), record);
+    ReleaseRegistry();
+
+    Start(1);
+    ASSERT_TRUE(huxtest::WaitUntil([] { return ExportBusy(); }, huxtest::kWaitBound, [] { return "no catch-up"; }));
+    EXPECT_FALSE(HandOverLocalExport(kStations, At(0, 0, 0), At(1, 0, 0), nullptr));
+    constexpr int kLive = 12;
+    for (int step = 0; step < kLive; ++step)
+        FeedOne(kReservoir, kDataWaterLevel, At(kOwedDays + 5, 0, 0) + CDateTimeSpan(0, 0, 5 * step, 0), 1.0f);
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return External("ST_RSVR_R", "TM", "1300").size(); }, size_t{kLive}));
+    EXPECT_TRUE(ExportBusy()) << "the live rows were written while the catch-up ran";
+    ASSERT_TRUE(huxtest::WaitUntilEqual([] { return Owed(); }, size_t{0}, 30s));
+    EXPECT_EQ(ExternalSnapshot({"1204"}, kType), written);
+    EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kLive});
 }
 
 REEXPORT_INSTANTIATE(CatchUpTest);
