@@ -85,6 +85,12 @@ protected:
     }
 
     std::string OwedFile() const { return PathIn(std::string(kLocalDataFolder) + "/" + kOwedRecordFileName); }
+    static std::string CacheFile(const std::string& key)
+    {
+        CSaveHisData named;
+        named.SetStationCode(key);
+        return named.DatabaseFilePath();
+    }
     std::string SqliteFile() const { return huxtest::OdbcIniFolder() + "/" + Db().dataSource() + ".db"; }
 
     // Statements fail from now on: the server is gone, or the file is.
@@ -272,6 +278,36 @@ TEST_P(CatchUpTest, TheRealtimeThreadWritesOnWhileACatchUpRuns)
     ASSERT_TRUE(huxtest::WaitUntilEqual([] { return Owed(); }, size_t{0}, 30s));
     EXPECT_EQ(ExternalSnapshot({"1204"}, kType), written);
     EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kLive});
+}
+
+// ENABLE=0 is the plug-in without the catch-up: the statements sent through
+// an outage are those of a settings file without the section, and no record
+// is made.
+TEST_P(CatchUpTest, WithTheOptionOffTheStatementsAreThoseWithoutIt)
+{
+    if (GetParam() != Engine::sqlite) GTEST_SKIP() << "one engine shows it";
+    std::vector<std::vector<std::string>> sent;
+    for (const std::optional<int> option : {std::optional<int>(), std::optional<int>(0)}) {
+        HostReset();
+        HostSetClock(At(30, 12, 0));
+        DefineRtu(kRiver, kRtuRiver, {kDataRainfall, kDataWaterLevel});
+        DefineRtu(kReservoir, kRtuReservoir, {kDataWaterLevel});
+        UseType(kType, "SL323_" + std::to_string(sent.size()));
+        TakeStatements();
+        Start(option);
+        ReplayIntoOutage();
+        EndOutage();
+        Feed(kOutageTo, kSteps);
+        ASSERT_TRUE(
+            huxtest::WaitUntilEqual([&] { return ExternalRiverRows(); }, size_t{kSteps - (kOutageTo - kOutageFrom)}));
+        StopPlugin();
+        sent.push_back(TakeStatements());
+        EXPECT_FALSE(huxtest::FileExists(OwedFile()));
+        // The next run starts with empty station caches too.
+        for (const std::string& station : kStations) std::remove(CacheFile(station).c_str());
+    }
+    EXPECT_EQ(sent[0], sent[1]);
+    EXPECT_FALSE(sent[0].empty());
 }
 
 REEXPORT_INSTANTIATE(CatchUpTest);
