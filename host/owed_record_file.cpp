@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -81,4 +82,11 @@ std::vector<OwedRecordLine> ReadOwedRecordFile(const std::string& path)
         if (std::optional<OwedRecordLine> line = ParseOwedRecordLine(text)) lines.push_back(std::move(*line));
     }
     return lines;
+}
+
+size_t OwedStationCount(const std::vector<OwedRecordLine>& lines)
+{
+    std::set<std::string> stations;
+    for (const OwedRecordLine& line : lines) stations.insert(line.stationKey);
+    return stations.size();
 }

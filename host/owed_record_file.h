@@ -4,13 +4,15 @@
 // station key with '%', tab, carriage return and line feed percent-encoded.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/datetime.h"
 
-inline constexpr const char* kOwedRecordFileName = "owed_station_days.txt";
+// Relative to the host's work directory, the plug-in's working directory.
+inline constexpr const char* kOwedRecordPath = "SLData/owed_station_days.txt";
 
 struct OwedRecordLine {
     CDateTime day;  // midnight that starts the day
@@ -23,3 +25,5 @@ std::string FormatOwedRecordLine(const OwedRecordLine& line);
 std::optional<OwedRecordLine> ParseOwedRecordLine(const std::string& text);
 // The lines of the file that parse, in file order; none when it is missing.
 std::vector<OwedRecordLine> ReadOwedRecordFile(const std::string& path);
+// The stations that the lines name.
+size_t OwedStationCount(const std::vector<OwedRecordLine>& lines);

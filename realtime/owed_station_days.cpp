@@ -33,7 +33,8 @@ bool ReplaceDurably(const std::string& path, const std::string& content)
 {
     const std::string temporary = path + kTemporarySuffix;
     {
-        const FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateFileMode));
+        const FileDescriptor file(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateFileMode));
         if (!file.valid() || !WriteAll(file.get(), content) || ::fsync(file.get()) != 0) return false;
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
@@ -143,8 +144,7 @@ OwedStationDays* OwedRecord()
 
 void OpenOwedRecord()
 {
-    g_ownedRecord =
-        std::make_unique<OwedStationDays>(WorkingDirectory() + "/" + kLocalDataFolder + "/" + kOwedRecordFileName);
+    g_ownedRecord = std::make_unique<OwedStationDays>(WorkingDirectory() + "/" + kOwedRecordPath);
     g_ownedRecord->Load();
     g_record.store(g_ownedRecord.get(), std::memory_order_release);
 }

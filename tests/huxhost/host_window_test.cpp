@@ -2,19 +2,23 @@
 // program loads them: the RTU list with the mapped codes and what was fed,
 // the growing log, the menu calling the dialog exports, and a replay that
 // goes on while the plug-in's settings dialog is open.
+#include "huxhost/host_window.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <filesystem>
 
 #include "host/huxbase.h"
+#include "host/owed_record_file.h"
 #include "huxhost/gui_session.h"
 #include "huxhost/host_control.h"
-#include "huxhost/host_window.h"
 #include "tests/huxhost/host_program_process.h"
-#include "tests/support/modal_driver.h"
 #include "tests/support/files.h"
+#include "tests/support/modal_driver.h"
 #include "tests/support/sl323_databases.h"
 #include "tests/support/sql_connection.h"
 #include "tests/support/waiting.h"
@@ -119,14 +123,30 @@ TEST_F(HostWindowTest, TheWindowListsTheRtusWithTheirCodesAndWhatWasFed)
                     }));
 }
 
+TEST_F(HostWindowTest, TheStatusBarShowsWhatThePluginOwesTheExternalDatabase)
+{
+    std::string status;
+    RunWindow(Options(FAKE_PLUGIN_PATH), Batches(1), [&](HostWindow& window) {
+        window.Refresh();
+        EXPECT_EQ(window.statusBar()->currentMessage().toStdString().find("欠外部库"), std::string::npos);
+        std::filesystem::create_directories(std::filesystem::path(PathIn(kOwedRecordPath)).parent_path());
+        huxtest::WriteFile(PathIn(kOwedRecordPath), "2010-06-01\t1204\n2010-06-02\t1204\n2010-06-01\t1300\n");
+        window.Refresh();
+        status = window.statusBar()->currentMessage().toStdString();
+    });
+    EXPECT_NE(status.find("；欠外部库 3 个站日（2 个站）"), std::string::npos) << status;
+}
+
 TEST_F(HostWindowTest, TheLogViewGrowsWithTheHostLog)
 {
     std::string shown;
     RunWindow(Options(FAKE_PLUGIN_PATH), {}, [&](HostWindow& window) {
         WriteErrorInfo("first line");
-        ASSERT_TRUE(huxtest::ProcessEventsUntil([&] { return window.LogView()->toPlainText().contains("first line"); }));
+        ASSERT_TRUE(
+            huxtest::ProcessEventsUntil([&] { return window.LogView()->toPlainText().contains("first line"); }));
         WriteErrorInfo("second line");
-        ASSERT_TRUE(huxtest::ProcessEventsUntil([&] { return window.LogView()->toPlainText().contains("second line"); }));
+        ASSERT_TRUE(
+            huxtest::ProcessEventsUntil([&] { return window.LogView()->toPlainText().contains("second line"); }));
         shown = window.LogView()->toPlainText().toStdString();
     });
     const std::vector<std::string> lines = huxtest::TextLines(shown);

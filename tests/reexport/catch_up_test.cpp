@@ -84,7 +84,7 @@ protected:
         SetExtDBReconnectPause(100ms);
     }
 
-    std::string OwedFile() const { return PathIn(std::string(kLocalDataFolder) + "/" + kOwedRecordFileName); }
+    std::string OwedFile() const { return PathIn(kOwedRecordPath); }
     static std::string CacheFile(const std::string& key)
     {
         CSaveHisData named;
