@@ -54,9 +54,12 @@ Options ParseOptions(int argc, char** argv)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--stations") && i + 1 < argc) options.stations = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) options.rounds = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--keep")) options.keep = true;
+        if (!std::strcmp(argv[i], "--stations") && i + 1 < argc)
+            options.stations = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+            options.rounds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--keep"))
+            options.keep = true;
     }
     return options;
 }

@@ -4,9 +4,13 @@
 // queue, exit), with [CATCHUP] ENABLE in its settings file.
 #include "reexport/catch_up.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "core/domain_types.h"
@@ -278,6 +282,38 @@ TEST_P(CatchUpTest, TheRealtimeThreadWritesOnWhileACatchUpRuns)
     ASSERT_TRUE(huxtest::WaitUntilEqual([] { return Owed(); }, size_t{0}, 30s));
     EXPECT_EQ(ExternalSnapshot({"1204"}, kType), written);
     EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kLive});
+}
+
+// A host killed while a catch-up is under way forgets nothing: the record
+// still owes every station-day, and the next start sends them.
+TEST_P(CatchUpTest, AHostKilledDuringACatchUpForgetsNothingOwed)
+{
+    if (GetParam() != Engine::sqlite) GTEST_SKIP() << "one engine shows it";
+    constexpr int kOwedDays = 40;
+    for (int step = 0; step < kOutageTo; ++step) Live(kRiver, kDataWaterLevel, StepTime(step), LevelOf(step));
+    const std::map<std::string, Rows> written = ExternalSnapshot({"1204"}, kType);
+    DeleteExternalFrom({"1204"}, StepTime(1), kType);
+    std::string record;
+    for (int day = 0; day < kOwedDays; ++day) record += FormatOwedRecordLine({At(day, 0, 0), "1204"}) + "\n";
+    huxtest::WriteFile(OwedFile(), record);
+    ReleaseRegistry();
+
+    const pid_t host = fork();
+    if (host == 0) {
+        Start(1);
+        for (;;) pause();
+    }
+    ASSERT_GT(host, 0);
+    const bool catchingUp = static_cast<bool>(
+        huxtest::WaitUntil([&] { return ExternalRiverRows() > 1; }, huxtest::kWaitBound, [] { return "no catch-up"; }));
+    kill(host, SIGKILL);
+    waitpid(host, nullptr, 0);
+    ASSERT_TRUE(catchingUp);
+    EXPECT_EQ(ReadOwedRecordFile(OwedFile()).size(), size_t{kOwedDays});
+
+    Start(1);
+    ASSERT_TRUE(huxtest::WaitUntilEqual([] { return Owed(); }, size_t{0}, 30s));
+    EXPECT_EQ(ExternalSnapshot({"1204"}, kType), written);
 }
 
 // ENABLE=0 is the plug-in without the catch-up: the statements sent through
