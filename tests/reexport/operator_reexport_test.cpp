@@ -7,6 +7,7 @@
 // run takes the progress dialog down before it returns.
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -87,11 +88,11 @@ protected:
         ReexportTest::SetUp();
         huxtest::TestApplication();
         UseDatabase(Engine::sqlite, 0);
-        DefineRtu(kRiver, kRtuRiver, {kDataRainfall, kDataWaterLevel});
-        DefineRtu(kReservoir, kRtuReservoir, {kDataWaterLevel});
+        DefineNamedRtu(kRiver, "青龙河", kRtuRiver, {kDataRainfall, kDataWaterLevel});
+        DefineNamedRtu(kReservoir, "东湖水库", kRtuReservoir, {kDataWaterLevel});
         HostDefineRTU(1400, "Not in the station table", kRtuRiver);
-        Db().AddStation("1204");
-        Db().AddStation("1300");
+        HostDefineRTU(1500, "西闸", kRtuSluice);
+        for (const char* station : {"1204", "1300", "1500"}) Db().AddStation(station);
         window = std::make_unique<QMainWindow>();
         HostSetMainWindow(static_cast<QWidget*>(window.get()));
     }
@@ -103,6 +104,12 @@ protected:
         HostSetMainWindow(nullptr);
         window.reset();
         ReexportTest::TearDown();
+    }
+
+    static void DefineNamedRtu(int rtuId, const char* name, int rtuType, std::initializer_list<int> dataTypes)
+    {
+        HostDefineRTU(rtuId, name, rtuType);
+        for (const int dataType : dataTypes) HostDefineSensor(SensorOf(rtuId, dataType), rtuId, dataType);
     }
 
     // Levels and rain on the first two days, through the real-time path;
@@ -124,14 +131,16 @@ protected:
         huxtest::UseDatabaseSettings(Db(), 0);
     }
 
-    // OutLocalData with both stations ticked over the range and export
+    // OutLocalData with the first two stations ticked over the range and export
     // pressed; gives the progress dialog of the run.
     QPointer<Progress> ExportThroughTheDialog(const CDateTime& start, const CDateTime& end,
                                               const std::string& screenshot = {})
     {
         huxtest::OnNextModal<Options>([&](Options& dialog) {
             EXPECT_EQ(dialog.parentWidget(), window.get());
-            QTest::mouseClick(dialog.Control<QPushButton>(Options::kIdSelectAll), Qt::LeftButton);
+            auto* list = dialog.Control<QListWidget>(Options::kStationList);
+            ASSERT_EQ(list->count(), 3) << "the stations of the station table";
+            for (const int row : {0, 1}) list->item(row)->setCheckState(Qt::Checked);
             SetPicker(dialog, Options::kStartPicker, start);
             SetPicker(dialog, Options::kEndPicker, end);
             if (!screenshot.empty()) huxtest::SaveScreenshotIfAsked(dialog, screenshot);
