@@ -147,6 +147,9 @@ TEST_F(OutLocalDataDialogTest, ListsTheKnownStationsInRtuOrderUnticked)
         EXPECT_EQ(Ticks(dialog), std::vector<bool>(3, false));
         Tick(dialog, 2);
         EXPECT_EQ(dialog.TickedStationKeys(), std::vector<std::string>{"1500"});
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "本地数据导出选项");
+        EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(239, 239, 255));
+        EXPECT_EQ(List(dialog).palette().color(QPalette::Base), QColor(239, 239, 255)) << "the list's own background";
         dialog.reject();
     });
 }

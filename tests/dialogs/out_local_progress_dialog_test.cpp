@@ -85,6 +85,7 @@ TEST_F(ProgressDialogTest, OpenedForARunItIsModelessUnderTheMainWindowWithItsBar
     EXPECT_EQ(bar->GetTextColorOverBar(), QColor(0, 255, 0));
     EXPECT_EQ(bar->GetBackgroundColor(), QGuiApplication::palette().color(QPalette::Base)) << "left as it was";
     EXPECT_EQ(Caption(*dialog), "");
+    EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(239, 239, 255));
 }
 
 struct StepCase {
