@@ -7,6 +7,7 @@
 #include "core/plugin_state.h"
 #include "core/settings_review.h"
 #include "core/type_registration.h"
+#include "dialogs/out_local_progress_dlg.h"
 #include "host/huxbase.h"
 #include "host/mutex.h"
 #include "localcache/purge_thread.h"
@@ -122,6 +123,9 @@ void StopPlugin()
     g_started = false;
     StopWorker(&WorkerSlots::purge, [](CDeleteMyDeadData& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
     StopWorker(&WorkerSlots::localExport, [](COutLocalDataThread& t) { t.StopOutLocalDataThread(); });
+    // The thread has ended and its relays have gone; the progress dialogs
+    // go too, before the library is unloaded.
+    DestroyProgressDialogs();
     StopWorker(&WorkerSlots::hourlyRain, [](CSLRainProcThread& t) { t.StopWorkerThread(kDefaultStopBoundMs); });
     StopWorker(&WorkerSlots::realtime, [](CExtDBThread& t) { t.StopExtDBThread(); });
     // The library is unloaded next: its connection must not outlive it.

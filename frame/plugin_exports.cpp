@@ -1,6 +1,7 @@
 // The six entry points that the host resolves by name.
 #include "host/plugin_exports.h"
 
+#include "dialogs/local_data_export.h"
 #include "dialogs/settings_edit.h"
 #include "frame/export_guard.h"
 #include "frame/lifecycle.h"
@@ -48,11 +49,13 @@ void EditProperty()
     });
 }
 
-// The export options dialog comes with the re-export; until then nothing
-// opens.
+// Only in the started state, as EditProperty: the export thread that the
+// dialog hands its request to runs only then.
 void OutLocalData()
 {
-    RunGuarded("OutLocalData", [] {});
+    RunGuarded("OutLocalData", [] {
+        if (PluginStarted()) ExportLocalData({HandOverLocalExport, StopLocalExportRun});
+    });
 }
 
 }  // extern "C"

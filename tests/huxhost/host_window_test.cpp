@@ -1,12 +1,17 @@
 // The host's window, run in this process with the plug-ins loaded as the
 // program loads them: the RTU list with the mapped codes and what was fed,
 // the growing log, the menu calling the dialog exports, and a replay that
-// goes on while the plug-in's settings dialog is open.
+// goes on while the plug-in's settings dialog is open, and a re-export
+// started from the menu that runs while the window goes on.
 #include "huxhost/host_window.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -19,6 +24,7 @@
 #include "tests/huxhost/host_program_process.h"
 #include "tests/support/files.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/sl323_databases.h"
 #include "tests/support/sql_connection.h"
 #include "tests/support/waiting.h"
@@ -205,6 +211,72 @@ TEST_F(HostWindowTest, AReplayGoesOnFeedingWhileTheSettingsDialogIsOpen)
     EXPECT_EQ(owner, mainWindow) << "the dialog is owned by the host's main window";
     EXPECT_GE(fedWhileOpen, fedWhenOpened + 5);
     EXPECT_NE(shownWhileOpen, std::to_string(fedWhenOpened));
+}
+
+// The plug-in's widgets by what they show: its classes are its own.
+template <class Widget>
+Widget* ShowingText(const QWidget& parent, const char* text)
+{
+    for (Widget* widget : parent.findChildren<Widget*>()) {
+        if (widget->text() == QString::fromUtf8(text)) return widget;
+    }
+    return nullptr;
+}
+
+QDialog* ProgressWindowOf(const QWidget& window)
+{
+    for (QDialog* dialog : window.findChildren<QDialog*>()) {
+        if (dialog->isVisible() && dialog->windowTitle() == QString::fromUtf8("导出SL323遥测站站本地数据"))
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The menu entry starts a real run of the export thread: its progress
+// window counts over the host's window while the replay goes on feeding and
+// the window shows it; Stop ends the run and the progress window goes.
+TEST_F(HostWindowTest, AReexportStartedFromTheMenuRunsWhileTheWindowGoesOn)
+{
+    huxtest::Sl323Database database(huxtest::Engine::sqlite, 0);
+    database.AddStation("1204");
+    huxtest::WriteSettingsFile(huxtest::SettingsFileFor(database, 0));
+    std::string listed;
+    std::string shownWhileRunning;
+    size_t fedWhenStarted = 0;
+    size_t fedWhileRunning = 0;
+    bool progressGone = false;
+    RunWindow(Options(REAL_PLUGIN_PATH, 0.01), Batches(400), [&](HostWindow& window) {
+        huxtest::OnNextModal<QDialog>([&](QDialog& dialog) {
+            auto* list = dialog.findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->count(), 1);
+            listed = list->item(0)->text().toStdString();
+            list->item(0)->setCheckState(Qt::Checked);
+            ShowingText<QPushButton>(dialog, "导出数据")->click();
+        });
+        window.OutLocalDataAction()->trigger();
+        QDialog* progress = ProgressWindowOf(window);
+        ASSERT_NE(progress, nullptr) << "the run's progress window is up when the menu entry returns";
+        const QPointer<QDialog> watched(progress);
+        auto* bar = progress->findChild<QProgressBar*>();
+        fedWhenStarted = window.Counters().Batches();
+        const auto counting = [&] { return bar->text().startsWith(QString::fromUtf8("已完成")); };
+        const auto moreFed = [&] { return window.Counters().Batches() >= fedWhenStarted + 5; };
+        const auto shown = [&] { return Cell(window, 0, kSamples) != std::to_string(fedWhenStarted); };
+        ASSERT_TRUE(huxtest::ProcessEventsUntil([&] { return counting() && moreFed() && shown(); }))
+            << bar->text().toStdString();
+        fedWhileRunning = window.Counters().Batches();
+        shownWhileRunning = Cell(window, 0, kSamples);
+        ShowingText<QPushButton>(*progress, "停止")->click();
+        progressGone = huxtest::ProcessEventsUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return watched.isNull();
+        });
+    });
+    EXPECT_EQ(listed, "东湖水库(1204)");
+    EXPECT_GE(fedWhileRunning, fedWhenStarted + 5);
+    EXPECT_NE(shownWhileRunning, std::to_string(fedWhenStarted));
+    EXPECT_TRUE(progressGone) << "Stop ends the run and its window goes";
 }
 
 }  // namespace
