@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "core/catch_up_setting.h"
 #include "core/plugin_state.h"
 #include "core/settings_review.h"
 #include "core/type_registration.h"
@@ -14,7 +15,9 @@
 #include "mapping/mapping_store.h"
 #include "mapping/station_code_map.h"
 #include "realtime/hourly_rain_thread.h"
+#include "realtime/owed_station_days.h"
 #include "realtime/realtime_thread.h"
+#include "reexport/catch_up.h"
 #include "reexport/export_thread.h"
 #include "sl323/ext_db.h"
 
@@ -39,6 +42,25 @@ Mutex g_lifecycleMutex;
 // (the dialogs ask for it without the lifecycle lock).
 std::atomic<bool> g_started{false};
 constexpr const char* kSecondStartLog = "SL323: HUXLibInit called again before HUXLibExit; ignored";
+
+// With the catch-up on: the record of what is owed, and the connect of the
+// external database waking the export thread. Before the threads start.
+void StartCatchUp()
+{
+    ReadCatchUpSetting();
+    if (!CatchUpEnabled()) return;
+    OpenOwedRecord();
+    TheCatchUpTrigger().Reset(OwedRecord()->Count() > 0);
+    SetExtDBConnectedCallback([] { TheCatchUpTrigger().Reached(); });
+}
+
+// After the threads have ended: the real-time thread's last pass may still
+// have owed what it could not send.
+void StopCatchUp()
+{
+    SetExtDBConnectedCallback({});
+    CloseOwedRecord();
+}
 
 // Created suspended, given the host's main window, stored, then resumed: the
 // object is in its slot before its thread runs.
@@ -87,6 +109,7 @@ void StartPlugin()
     EnsureMappingTable();
     LoadStationCodeMap();
     BuildStationDatabaseMap();
+    StartCatchUp();
     StartWorker(&WorkerSlots::realtime);
     StartWorker(&WorkerSlots::hourlyRain);
     StartWorker(&WorkerSlots::localExport);
@@ -107,6 +130,7 @@ void StopPlugin()
     StopWorker(&WorkerSlots::realtime, [](CExtDBThread& t) { t.StopExtDBThread(); });
     // The library is unloaded next: its connection must not outlive it.
     CloseExtDB();
+    StopCatchUp();
     ReleaseRegistry();
 }
 

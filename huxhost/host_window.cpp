@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "host/huxbase.h"
+#include "host/owed_record_file.h"
 #include "huxhost/host_control.h"
 #include "huxhost/mapping_codes.h"
 
@@ -22,14 +23,22 @@ constexpr const char* kOutLocalDataText = "导出本地数据(&L)...";
 constexpr const char* kQuitText = "退出(&X)";
 constexpr const char* kFedForm = "已送 %1 批，%2 个样本";
 constexpr const char* kFeedDone = "，回放完毕";
+// What the plug-in's catch-up still owes the external database.
+constexpr const char* kOwedForm = "；欠外部库 %1 个站日（%2 个站）";
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 constexpr int kRefreshMilliseconds = 500;
 constexpr int kWindowWidth = 860;
 constexpr int kWindowHeight = 560;
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+QString Utf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 // The type's number, and the name under which the host knows it.
 QString TypeText(int type)
@@ -140,6 +149,8 @@ void HostWindow::RefreshCounts()
     }
     QString status = Utf8(kFedForm).arg(m_counters.Batches()).arg(m_counters.Samples());
     if (m_counters.Done()) status += Utf8(kFeedDone);
+    const std::vector<OwedRecordLine> owed = ReadOwedRecordFile(kOwedRecordPath);
+    if (!owed.empty()) status += Utf8(kOwedForm).arg(owed.size()).arg(OwedStationCount(owed));
     statusBar()->showMessage(status);
 }
 

@@ -5,10 +5,12 @@
 
 #include "core/settings.h"
 #include "core/station_keys.h"
-#include "localcache/station_databases.h"
 #include "host/huxbase.h"
 #include "host/owned_sample_batch.h"
 #include "localcache/save_his_data.h"
+#include "localcache/station_databases.h"
+#include "realtime/owed_station_days.h"
+#include "sl323/ext_db.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -69,13 +71,43 @@ void DispatchSample(const HuxSample& sample, const std::string& key, int rtuId)
     WriteByDataType(sample, key, rtuId, sensor->m_dataType);
 }
 
+void DispatchSampleOwing(const HuxSample& sample, const std::string& key, int rtuId, OwedStationDays& owed,
+                         const std::function<bool()>& externalGivenUp)
+{
+    if (externalGivenUp && externalGivenUp()) {
+        owed.Owe(key, sample.time);
+        return;
+    }
+    const uint64_t droppedBefore = ExtDBStatementsDroppedOnThisThread();
+    DispatchSample(sample, key, rtuId);
+    if (ExtDBStatementsDroppedOnThisThread() != droppedBefore) owed.Owe(key, sample.time);
+}
+
+// The station key of a batch that is exported; none for an RTU that is not.
+std::optional<std::string> ExportedStationKey(const HuxSampleBatch& batch)
+{
+    const std::optional<int> rtuType = HostRtuType(batch.rtuId);
+    if (!rtuType || !IsExportedRtuType(*rtuType)) return std::nullopt;
+    return WrittenStationKeyOfRtu(batch.rtuId);
+}
+
 }  // namespace
 
 void DispatchBatch(const HuxSampleBatch& batch)
 {
-    const std::string key = WrittenStationKeyOfRtu(batch.rtuId);
-    const std::optional<int> rtuType = HostRtuType(batch.rtuId);
-    if (!rtuType || !IsExportedRtuType(*rtuType)) return;
-    CacheLocally(key, batch);
-    for (int32_t i = 0; i < SampleCount(batch); ++i) DispatchSample(SampleAt(batch, i), key, batch.rtuId);
+    const std::optional<std::string> key = ExportedStationKey(batch);
+    if (!key) return;
+    CacheLocally(*key, batch);
+    for (int32_t i = 0; i < SampleCount(batch); ++i) DispatchSample(SampleAt(batch, i), *key, batch.rtuId);
+}
+
+void DispatchBatchOwing(const HuxSampleBatch& batch, OwedStationDays& owed,
+                        const std::function<bool()>& externalGivenUp)
+{
+    const std::optional<std::string> key = ExportedStationKey(batch);
+    if (!key) return;
+    CacheLocally(*key, batch);
+    for (int32_t i = 0; i < SampleCount(batch); ++i)
+        DispatchSampleOwing(SampleAt(batch, i), *key, batch.rtuId, owed, externalGivenUp);
+    owed.Flush();
 }

@@ -1,13 +1,16 @@
 #include "realtime/realtime_thread.h"
 
+#include <functional>
+
 #include "core/settings.h"
+#include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "host/mutex.h"
-#include "odbc/in_flight.h"
 #include "host/sample_batch.h"
+#include "odbc/in_flight.h"
 #include "realtime/dispatcher.h"
+#include "realtime/owed_station_days.h"
 #include "sl323/ext_db.h"
-#include "core/sql_text.h"
 
 namespace {
 // Batches given up when a stop passed its bound reach neither the external
@@ -61,6 +64,13 @@ void CExtDBThread::AbortBlockingWork()
     odbc::CancelStatementInFlight(SystemThreadId());
 }
 
+namespace {
+bool IsDispatched(const HuxSampleBatch& batch)
+{
+    return batch.kind != kTestDataBatchKind || TestDataFlag();
+}
+}  // namespace
+
 void CExtDBThread::DrainQueue()
 {
     std::vector<std::unique_ptr<OwnedSampleBatch>> taken;
@@ -68,14 +78,29 @@ void CExtDBThread::DrainQueue()
         LockGuard lock(m_queueLock);
         taken.swap(m_queue);
     }
+    if (OwedStationDays* owed = OwedRecord()) {
+        DispatchOwing(taken, *owed);
+        return;
+    }
     size_t dispatched = 0;
     for (; dispatched < taken.size() && !m_abandoned; ++dispatched) {
         const HuxSampleBatch& batch = taken[dispatched]->batch();
-        if (batch.kind != kTestDataBatchKind || TestDataFlag()) DispatchBatch(batch);
+        if (IsDispatched(batch)) DispatchBatch(batch);
         taken[dispatched].reset();
     }
     if (dispatched < taken.size()) {
         WriteErrorInfo(FormatSql(kBatchesAbandonedLog, static_cast<unsigned long>(taken.size() - dispatched)));
+    }
+}
+
+// Past the stop bound the batches still go to the station caches, and are
+// owed, so that the next start sends them.
+void CExtDBThread::DispatchOwing(std::vector<std::unique_ptr<OwnedSampleBatch>>& taken, OwedStationDays& owed)
+{
+    const std::function<bool()> externalGivenUp = [this] { return m_abandoned.load(); };
+    for (std::unique_ptr<OwnedSampleBatch>& batch : taken) {
+        if (IsDispatched(batch->batch())) DispatchBatchOwing(batch->batch(), owed, externalGivenUp);
+        batch.reset();
     }
 }
 

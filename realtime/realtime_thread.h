@@ -12,6 +12,8 @@
 #include "host/mutex.h"
 #include "host/owned_sample_batch.h"
 
+class OwedStationDays;
+
 inline constexpr uint32_t kExtDBPassIntervalMs = 1000;
 inline constexpr uint32_t kExtDBStopBoundMs = 10000;
 // From this long after start on, every pass ends by closing the external
@@ -44,6 +46,8 @@ protected:
 private:
     // Takes the whole queue and dispatches it, batch by batch in queue order.
     void DrainQueue();
+    // With the catch-up on: nothing taken is given up, what is dropped is owed.
+    void DispatchOwing(std::vector<std::unique_ptr<OwnedSampleBatch>>& taken, OwedStationDays& owed);
     void CloseWhenDue();
 
     mutable Mutex m_queueLock;

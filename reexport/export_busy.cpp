@@ -15,3 +15,9 @@ void SetExportBusy(bool busy)
 {
     g_exportBusy.store(busy, std::memory_order_release);
 }
+
+bool TryClaimExportBusy()
+{
+    bool expected = false;
+    return g_exportBusy.compare_exchange_strong(expected, true, std::memory_order_acq_rel);
+}

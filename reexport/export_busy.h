@@ -7,3 +7,6 @@
 
 bool ExportBusy();
 void SetExportBusy(bool busy);
+// Sets the flag when it was clear; false, touching nothing, when a run (the
+// operator's or a catch-up) has it.
+bool TryClaimExportBusy();

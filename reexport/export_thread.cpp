@@ -1,10 +1,13 @@
 #include "reexport/export_thread.h"
 
 #include "odbc/in_flight.h"
+#include "realtime/owed_station_days.h"
+#include "reexport/catch_up.h"
 #include "reexport/export_busy.h"
 #include "reexport/outlocal_messages.h"
 #include "reexport/progress_relay.h"
 #include "reexport/station_day_export.h"
+#include "sl323/ext_db.h"
 
 namespace {
 // Indexes in the wait: the stop event comes first, so that it wins.
@@ -15,14 +18,14 @@ constexpr int kStartWoken = 1;
 bool COutLocalDataThread::HandOver(const std::vector<std::string>& stationKeys, const CDateTime& start,
                                    const CDateTime& end, QObject* progressWindow)
 {
-    if (ExportBusy()) return false;
+    // Claimed first: a catch-up that starts meanwhile finds the flag set.
+    if (!TryClaimExportBusy()) return false;
     m_stationKeys.insert(m_stationKeys.end(), stationKeys.begin(), stationKeys.end());
     m_start = start;
     m_end = end;
     // The relay owns itself (progress_relay.h): this thread only posts to it,
     // until its done.
     m_progress = progressWindow ? new ProgressRelay(progressWindow) : nullptr;
-    SetExportBusy(true);
     m_startEvent.Set();
     return true;
 }
@@ -40,10 +43,12 @@ void COutLocalDataThread::StopOutLocalDataThread()
 
 int COutLocalDataThread::Run()
 {
+    CatchUpTrigger& catchUp = TheCatchUpTrigger();
     for (;;) {
-        const int woken = WaitForAnyEvent({&m_stopEvent, &m_startEvent}, kInfinite);
+        const int woken = WaitForAnyEvent({&m_stopEvent, &m_startEvent, &catchUp.Event()}, CatchUpWaitMs());
         if (woken == kStopWoken) break;
         if (woken == kStartWoken) RunRequestEndingIt();
+        CatchUpWhenDue();
     }
     // A request handed over together with the stop ends unrun, as a run:
     // its window hears done and the busy flag clears.
@@ -112,5 +117,38 @@ void COutLocalDataThread::EndRun()
     m_progress = nullptr;
     m_stationKeys.clear();
     ++m_completedRuns;
+    SetExportBusy(false);
+}
+
+uint32_t COutLocalDataThread::CatchUpWaitMs() const
+{
+    if (!OwedRecord()) return kInfinite;
+    return TheCatchUpTrigger().WaitMs(CatchUpTrigger::Clock::now());
+}
+
+// A request handed over while the flag was clear is the operator's: it runs
+// first, and the catch-up stays due for the next turn of the loop.
+void COutLocalDataThread::CatchUpWhenDue()
+{
+    OwedStationDays* owed = OwedRecord();
+    CatchUpTrigger& trigger = TheCatchUpTrigger();
+    if (!owed || !trigger.Due(CatchUpTrigger::Clock::now())) return;
+    if (owed->Count() == 0) {
+        trigger.Started();
+        return;
+    }
+    if (!TryClaimExportBusy()) return;
+    trigger.Started();
+    // Armed at start-up with the database still away: the connect that
+    // works later triggers it again.
+    if (!ExtDBAnswers()) {
+        SetExportBusy(false);
+        return;
+    }
+    const GiveUpCheck givenUp = [this] { return m_abandoned.load(); };
+    const auto pauseStops = [this] { return m_stopEvent.Wait(kStationDayPauseMs) == WaitResult::signalled; };
+    const CatchUpOutcome outcome = RunCatchUp(*owed, pauseStops, givenUp);
+    trigger.Ended(outcome.failed > 0, CatchUpTrigger::Clock::now());
+    ++m_completedCatchUps;
     SetExportBusy(false);
 }

@@ -42,6 +42,8 @@ public:
 
     // Runs ended so far (tests).
     uint64_t CompletedRuns() const { return m_completedRuns.load(); }
+    // Catch-ups ended so far (tests).
+    uint64_t CompletedCatchUps() const { return m_completedCatchUps.load(); }
 
 protected:
     int Run() override;
@@ -56,6 +58,11 @@ private:
     bool ExportStation(const std::string& stationKey, uintptr_t& step);
     bool StopAfterStationDay();
     void EndRun();
+    // With the catch-up on (a record exists), when one is due and no run
+    // holds the busy flag: one catch-up run, the flag held throughout, so
+    // that an operator's request meanwhile is refused.
+    void CatchUpWhenDue();
+    uint32_t CatchUpWaitMs() const;
 
     CEvent m_startEvent{CEvent::Reset::automatic};
     // The request: written by HandOver while the busy flag is clear, read
@@ -67,4 +74,5 @@ private:
 
     std::atomic<bool> m_abandoned{false};
     std::atomic<uint64_t> m_completedRuns{0};
+    std::atomic<uint64_t> m_completedCatchUps{0};
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "core/host_connection.h"
 #include "core/plugin_state.h"
@@ -30,6 +31,7 @@ odbc::Connection& ExtConnection() REQUIRES(PluginLock())
 std::optional<SteadyClock::time_point> g_lastFailedConnect GUARDED_BY(PluginLock());
 std::chrono::milliseconds g_reconnectPause GUARDED_BY(PluginLock()) = kDefaultReconnectPause;
 std::atomic<int> g_connectAttempts{0};
+std::function<void()> g_connectedCallback GUARDED_BY(PluginLock());
 
 // While a failed connect is recent, statements behave as with an unreachable
 // database instead of waiting for another login time-out each.
@@ -47,11 +49,13 @@ bool OpenExtDB()
     ++g_connectAttempts;
     const bool connected = OpenThroughHost(ExtConnection(), settings.sourceName, settings.user, settings.password);
     NoteExtDBConnect(settings, connected);
-    if (connected)
-        g_lastFailedConnect.reset();
-    else
+    if (!connected) {
         g_lastFailedConnect = SteadyClock::now();
-    return connected;
+        return false;
+    }
+    g_lastFailedConnect.reset();
+    if (g_connectedCallback) g_connectedCallback();
+    return true;
 }
 
 void CloseExtDB()
@@ -67,6 +71,12 @@ odbc::Statement GetExtDBStatement()
     odbc::Statement statement = ExtConnection().Borrow();
     if (!statement) CloseExtDB();
     return statement;
+}
+
+bool ExtDBAnswers()
+{
+    LockGuard lock(PluginLock());
+    return static_cast<bool>(GetExtDBStatement());
 }
 
 SQLHDBC ExtDBConnection()
@@ -86,6 +96,12 @@ void ForgetFailedExtDBConnect()
     ForgetExtDBHints();
 }
 
+void SetExtDBConnectedCallback(std::function<void()> callback)
+{
+    LockGuard lock(PluginLock());
+    g_connectedCallback = std::move(callback);
+}
+
 int ExtDBConnectAttempts()
 {
     return g_connectAttempts;
@@ -100,4 +116,5 @@ void ResetExtDBForTesting()
     g_connectAttempts = 0;
     ResetExtDBReporting();
     SetExtDBStatementObserver({});
+    g_connectedCallback = {};
 }

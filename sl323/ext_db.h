@@ -5,6 +5,8 @@
 
 #include <sql.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/plugin_state.h"
@@ -54,6 +56,19 @@ void ExecExtDBSQL(const std::string& text);
 bool ExtDBStationExists(const std::string& stationCode);
 // The table is a bare SL 323 table name; the owner prefix is added here.
 bool ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, const std::string& table);
+
+// Whether a statement can be had now (connecting when unconnected, unless
+// within the pause after a failed connect).
+bool ExtDBAnswers();
+
+// External statements of the calling thread that were not executed:
+// dropped while the database could not be reached, or failed. Whoever needs
+// to know whether its rows were written compares it before and after.
+uint64_t ExtDBStatementsDroppedOnThisThread();
+// Called after each connect that works, on the connecting thread with the
+// plug-in lock held: a higher floor learns that the database answers. It
+// must return at once (signal, never wait). An empty function stops it.
+void SetExtDBConnectedCallback(std::function<void()> callback);
 
 // Seconds during which no new connect is tried after a failed one.
 inline constexpr int kReconnectPauseSeconds = 5;

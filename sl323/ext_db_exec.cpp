@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kExtErrorPrefix = "SL323 Error SQL: ";
 
+thread_local uint64_t t_droppedStatements = 0;
+
 // Set and called with the plug-in lock held.
 std::function<void(const std::string&)> g_statementObserver GUARDED_BY(PluginLock());
 
@@ -36,7 +38,10 @@ ExtExecution ExecuteOnExtDB(const std::string& text)
 {
     ExtExecution execution;
     execution.statement = GetExtDBStatement();
-    if (!execution.statement) return execution;
+    if (!execution.statement) {
+        ++t_droppedStatements;
+        return execution;
+    }
     if (g_statementObserver) g_statementObserver(text);
     execution.status = execution.statement.Execute(text);
     if (execution.status.ok()) {
@@ -44,6 +49,7 @@ ExtExecution ExecuteOnExtDB(const std::string& text)
         return execution;
     }
     execution.outcome = ExtExecution::Outcome::failed;
+    ++t_droppedStatements;
     ReportFailedExtStatement(text, execution.statement, execution.status);
     return execution;
 }
@@ -52,6 +58,11 @@ void ExecExtDBSQL(const std::string& text)
 {
     LockGuard lock(PluginLock());
     ExecuteOnExtDB(text);
+}
+
+uint64_t ExtDBStatementsDroppedOnThisThread()
+{
+    return t_droppedStatements;
 }
 
 void SetExtDBStatementObserver(std::function<void(const std::string&)> observer)

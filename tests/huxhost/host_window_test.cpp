@@ -12,10 +12,13 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <filesystem>
 
 #include "host/huxbase.h"
+#include "host/owed_record_file.h"
 #include "huxhost/gui_session.h"
 #include "huxhost/host_control.h"
 #include "tests/huxhost/host_program_process.h"
@@ -124,6 +127,20 @@ TEST_F(HostWindowTest, TheWindowListsTheRtusWithTheirCodesAndWhatWasFed)
                         {"东湖水库", "1204", "2", "", "3", "2024-06-01 08:10:00"},
                         {"青龙河", "1501", "5", "60101500", "0", ""},
                     }));
+}
+
+TEST_F(HostWindowTest, TheStatusBarShowsWhatThePluginOwesTheExternalDatabase)
+{
+    std::string status;
+    RunWindow(Options(FAKE_PLUGIN_PATH), Batches(1), [&](HostWindow& window) {
+        window.Refresh();
+        EXPECT_EQ(window.statusBar()->currentMessage().toStdString().find("欠外部库"), std::string::npos);
+        std::filesystem::create_directories(std::filesystem::path(PathIn(kOwedRecordPath)).parent_path());
+        huxtest::WriteFile(PathIn(kOwedRecordPath), "2010-06-01\t1204\n2010-06-02\t1204\n2010-06-01\t1300\n");
+        window.Refresh();
+        status = window.statusBar()->currentMessage().toStdString();
+    });
+    EXPECT_NE(status.find("；欠外部库 3 个站日（2 个站）"), std::string::npos) << status;
 }
 
 TEST_F(HostWindowTest, TheLogViewGrowsWithTheHostLog)

@@ -6,6 +6,7 @@
 #include "localcache/station_databases.h"
 #include "realtime/dispatcher.h"
 #include "sl323/ext_db_testing.h"
+#include "tests/support/files.h"
 #include "tests/support/samples.h"
 
 namespace reexporttest {
@@ -65,10 +66,11 @@ std::shared_ptr<CSaveHisData> ReexportTest::MakeCache(const std::string& key)
 
 Rows ReexportTest::CacheRows(const std::string& key, const std::string& table, const std::string& columns)
 {
-    const std::shared_ptr<CSaveHisData> station = Cache(key);
-    if (!station) return {};
-    return huxtest::QuerySqliteFile(station->DatabaseFilePath(),
-                                    "SELECT " + columns + " FROM " + table + " ORDER BY TM");
+    // Also after the exit, which empties the map: the file is named by the key.
+    CSaveHisData named;
+    named.SetStationCode(key);
+    if (!huxtest::FileExists(named.DatabaseFilePath())) return {};
+    return huxtest::QuerySqliteFile(named.DatabaseFilePath(), "SELECT " + columns + " FROM " + table + " ORDER BY TM");
 }
 
 void ReexportTest::OnCache(const std::string& key, const std::string& sql)

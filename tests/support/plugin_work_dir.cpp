@@ -1,5 +1,6 @@
 #include "tests/support/plugin_work_dir.h"
 
+#include "core/catch_up_setting.h"
 #include "core/plugin_state.h"
 #include "localcache/cache_failures.h"
 #include "localcache/station_databases.h"
@@ -28,6 +29,7 @@ void PluginWorkDirTest::ResetPlugin()
     ResetStationCacheFailures();
     ReleaseRegistry();
     ResetSettings();
+    ResetCatchUpSetting();
 }
 
 Sl323Database& PluginWorkDirTest::UseDatabase(Engine engine, int type, const std::string& dataSource)

@@ -30,7 +30,9 @@ std::string SettingsFileText(const SettingsFile& settings)
     text += SaveDataSection("ERRORDATA", settings.errorData);
     text += "[DATABASE]\nSOURCENAME=" + settings.sourceName + "\nPRENAME=" + settings.preName + "\n";
     if (settings.user) text += "USER=" + *settings.user + "\nPASSWORD=\n";
-    return text + "TYPE=" + std::to_string(settings.type) + "\n";
+    text += "TYPE=" + std::to_string(settings.type) + "\n";
+    if (settings.catchUp) text += "[CATCHUP]\nENABLE=" + std::to_string(*settings.catchUp) + "\n";
+    return text;
 }
 
 void WriteSettingsFile(const SettingsFile& settings)

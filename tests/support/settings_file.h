@@ -18,6 +18,8 @@ struct SettingsFile {
     // With the (empty) password after it; both left out when not set.
     std::optional<std::string> user;
     int type = 0;
+    // [CATCHUP] ENABLE; the section left out when not set.
+    std::optional<int> catchUp;
 };
 
 // The database's data source and owner prefix, and on PostgreSQL the

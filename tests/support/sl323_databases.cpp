@@ -52,6 +52,11 @@ bool Sl323Database::Fail(const std::string& why)
     return false;
 }
 
+void Sl323Database::Reconnect()
+{
+    m_sql = std::make_unique<SqlConnection>(m_connectionString, m_options.allowFailure);
+}
+
 bool Sl323Database::CreateSqlite()
 {
     if (OdbcIniFolder().empty()) return Fail("no data source list for " + m_dataSource + " (outside a WorkDirTest)");
@@ -66,8 +71,9 @@ bool Sl323Database::CreateSqlite()
 bool Sl323Database::CreatePostgres()
 {
     if (!PostgresConfigured())
-        return Fail("no PostgreSQL test server (HUX_TEST_PG_HOST, HUX_TEST_PG_PORT, HUX_TEST_PG_USER): a test "
-                    "begins with HUX_REQUIRE_POSTGRES()");
+        return Fail(
+            "no PostgreSQL test server (HUX_TEST_PG_HOST, HUX_TEST_PG_PORT, HUX_TEST_PG_USER): a test "
+            "begins with HUX_REQUIRE_POSTGRES()");
     ShareTheServer();
     const std::string database = NextPostgresDatabaseName();
     {
@@ -81,19 +87,21 @@ bool Sl323Database::CreatePostgres()
     m_connectionString = PostgresAdminConnectionString(database) + "ConnSettings=" + kPostgresSearchPath + ";";
     m_sql = std::make_unique<SqlConnection>(m_connectionString, m_options.allowFailure);
     return Ready(RegisterDataSource(m_dataSource, kPostgresDriver,
-                                        {{"Servername", PostgresHost()},
-                                         {"Port", PostgresPort()},
-                                         {"Database", database},
-                                         {"Username", PostgresUser()},
-                                         {"ConnSettings", kPostgresSearchPath}}));
+                                    {{"Servername", PostgresHost()},
+                                     {"Port", PostgresPort()},
+                                     {"Database", database},
+                                     {"Username", PostgresUser()},
+                                     {"ConnSettings", kPostgresSearchPath}}));
 }
 
 // The test's own connection and the data source are both there. Their
 // failures have been reported where they happened.
 bool Sl323Database::Ready(bool registered)
 {
-    if (!m_sql->ok()) m_error = m_sql->error();
-    else if (!registered) m_error = "cannot register the data source " + m_dataSource;
+    if (!m_sql->ok())
+        m_error = m_sql->error();
+    else if (!registered)
+        m_error = "cannot register the data source " + m_dataSource;
     return m_error.empty();
 }
 

@@ -19,7 +19,10 @@ namespace huxtest {
 enum class Engine { sqlite, postgresql };
 const char* EngineName(Engine engine);
 // Names the engine in test parameters and in the names of the cases.
-inline void PrintTo(Engine engine, std::ostream* out) { *out << EngineName(engine); }
+inline void PrintTo(Engine engine, std::ostream* out)
+{
+    *out << EngineName(engine);
+}
 std::string EngineCaseName(const ::testing::TestParamInfo<Engine>& info);
 
 struct Sl323Options {
@@ -53,6 +56,9 @@ public:
     // Connects as the data source does, without it.
     const std::string& ConnectionString() const { return m_connectionString; }
     SqlConnection& Sql() { return *m_sql; }
+    // A new connection for Sql() (the one before did not survive a restart
+    // of the server).
+    void Reconnect();
     std::vector<Row> Query(const std::string& sql) { return m_sql->Query(sql); }
     // Adds a station to ST_STBPRP_B.
     void AddStation(const std::string& code, const std::string& name = "station");
@@ -77,7 +83,7 @@ private:
 
 // Skips the test whose engine is PostgreSQL when the server is missing (or
 // fails it under CI=true), as HUX_REQUIRE_POSTGRES does.
-#define HUX_REQUIRE_ENGINE(engine)                                                                 \
-    do {                                                                                           \
-        if ((engine) == ::huxtest::Engine::postgresql) HUX_REQUIRE_POSTGRES();                     \
+#define HUX_REQUIRE_ENGINE(engine)                                             \
+    do {                                                                       \
+        if ((engine) == ::huxtest::Engine::postgresql) HUX_REQUIRE_POSTGRES(); \
     } while (0)

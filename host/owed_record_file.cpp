@@ -1,0 +1,92 @@
+#include "host/owed_record_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kDayFormat = "%Y-%m-%d";
+constexpr const char* kDayScan = "%4d-%2d-%2d%n";
+constexpr char kSeparator = '\t';
+constexpr const char* kEncodedBytes = "%\t\r\n";
+constexpr const char* kHexDigits = "0123456789ABCDEF";
+
+std::string EncodeKey(const std::string& key)
+{
+    std::string encoded;
+    for (const char c : key) {
+        if (std::string_view(kEncodedBytes).find(c) == std::string_view::npos) {
+            encoded += c;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        encoded += '%';
+        encoded += kHexDigits[byte >> 4];
+        encoded += kHexDigits[byte & 0x0F];
+    }
+    return encoded;
+}
+
+int HexValue(char c)
+{
+    const char* found = std::char_traits<char>::find(kHexDigits, 16, c);
+    return found ? static_cast<int>(found - kHexDigits) : -1;
+}
+
+std::optional<std::string> DecodeKey(const std::string& encoded)
+{
+    std::string key;
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '%') {
+            key += encoded[i];
+            continue;
+        }
+        if (i + 2 >= encoded.size()) return std::nullopt;
+        const int high = HexValue(encoded[i + 1]);
+        const int low = HexValue(encoded[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        key += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return key;
+}
+
+}  // namespace
+
+std::string FormatOwedRecordLine(const OwedRecordLine& line)
+{
+    return line.day.Format(kDayFormat) + kSeparator + EncodeKey(line.stationKey);
+}
+
+std::optional<OwedRecordLine> ParseOwedRecordLine(const std::string& text)
+{
+    int year = 0, month = 0, day = 0, used = 0;
+    if (std::sscanf(text.c_str(), kDayScan, &year, &month, &day, &used) != 3) return std::nullopt;
+    if (static_cast<size_t>(used) >= text.size() || text[used] != kSeparator) return std::nullopt;
+    OwedRecordLine line;
+    if (!line.day.SetDateTime(year, month, day, 0, 0, 0)) return std::nullopt;
+    std::optional<std::string> key = DecodeKey(text.substr(used + 1));
+    if (!key) return std::nullopt;
+    line.stationKey = std::move(*key);
+    return line;
+}
+
+std::vector<OwedRecordLine> ReadOwedRecordFile(const std::string& path)
+{
+    std::vector<OwedRecordLine> lines;
+    std::ifstream file(path);
+    std::string text;
+    while (std::getline(file, text)) {
+        if (std::optional<OwedRecordLine> line = ParseOwedRecordLine(text)) lines.push_back(std::move(*line));
+    }
+    return lines;
+}
+
+size_t OwedStationCount(const std::vector<OwedRecordLine>& lines)
+{
+    std::set<std::string> stations;
+    for (const OwedRecordLine& line : lines) stations.insert(line.stationKey);
+    return stations.size();
+}

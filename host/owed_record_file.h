@@ -1,0 +1,29 @@
+// The record of what the external database is owed, a text file in the
+// plug-in's SLData folder: the plug-in writes it, the host's window shows
+// it. One line per station-day: the day as YYYY-MM-DD, a tab, and the
+// station key with '%', tab, carriage return and line feed percent-encoded.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/datetime.h"
+
+// Relative to the host's work directory, the plug-in's working directory.
+inline constexpr const char* kOwedRecordPath = "SLData/owed_station_days.txt";
+
+struct OwedRecordLine {
+    CDateTime day;  // midnight that starts the day
+    std::string stationKey;
+};
+
+// Without the line end.
+std::string FormatOwedRecordLine(const OwedRecordLine& line);
+// None for a line that is not laid out so or names no calendar day.
+std::optional<OwedRecordLine> ParseOwedRecordLine(const std::string& text);
+// The lines of the file that parse, in file order; none when it is missing.
+std::vector<OwedRecordLine> ReadOwedRecordFile(const std::string& path);
+// The stations that the lines name.
+size_t OwedStationCount(const std::vector<OwedRecordLine>& lines);

@@ -1,0 +1,156 @@
+#include "realtime/owed_station_days.h"
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/plugin_state.h"
+#include "core/sql_text.h"
+#include "host/file_descriptor.h"
+#include "host/huxbase.h"
+#include "host/owed_record_file.h"
+#include "host/private_file.h"
+
+namespace {
+
+constexpr const char* kTemporarySuffix = ".tmp";
+constexpr const char* kWriteFailedLog = "SL323: cannot write %s (%s); what is owed is kept in memory until it can";
+constexpr const char* kWrittenAgainLog = "SL323: %s written again";
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// The temporary is on disk before it takes the record's name, and the
+// rename is on disk before this returns.
+bool ReplaceDurably(const std::string& path, const std::string& content)
+{
+    const std::string temporary = path + kTemporarySuffix;
+    {
+        const FileDescriptor file(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateFileMode));
+        if (!file.valid() || !WriteAll(file.get(), content) || ::fsync(file.get()) != 0) return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
+    const FileDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.valid() && ::fsync(folder.get()) == 0;
+}
+
+std::atomic<OwedStationDays*> g_record{nullptr};
+std::unique_ptr<OwedStationDays> g_ownedRecord;
+
+}  // namespace
+
+double DayOf(const CDateTime& time)
+{
+    CDateTime::Fields fields;
+    if (!time.GetFields(fields)) return time.GetOleDate();
+    return CDateTime(fields.year, fields.month, fields.day, 0, 0, 0).GetOleDate();
+}
+
+OwedStationDays::OwedStationDays(std::string filePath) : m_filePath(std::move(filePath)) {}
+
+void OwedStationDays::Load()
+{
+    LockGuard lock(m_lock);
+    for (const OwedRecordLine& line : ReadOwedRecordFile(m_filePath))
+        m_days[{line.stationKey, line.day.GetOleDate()}] = m_nextMark++;
+}
+
+void OwedStationDays::Owe(const std::string& stationKey, const CDateTime& time)
+{
+    LockGuard lock(m_lock);
+    auto [entry, added] = m_days.insert_or_assign({stationKey, DayOf(time)}, m_nextMark++);
+    if (added) m_unwritten = true;
+}
+
+void OwedStationDays::Flush()
+{
+    {
+        LockGuard lock(m_lock);
+        if (!m_unwritten) return;
+    }
+    Write();
+}
+
+std::vector<OwedMark> OwedStationDays::Take() const
+{
+    LockGuard lock(m_lock);
+    std::vector<OwedMark> taken;
+    for (const auto& [stationDay, mark] : m_days) taken.push_back({stationDay, mark});
+    return taken;
+}
+
+void OwedStationDays::Clear(const std::vector<OwedMark>& done)
+{
+    {
+        LockGuard lock(m_lock);
+        for (const OwedMark& owed : done) {
+            const auto found = m_days.find(owed.stationDay);
+            if (found != m_days.end() && found->second == owed.mark) m_days.erase(found);
+        }
+        m_unwritten = true;
+    }
+    Write();
+}
+
+size_t OwedStationDays::Count() const
+{
+    LockGuard lock(m_lock);
+    return m_days.size();
+}
+
+std::string OwedStationDays::Content() const
+{
+    std::string content;
+    for (const auto& [stationDay, mark] : m_days)
+        content += FormatOwedRecordLine({stationDay.Start(), stationDay.stationKey}) + "\n";
+    return content;
+}
+
+// A failed write stays due: the next Flush tries again. Its log line comes
+// once, and one more when a write works again.
+void OwedStationDays::Write()
+{
+    LockGuard writing(m_writeLock);
+    std::string content;
+    {
+        LockGuard lock(m_lock);
+        content = Content();
+        m_unwritten = false;
+    }
+    const bool written = ReplaceDurably(m_filePath, content);
+    const std::string reason = written ? std::string() : std::strerror(errno);
+    LockGuard lock(m_lock);
+    if (!written) m_unwritten = true;
+    if (written == !m_writeFailing) return;
+    m_writeFailing = !written;
+    if (written)
+        WriteErrorInfo(FormatSql(kWrittenAgainLog, m_filePath.c_str()));
+    else
+        WriteErrorInfo(FormatSql(kWriteFailedLog, m_filePath.c_str(), reason.c_str()));
+}
+
+OwedStationDays* OwedRecord()
+{
+    return g_record.load(std::memory_order_acquire);
+}
+
+void OpenOwedRecord()
+{
+    g_ownedRecord = std::make_unique<OwedStationDays>(WorkingDirectory() + "/" + kOwedRecordPath);
+    g_ownedRecord->Load();
+    g_record.store(g_ownedRecord.get(), std::memory_order_release);
+}
+
+void CloseOwedRecord()
+{
+    g_record.store(nullptr, std::memory_order_release);
+    g_ownedRecord.reset();
+}

@@ -1,0 +1,152 @@
+#include "reexport/catch_up.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/sql_text.h"
+#include "host/huxbase.h"
+#include "localcache/save_his_data.h"
+#include "localcache/station_databases.h"
+#include "realtime/owed_station_days.h"
+#include "reexport/station_day_export.h"
+#include "sl323/ext_db.h"
+
+namespace {
+
+constexpr const char* kLogDayFormat = "%Y-%m-%d";
+std::atomic<int64_t> g_retryPauseMs{kCatchUpRetryPauseSeconds * 1000};
+
+// The station's cache object; a station that the map does not hold yet (a
+// sluice met only by the dispatcher, before its first sample of this run)
+// is opened for the export alone. None when the station has no cache.
+std::shared_ptr<CSaveHisData> CacheOf(const std::string& stationKey)
+{
+    if (std::shared_ptr<CSaveHisData> station = FindStationDatabase(stationKey)) return station;
+    auto station = std::make_shared<CSaveHisData>();
+    station->SetStationCode(stationKey);
+    if (!station->LocalDBExists()) return nullptr;
+    return station;
+}
+
+// An unreachable cache is a failure: its rows would be passed over.
+bool CacheAnswers(CSaveHisData& station)
+{
+    return static_cast<bool>(station.GetStatement());
+}
+
+// True when the station-day went out without a dropped statement. A station
+// without a cache has nothing that could be sent: it counts as done.
+bool ExportOwedDay(const OwedStationDay& owed, bool continuesRun, const GiveUpCheck& givenUp)
+{
+    const std::shared_ptr<CSaveHisData> station = CacheOf(owed.stationKey);
+    if (!station) return true;
+    if (!CacheAnswers(*station)) return false;
+    const uint64_t droppedBefore = ExtDBStatementsDroppedOnThisThread();
+    const CDateTime start = owed.Start();
+    ExportData(*station, {start, start + kStationDayLength, !continuesRun}, givenUp);
+    return ExtDBStatementsDroppedOnThisThread() == droppedBefore && !(givenUp && givenUp());
+}
+
+// The day before was owed too and has just been exported: a rain reading at
+// exactly midnight was its last row.
+bool ContinuesRun(const std::vector<OwedMark>& taken, size_t i)
+{
+    if (i == 0) return false;
+    const OwedStationDay& before = taken[i - 1].stationDay;
+    const OwedStationDay& now = taken[i].stationDay;
+    return before.stationKey == now.stationKey && before.day + 1.0 == now.day;
+}
+
+void LogStart(const std::vector<OwedMark>& taken)
+{
+    std::set<std::string> stations;
+    double first = taken.front().stationDay.day;
+    double last = first;
+    for (const OwedMark& owed : taken) {
+        stations.insert(owed.stationDay.stationKey);
+        first = std::min(first, owed.stationDay.day);
+        last = std::max(last, owed.stationDay.day);
+    }
+    WriteErrorInfo(FormatSql(
+        kCatchUpStartLog, static_cast<unsigned long>(taken.size()), static_cast<unsigned long>(stations.size()),
+        CDateTime(first).Format(kLogDayFormat).c_str(), CDateTime(last).Format(kLogDayFormat).c_str()));
+}
+
+}  // namespace
+
+void CatchUpTrigger::Reached()
+{
+    m_pending = true;
+    m_event.Set();
+}
+
+void CatchUpTrigger::Reset(bool owing)
+{
+    m_pauseEnd.reset();
+    m_pending = false;
+    if (owing) Reached();
+}
+
+bool CatchUpTrigger::Due(Clock::time_point now) const
+{
+    return m_pending && (!m_pauseEnd || now >= *m_pauseEnd);
+}
+
+uint32_t CatchUpTrigger::WaitMs(Clock::time_point now) const
+{
+    if (!m_pending || !m_pauseEnd) return kInfinite;
+    if (now >= *m_pauseEnd) return 0;
+    return static_cast<uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(*m_pauseEnd - now).count());
+}
+
+// A connect during the run (the run's own, after the periodic close) marks
+// it pending again: the next check finds nothing owed, or what was owed
+// while the run went on.
+void CatchUpTrigger::Started()
+{
+    m_pending = false;
+}
+
+void CatchUpTrigger::Ended(bool failed, Clock::time_point now)
+{
+    if (failed)
+        m_pauseEnd = now + std::chrono::milliseconds(g_retryPauseMs.load());
+    else
+        m_pauseEnd.reset();
+}
+
+CatchUpTrigger& TheCatchUpTrigger()
+{
+    static CatchUpTrigger trigger;
+    return trigger;
+}
+
+CatchUpOutcome RunCatchUp(OwedStationDays& owed, const std::function<bool()>& pauseStops, const GiveUpCheck& givenUp)
+{
+    const std::vector<OwedMark> taken = owed.Take();
+    CatchUpOutcome outcome;
+    if (taken.empty()) return outcome;
+    LogStart(taken);
+    std::vector<OwedMark> done;
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const bool exported = ExportOwedDay(taken[i].stationDay, ContinuesRun(taken, i), givenUp);
+        if (exported) done.push_back(taken[i]);
+        // Gone again: the rest waits for the next connect.
+        if (!exported && !ExtDBAnswers()) break;
+        if (pauseStops()) break;
+    }
+    owed.Clear(done);
+    outcome.done = done.size();
+    outcome.failed = taken.size() - done.size();
+    WriteErrorInfo(FormatSql(kCatchUpEndLog, static_cast<unsigned long>(outcome.done),
+                             static_cast<unsigned long>(outcome.failed)));
+    return outcome;
+}
+
+void SetCatchUpRetryPauseForTesting(std::chrono::milliseconds pause)
+{
+    g_retryPauseMs = pause.count();
+}

@@ -1,0 +1,352 @@
+// The catch-up against outages of the external database: PostgreSQL stopped
+// and started by the test, SQLite made unreachable by renaming its file.
+// The plug-in runs as the host runs it (start-up, samples through SaveRTDB's
+// queue, exit), with [CATCHUP] ENABLE in its settings file.
+#include "reexport/catch_up.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "core/domain_types.h"
+#include "core/plugin_state.h"
+#include "core/sql_text.h"
+#include "frame/lifecycle.h"
+#include "host/owed_record_file.h"
+#include "huxhost/host_control.h"
+#include "localcache/station_databases.h"
+#include "realtime/owed_station_days.h"
+#include "reexport/export_busy.h"
+#include "sl323/ext_db.h"
+#include "sl323/ext_db_testing.h"
+#include "tests/reexport/progress_receiver.h"
+#include "tests/reexport/reexport_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/odbc_ini.h"
+#include "tests/support/samples.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/waiting.h"
+
+namespace reexporttest {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRiver = 1204;
+constexpr int kReservoir = 1300;
+const std::vector<std::string> kStations = {"1204", "1300"};
+constexpr int kType = 1;
+// Five-minute steps from 22:00 of day 0: the outage runs across midnight.
+constexpr int kSteps = 36;
+constexpr int kOutageFrom = 10;
+constexpr int kOutageTo = 30;
+
+CDateTime StepTime(int step)
+{
+    return At(0, 22, 0) + CDateTimeSpan(0, 0, 5 * step, 0);
+}
+
+float LevelOf(int step)
+{
+    return 10.0f + 0.004f * static_cast<float>(step % 7);
+}
+
+class CatchUpTest : public ReexportEngineTest {
+protected:
+    void SetUp() override
+    {
+        ReexportEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        huxtest::TestApplication();
+        UseType(kType);
+        DefineRtu(kRiver, kRtuRiver, {kDataRainfall, kDataWaterLevel});
+        DefineRtu(kReservoir, kRtuReservoir, {kDataWaterLevel});
+        SetExtDBReconnectPause(100ms);
+        SetCatchUpRetryPauseForTesting(200ms);
+    }
+
+    void TearDown() override
+    {
+        if (m_outage) EndOutage();
+        if (PluginStarted()) StopPlugin();
+        SetCatchUpRetryPauseForTesting(std::chrono::seconds(kCatchUpRetryPauseSeconds));
+        ReexportEngineTest::TearDown();
+    }
+
+    void Start(std::optional<int> catchUp)
+    {
+        huxtest::SettingsFile settings = huxtest::SettingsFileFor(Db(), kType);
+        settings.catchUp = catchUp;
+        huxtest::WriteSettingsFile(settings);
+        StartPlugin();
+        SetExtDBReconnectPause(100ms);
+    }
+
+    std::string OwedFile() const { return PathIn(kOwedRecordPath); }
+    static std::string CacheFile(const std::string& key)
+    {
+        CSaveHisData named;
+        named.SetStationCode(key);
+        return named.DatabaseFilePath();
+    }
+    std::string SqliteFile() const { return huxtest::OdbcIniFolder() + "/" + Db().dataSource() + ".db"; }
+
+    // Statements fail from now on: the server is gone, or the file is.
+    void BeginOutage()
+    {
+        if (GetParam() == Engine::postgresql) {
+            ASSERT_TRUE(huxtest::StopPostgres());
+        } else {
+            ASSERT_EQ(std::rename(SqliteFile().c_str(), (SqliteFile() + ".away").c_str()), 0);
+            CloseExtDB();
+        }
+        m_outage = true;
+    }
+
+    void EndOutage()
+    {
+        m_outage = false;
+        if (GetParam() == Engine::postgresql) {
+            ASSERT_TRUE(huxtest::StartPostgres());
+            Db().Reconnect();
+        } else {
+            ASSERT_EQ(std::rename((SqliteFile() + ".away").c_str(), SqliteFile().c_str()), 0);
+            CloseExtDB();
+        }
+    }
+
+    // The samples of the steps through SaveRTDB's queue, each also in the
+    // host's history (the previous reading of the next).
+    static void Feed(int from, int to)
+    {
+        for (int step = from; step < to; ++step) {
+            const CDateTime time = StepTime(step);
+            FeedOne(kRiver, kDataWaterLevel, time, LevelOf(step));
+            FeedOne(kRiver, kDataRainfall, time, 0.5f * static_cast<float>(step));
+            FeedOne(kReservoir, kDataWaterLevel, time, LevelOf(step + 3));
+        }
+    }
+
+    static void FeedOne(int rtuId, int dataType, const CDateTime& time, float value)
+    {
+        HostStoreReading(SensorOf(rtuId, dataType), time, value);
+        QueueRealtimeBatch(
+            huxtest::MakeBatch(rtuId, {huxtest::MakeSample(SensorOf(rtuId, dataType), time, value, 0, 1)})->batch());
+    }
+
+    size_t CachedRiverRows() { return CacheRows("1204", "ST_RIVER_R", "TM").size(); }
+    size_t ExternalRiverRows() { return External("ST_RIVER_R", "TM", "1204").size(); }
+    static size_t Owed() { return OwedRecord() ? OwedRecord()->Count() : 0; }
+
+    // Up to the outage, written; then the outage's samples, cached only.
+    void ReplayIntoOutage()
+    {
+        Feed(0, kOutageFrom);
+        ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return ExternalRiverRows(); }, size_t{kOutageFrom}));
+        BeginOutage();
+        Feed(kOutageFrom, kOutageTo);
+        ASSERT_TRUE(
+            huxtest::WaitUntilEqual([&] { return CacheRows("1300", "ST_RSVR_R", "TM").size(); }, size_t{kOutageTo}));
+    }
+
+    // What the external tables hold now, against what a manual re-export of
+    // the cache gives in their place.
+    void ExpectAsAManualReexport()
+    {
+        const std::map<std::string, Rows> caughtUp = ExternalSnapshot(kStations, kType);
+        DeleteExternalFrom(kStations, StepTime(1), kType);
+        ProgressReceiver receiver;
+        ASSERT_TRUE(HandOverLocalExport(kStations, At(0, 0, 0), At(2, 0, 0), &receiver));
+        ASSERT_TRUE(huxtest::ProcessEventsUntil([&] { return receiver.done == 1 && !ExportBusy(); }, 20.0))
+            << receiver.Describe();
+        EXPECT_EQ(ExternalSnapshot(kStations, kType), caughtUp);
+    }
+
+    bool m_outage = false;
+};
+
+TEST_P(CatchUpTest, AnOutageInTheMiddleOfAReplayIsCaughtUpOnReconnect)
+{
+    Start(1);
+    ReplayIntoOutage();
+    ASSERT_GT(Owed(), 0u);
+    // Two days of two stations: the outage runs across midnight.
+    EXPECT_EQ(Owed(), 4u);
+    EXPECT_EQ(ReadOwedRecordFile(OwedFile()).size(), 4u);
+    EndOutage();
+    Feed(kOutageTo, kSteps);
+    ASSERT_TRUE(huxtest::WaitUntil(
+        [&] { return Owed() == 0 && ExternalRiverRows() == size_t{kSteps}; }, 30s,
+        [&] { return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows"; }));
+    EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kSteps});
+    // A file renamed away gives way to an empty one, so connects work and
+    // catch-ups may fail before: the last one did it.
+    EXPECT_FALSE(HostLogLinesWith("catch-up of 4 station-days of 2 stations (2010-06-01 to 2010-06-02)").empty());
+    const std::vector<std::string> ends = HostLogLinesWith("catch-up ended");
+    ASSERT_FALSE(ends.empty());
+    EXPECT_NE(ends.back().find("4 station-days done, 0 failed"), std::string::npos) << ends.back();
+    EXPECT_TRUE(ReadOwedRecordFile(OwedFile()).empty());
+    ExpectAsAManualReexport();
+}
+
+TEST_P(CatchUpTest, WithoutTheCatchUpTheRowsOfTheOutageStayMissing)
+{
+    Start(std::nullopt);
+    ReplayIntoOutage();
+    EXPECT_EQ(OwedRecord(), nullptr);
+    EndOutage();
+    Feed(kOutageTo, kSteps);
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return CachedRiverRows(); }, size_t{kSteps}));
+    ASSERT_TRUE(
+        huxtest::WaitUntilEqual([&] { return ExternalRiverRows(); }, size_t{kSteps - (kOutageTo - kOutageFrom)}));
+    EXPECT_TRUE(HostLogLinesWith("catch-up").empty());
+    EXPECT_FALSE(huxtest::FileExists(OwedFile()));
+}
+
+// The host stopped during the outage and started once the database is
+// back: the record of the run before starts the catch-up by itself.
+TEST_P(CatchUpTest, AHostStoppedDuringTheOutageCatchesUpAfterItsNextStart)
+{
+    Start(1);
+    ReplayIntoOutage();
+    StopPlugin();
+    EndOutage();
+    Start(1);
+    EXPECT_EQ(Owed(), 4u) << "read back from the record";
+    ASSERT_TRUE(huxtest::WaitUntil(
+        [&] { return Owed() == 0 && ExternalRiverRows() == size_t{kOutageTo}; }, 30s,
+        [&] { return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows"; }));
+    EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kOutageTo});
+}
+
+// The external database slowed down by a lock that the test holds: the exit
+// passes the real-time thread's stop bound with the queue still full, and
+// the next start sends what went to the station caches instead.
+TEST_P(CatchUpTest, AHostThatExitsWithABacklogSendsItAfterItsNextStart)
+{
+    if (GetParam() != Engine::postgresql) GTEST_SKIP() << "a statement waiting on a SQLite lock is not cancelled";
+    Start(1);
+    Feed(0, 4);
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return ExternalRiverRows(); }, size_t{4}));
+    huxtest::SqlConnection locker(Db().ConnectionString());
+    ASSERT_TRUE(locker.Exec("BEGIN"));
+    ASSERT_TRUE(locker.Exec("LOCK TABLE " + Table("ST_RIVER_R") + " IN ACCESS EXCLUSIVE MODE"));
+    Feed(4, kOutageTo);
+    StopPlugin();
+    EXPECT_EQ(CachedRiverRows(), size_t{kOutageTo});
+    EXPECT_EQ(CacheRows("1300", "ST_RSVR_R", "TM").size(), size_t{kOutageTo});
+    EXPECT_FALSE(ReadOwedRecordFile(OwedFile()).empty());
+    EXPECT_TRUE(HostLogLinesWith("queued batches not written").empty());
+    ASSERT_TRUE(locker.Exec("ROLLBACK"));
+
+    Start(1);
+    ASSERT_TRUE(huxtest::WaitUntil(
+        [&] {
+            return Owed() == 0 && ExternalRiverRows() == size_t{kOutageTo} &&
+                   External("ST_RSVR_R", "TM", "1300").size() == size_t{kOutageTo};
+        },
+        30s, [&] { return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows"; }));
+}
+
+// A catch-up of many station-days, the real-time thread writing new samples
+// meanwhile: neither loses a row, and the operator's request is refused
+// while it runs.
+TEST_P(CatchUpTest, TheRealtimeThreadWritesOnWhileACatchUpRuns)
+{
+    constexpr int kOwedDays = 60;
+    for (int step = 0; step < kOutageTo; ++step) {
+        Live(kRiver, kDataWaterLevel, StepTime(step), LevelOf(step));
+        Live(kRiver, kDataRainfall, StepTime(step), 0.5f * static_cast<float>(step));
+    }
+    const std::map<std::string, Rows> written = ExternalSnapshot({"1204"}, kType);
+    DeleteExternalFrom({"1204"}, StepTime(1), kType);
+    std::string record;
+    for (int day = 0; day < kOwedDays; ++day) record += FormatOwedRecordLine({At(day, 0, 0), "1204"}) + "\n";
+    huxtest::WriteFile(OwedFile(), record);
+    ReleaseRegistry();
+
+    Start(1);
+    ASSERT_TRUE(huxtest::WaitUntil([] { return ExportBusy(); }, huxtest::kWaitBound, [] { return "no catch-up"; }));
+    EXPECT_FALSE(HandOverLocalExport(kStations, At(0, 0, 0), At(1, 0, 0), nullptr));
+    constexpr int kLive = 12;
+    for (int step = 0; step < kLive; ++step)
+        FeedOne(kReservoir, kDataWaterLevel, At(kOwedDays + 5, 0, 0) + CDateTimeSpan(0, 0, 5 * step, 0), 1.0f);
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return External("ST_RSVR_R", "TM", "1300").size(); }, size_t{kLive}));
+    EXPECT_TRUE(ExportBusy()) << "the live rows were written while the catch-up ran";
+    ASSERT_TRUE(huxtest::WaitUntilEqual([] { return Owed(); }, size_t{0}, 30s));
+    EXPECT_EQ(ExternalSnapshot({"1204"}, kType), written);
+    EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kLive});
+}
+
+// A host killed while a catch-up is under way forgets nothing: the record
+// still owes every station-day, and the next start sends them.
+TEST_P(CatchUpTest, AHostKilledDuringACatchUpForgetsNothingOwed)
+{
+    if (GetParam() != Engine::sqlite) GTEST_SKIP() << "one engine shows it";
+    constexpr int kOwedDays = 40;
+    for (int step = 0; step < kOutageTo; ++step) Live(kRiver, kDataWaterLevel, StepTime(step), LevelOf(step));
+    const std::map<std::string, Rows> written = ExternalSnapshot({"1204"}, kType);
+    DeleteExternalFrom({"1204"}, StepTime(1), kType);
+    std::string record;
+    for (int day = 0; day < kOwedDays; ++day) record += FormatOwedRecordLine({At(day, 0, 0), "1204"}) + "\n";
+    huxtest::WriteFile(OwedFile(), record);
+    ReleaseRegistry();
+
+    const pid_t host = fork();
+    if (host == 0) {
+        Start(1);
+        for (;;) pause();
+    }
+    ASSERT_GT(host, 0);
+    const bool catchingUp = static_cast<bool>(
+        huxtest::WaitUntil([&] { return ExternalRiverRows() > 1; }, huxtest::kWaitBound, [] { return "no catch-up"; }));
+    kill(host, SIGKILL);
+    waitpid(host, nullptr, 0);
+    ASSERT_TRUE(catchingUp);
+    EXPECT_EQ(ReadOwedRecordFile(OwedFile()).size(), size_t{kOwedDays});
+
+    Start(1);
+    ASSERT_TRUE(huxtest::WaitUntilEqual([] { return Owed(); }, size_t{0}, 30s));
+    EXPECT_EQ(ExternalSnapshot({"1204"}, kType), written);
+}
+
+// ENABLE=0 is the plug-in without the catch-up: the statements sent through
+// an outage are those of a settings file without the section, and no record
+// is made.
+TEST_P(CatchUpTest, WithTheOptionOffTheStatementsAreThoseWithoutIt)
+{
+    if (GetParam() != Engine::sqlite) GTEST_SKIP() << "one engine shows it";
+    std::vector<std::vector<std::string>> sent;
+    for (const std::optional<int> option : {std::optional<int>(), std::optional<int>(0)}) {
+        HostReset();
+        HostSetClock(At(30, 12, 0));
+        DefineRtu(kRiver, kRtuRiver, {kDataRainfall, kDataWaterLevel});
+        DefineRtu(kReservoir, kRtuReservoir, {kDataWaterLevel});
+        UseType(kType, "SL323_" + std::to_string(sent.size()));
+        TakeStatements();
+        Start(option);
+        ReplayIntoOutage();
+        EndOutage();
+        Feed(kOutageTo, kSteps);
+        ASSERT_TRUE(
+            huxtest::WaitUntilEqual([&] { return ExternalRiverRows(); }, size_t{kSteps - (kOutageTo - kOutageFrom)}));
+        StopPlugin();
+        sent.push_back(TakeStatements());
+        EXPECT_FALSE(huxtest::FileExists(OwedFile()));
+        // The next run starts with empty station caches too.
+        for (const std::string& station : kStations) std::remove(CacheFile(station).c_str());
+    }
+    EXPECT_EQ(sent[0], sent[1]);
+    EXPECT_FALSE(sent[0].empty());
+}
+
+REEXPORT_INSTANTIATE(CatchUpTest);
+
+}  // namespace
+}  // namespace reexporttest

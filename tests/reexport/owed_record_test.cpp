@@ -1,0 +1,96 @@
+// The record of what the external database is owed: its lines, and the
+// record that survives a restart, keeps what is owed again while a catch-up
+// runs, and leaves no temporary behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/owed_record_file.h"
+#include "realtime/owed_station_days.h"
+#include "tests/support/files.h"
+#include "tests/support/work_dir.h"
+
+namespace {
+
+struct LineCase {
+    std::string key;
+    std::string line;
+};
+
+class OwedRecordTest : public huxtest::WorkDirTest {
+protected:
+    std::string File() const { return PathIn("owed.txt"); }
+};
+
+TEST(OwedRecordLine, KeysOfAnyBytesComeBackWhole)
+{
+    const std::vector<LineCase> cases = {
+        {"1204", "2010-06-01\t1204"},     {"", "2010-06-01\t"},
+        {"a b", "2010-06-01\ta b"},       {"50%\t\r\nx", "2010-06-01\t50%25%09%0D%0Ax"},
+        {"水文站", "2010-06-01\t水文站"},
+    };
+    for (const LineCase& c : cases) {
+        const std::string text = FormatOwedRecordLine({CDateTime(2010, 6, 1, 0, 0, 0), c.key});
+        EXPECT_EQ(text, c.line);
+        const std::optional<OwedRecordLine> back = ParseOwedRecordLine(text);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(back->stationKey, c.key);
+        EXPECT_EQ(back->day.Format("%Y-%m-%d"), "2010-06-01");
+    }
+}
+
+TEST(OwedRecordLine, LinesThatAreNotLaidOutSoAreRefused)
+{
+    for (const std::string text : {"", "2010-06-01", "2010-06-01 1204", "2010-13-01\t1204", "2010-02-30\t1204",
+                                   "x\t1204", "2010-06-01\t12%4", "2010-06-01\t12%"})
+        EXPECT_FALSE(ParseOwedRecordLine(text)) << text;
+}
+
+TEST_F(OwedRecordTest, WhatIsOwedSurvivesARestartByDay)
+{
+    {
+        OwedStationDays record(File());
+        record.Load();
+        record.Owe("1204", CDateTime(2010, 6, 1, 23, 55, 0));
+        record.Owe("1204", CDateTime(2010, 6, 1, 0, 5, 0));
+        record.Owe("1204", CDateTime(2010, 6, 2, 0, 0, 0));
+        record.Owe("1300", CDateTime(2010, 6, 1, 8, 0, 0));
+        EXPECT_FALSE(huxtest::FileExists(File())) << "written by the flush, not per sample";
+        record.Flush();
+    }
+    EXPECT_FALSE(huxtest::FileExists(File() + ".tmp"));
+    OwedStationDays again(File());
+    again.Load();
+    std::vector<std::string> lines;
+    for (const OwedMark& owed : again.Take())
+        lines.push_back(FormatOwedRecordLine({owed.stationDay.Start(), owed.stationDay.stationKey}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"2010-06-01\t1204", "2010-06-02\t1204", "2010-06-01\t1300"}));
+    EXPECT_EQ(huxtest::FileMode(File()), 0600u);
+}
+
+TEST_F(OwedRecordTest, ADayOwedAgainDuringTheCatchUpStaysOwed)
+{
+    OwedStationDays record(File());
+    record.Owe("1204", CDateTime(2010, 6, 1, 8, 0, 0));
+    record.Owe("1300", CDateTime(2010, 6, 1, 8, 0, 0));
+    const std::vector<OwedMark> taken = record.Take();
+    record.Owe("1204", CDateTime(2010, 6, 1, 9, 0, 0));
+    record.Clear(taken);
+    const std::vector<OwedMark> left = record.Take();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].stationDay.stationKey, "1204");
+    OwedStationDays reread(File());
+    reread.Load();
+    EXPECT_EQ(reread.Count(), 1u);
+}
+
+TEST_F(OwedRecordTest, AMissingFileOwesNothing)
+{
+    OwedStationDays record(File());
+    record.Load();
+    EXPECT_EQ(record.Count(), 0u);
+    EXPECT_TRUE(ReadOwedRecordFile(File()).empty());
+}
+
+}  // namespace
