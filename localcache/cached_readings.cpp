@@ -17,12 +17,32 @@ constexpr SQLULEN kOneRow = 1;
 
 using ColumnTexts = std::vector<std::optional<std::string>>;
 
+// Reads of this thread that gave up rows they should have given: the
+// station unreachable, a statement or a fetch that failed.
+thread_local uint64_t t_failedReads = 0;
+
+odbc::Statement ReadingStatement(CSaveHisData& station)
+{
+    odbc::Statement statement = station.GetStatement();
+    if (!statement) ++t_failedReads;
+    return statement;
+}
+
+// True while there is a row; a fetch that fails ends the rows too.
+bool FetchRow(odbc::Statement& statement)
+{
+    const odbc::Status status = statement.Fetch();
+    if (!status.ok()) ++t_failedReads;
+    return status.succeeded();
+}
+
 // Executes the text (Access lock held). A failure is logged as the prefix,
 // the text and the line end, then the statement's diagnostics, and the
 // station is disconnected, so that its next statement reconnects.
 bool ExecuteCleanly(CSaveHisData& station, odbc::Statement& statement, const std::string& text, const char* lineEnd)
 {
     const odbc::Status status = statement.Execute(text);
+    if (!status.clean()) ++t_failedReads;
     if (!status.ok()) {
         WriteErrorInfo(kReadErrorPrefix + text + lineEnd);
         WriteSQLErrorInfo(station.Connection(), statement.handle());
@@ -63,11 +83,11 @@ std::optional<ColumnTexts> FirstRowBefore(CSaveHisData& station, const char* for
                                           SQLUSMALLINT columns)
 {
     const odbc::AccessLock lock;
-    odbc::Statement statement = station.GetStatement();
+    odbc::Statement statement = ReadingStatement(station);
     if (!statement) return std::nullopt;
     statement.LimitRows(kOneRow);
     const std::string text = FormatSql(form, TimeText(time).c_str());
-    if (!ExecuteCleanly(station, statement, text, kPreviousRowErrorEnd) || !statement.Fetch().succeeded())
+    if (!ExecuteCleanly(station, statement, text, kPreviousRowErrorEnd) || !FetchRow(statement))
         return std::nullopt;
     return RowTexts(statement, columns);
 }
@@ -86,12 +106,12 @@ std::vector<CachedRow> ReadCachedRows(CSaveHisData& station, const char* form, c
 {
     std::vector<CachedRow> rows;
     const odbc::AccessLock lock;
-    odbc::Statement statement = station.GetStatement();
+    odbc::Statement statement = ReadingStatement(station);
     if (!statement) return rows;
     const std::string text = FormatSql(form, TimeText(start).c_str(), TimeText(end).c_str());
     if (!ExecuteCleanly(station, statement, text, kNoLineEnd)) return rows;
     const SQLSMALLINT columns = statement.ColumnCount();
-    while (statement.Fetch().succeeded()) {
+    while (FetchRow(statement)) {
         if (std::optional<CachedRow> row = RowOf(RowTexts(statement, columns), text)) rows.push_back(*row);
     }
     return rows;
@@ -115,4 +135,9 @@ std::optional<CachedRow> GetPreviousRainReading(CSaveHisData& station, const CDa
     const std::optional<CachedRow> reading = RowOf(*row, FormatSql(kPreviousRainReading, TimeText(time).c_str()));
     if (!reading || !reading->first) return std::nullopt;
     return reading;
+}
+
+uint64_t CachedReadsFailedOnThisThread()
+{
+    return t_failedReads;
 }

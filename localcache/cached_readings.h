@@ -4,6 +4,7 @@
 // afterwards, without the lock.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,3 +67,9 @@ bool GetPreviousLevel(CSaveHisData& station, const std::string& levelTable, cons
 // The latest rain reading cached strictly before the time, with its time;
 // none as GetPreviousLevel gives false.
 std::optional<CachedRow> GetPreviousRainReading(CSaveHisData& station, const CDateTime& time);
+
+// How many reads above, on the calling thread, gave up rows that the cache
+// may hold: the station unreachable, or a statement or fetch that failed.
+// A row left out for its time is not counted: reading again would not
+// bring it. A caller compares the count before and after its reads.
+uint64_t CachedReadsFailedOnThisThread();

@@ -8,6 +8,7 @@
 
 #include "core/sql_text.h"
 #include "host/huxbase.h"
+#include "localcache/cached_readings.h"
 #include "localcache/save_his_data.h"
 #include "localcache/station_databases.h"
 #include "realtime/owed_station_days.h"
@@ -37,17 +38,20 @@ bool CacheAnswers(CSaveHisData& station)
     return static_cast<bool>(station.GetStatement());
 }
 
-// True when the station-day went out without a dropped statement. A station
-// without a cache has nothing that could be sent: it counts as done.
+// True when the station-day went out without a dropped external statement
+// and without a cache read that gave up rows. A station without a cache has
+// nothing that could be sent: it counts as done.
 bool ExportOwedDay(const OwedStationDay& owed, bool continuesRun, const GiveUpCheck& givenUp)
 {
     const std::shared_ptr<CSaveHisData> station = CacheOf(owed.stationKey);
     if (!station) return true;
     if (!CacheAnswers(*station)) return false;
     const uint64_t droppedBefore = ExtDBStatementsDroppedOnThisThread();
+    const uint64_t failedReadsBefore = CachedReadsFailedOnThisThread();
     const CDateTime start = owed.Start();
     ExportData(*station, {start, start + kStationDayLength, !continuesRun}, givenUp);
-    return ExtDBStatementsDroppedOnThisThread() == droppedBefore && !(givenUp && givenUp());
+    return ExtDBStatementsDroppedOnThisThread() == droppedBefore &&
+           CachedReadsFailedOnThisThread() == failedReadsBefore && !(givenUp && givenUp());
 }
 
 // The day before was owed too and has just been exported: a rain reading at

@@ -209,6 +209,29 @@ TEST_P(CatchUpTest, WithoutTheCatchUpTheRowsOfTheOutageStayMissing)
     EXPECT_FALSE(huxtest::FileExists(OwedFile()));
 }
 
+// A station-day whose cached rows cannot be read is not done: it stays
+// owed, while the days of the station that could be read are cleared.
+TEST_P(CatchUpTest, ADayWhoseCacheCannotBeReadStaysOwed)
+{
+    if (GetParam() != Engine::sqlite) GTEST_SKIP() << "one engine shows it";
+    Start(1);
+    ReplayIntoOutage();
+    ASSERT_EQ(Owed(), 4u);
+    OnCache("1204", "DROP TABLE ST_RIVER_R");
+    EndOutage();
+    const auto lastEnd = [&] {
+        const std::vector<std::string> ends = HostLogLinesWith("catch-up ended");
+        return ends.empty() ? std::string("no catch-up ended") : ends.back();
+    };
+    ASSERT_TRUE(huxtest::WaitUntil(
+        [&] { return lastEnd().find("2 station-days done, 2 failed") != std::string::npos; }, 30s, lastEnd));
+    EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kOutageTo});
+    const std::vector<OwedMark> left = OwedRecord()->Take();
+    ASSERT_EQ(left.size(), 2u);
+    for (const OwedMark& owed : left) EXPECT_EQ(owed.stationDay.stationKey, "1204");
+    EXPECT_EQ(ReadOwedRecordFile(OwedFile()).size(), 2u);
+}
+
 // The host stopped during the outage and started once the database is
 // back: the record of the run before starts the catch-up by itself.
 TEST_P(CatchUpTest, AHostStoppedDuringTheOutageCatchesUpAfterItsNextStart)

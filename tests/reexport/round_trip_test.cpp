@@ -134,8 +134,9 @@ TEST_P(RoundTripTest, ARunWritesNothingWhereTheRowsAreAsTheyWere)
     EXPECT_EQ(Snapshot(), written);
     // With database type 2 the hourly rows are new.
     for (const std::string& statement : TakeStatements()) {
-        if (statement.find("WTH") == std::string::npos)
+        if (statement.find("WTH") == std::string::npos) {
             EXPECT_EQ(statement.rfind("INSERT", 0), std::string::npos) << "every row exists: " << statement;
+        }
     }
 }
 
