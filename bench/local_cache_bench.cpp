@@ -47,8 +47,7 @@ struct Candidate {
 };
 
 const Candidate kCandidates[] = {
-    {"DELETE", "FULL"}, {"DELETE", "NORMAL"}, {"DELETE", "OFF"},
-    {"WAL", "FULL"},    {"WAL", "NORMAL"},    {"WAL", "OFF"},
+    {"DELETE", "FULL"}, {"DELETE", "NORMAL"}, {"DELETE", "OFF"}, {"WAL", "FULL"}, {"WAL", "NORMAL"}, {"WAL", "OFF"},
 };
 
 // A work directory of its own with the ODBC files of this run.

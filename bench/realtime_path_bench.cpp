@@ -22,17 +22,17 @@
 #include "bench/realtime/workload.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
+#include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "host/owned_sample_batch.h"
 #include "localcache/local_data_source.h"
 #include "localcache/save_his_data.h"
+#include "odbc/access_lock.h"
+#include "odbc/literal.h"
 #include "sl323/ext_db.h"
-#include "core/sql_text.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_work_dir.h"
 #include "tests/support/sql_connection.h"
-#include "odbc/access_lock.h"
-#include "odbc/literal.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ void BM_FormatStatement(benchmark::State& state)
 {
     const CDateTime time(2010, 6, 1, 8, 5, 0);
     for (auto _ : state) {
-        std::string text = FormatSql(kSampleForm, odbc::SqlLiteralBody(kBenchStation).c_str(), TimeText(time).c_str(), 12.345,
-                                     5, 0);
+        std::string text =
+            FormatSql(kSampleForm, odbc::SqlLiteralBody(kBenchStation).c_str(), TimeText(time).c_str(), 12.345, 5, 0);
         benchmark::DoNotOptimize(text.data());
     }
 }
@@ -116,8 +116,8 @@ void BM_RowProbe(benchmark::State& state)
     }
     huxtest::SqlConnection connection(database->ConnectionString(), true);
     const std::string table = database->Table("ST_RIVER_R");
-    const std::string probe = "SELECT STCD,TM FROM " + table + " WHERE STCD='" + kBenchStation +
-                              "' AND TM={ts '2010-06-01 08:05:00'}";
+    const std::string probe =
+        "SELECT STCD,TM FROM " + table + " WHERE STCD='" + kBenchStation + "' AND TM={ts '2010-06-01 08:05:00'}";
     if (!connection.Exec("INSERT INTO " + table + " (STCD,TM,Z,WPTN) VALUES ('" + kBenchStation +
                              "',{ts '2010-06-01 08:05:00'},1.000,6)",
                          true)) {
@@ -132,7 +132,8 @@ void BM_RowProbe(benchmark::State& state)
         benchmark::DoNotOptimize(result);
     }
     connection.Exec("DELETE FROM " + table, true);
-    state.SetLabel(std::string(EngineName(database->engine())) + (kept ? ", kept statement" : ", handle per statement"));
+    state.SetLabel(std::string(EngineName(database->engine())) +
+                   (kept ? ", kept statement" : ", handle per statement"));
 }
 BENCHMARK(BM_RowProbe)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 

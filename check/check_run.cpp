@@ -1,6 +1,5 @@
 #include "check/check_run.h"
 
-
 #include <vector>
 
 #include "check/database_checks.h"
@@ -9,8 +8,8 @@
 #include "check/settings_checks.h"
 #include "check/station_codes.h"
 #include "core/plugin_state.h"
-#include "host/mutex.h"
 #include "core/settings.h"
+#include "host/mutex.h"
 #include "huxhost/host_control.h"
 #include "sl323/ext_db.h"
 

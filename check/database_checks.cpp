@@ -7,8 +7,8 @@
 
 #include "core/host_connection.h"
 #include "core/plugin_state.h"
-#include "host/mutex.h"
 #include "core/sql_text.h"
+#include "host/mutex.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_diagnosis.h"
 #include "sl323/ext_db_schema.h"

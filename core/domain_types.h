@@ -33,15 +33,27 @@ enum class DatabaseType : int {
     fiveMinuteRain = 2,  // five-minute rainfall intervals and hourly rainfall rows
 };
 
-inline DatabaseType DatabaseTypeOf(int setting) { return static_cast<DatabaseType>(setting); }
+inline DatabaseType DatabaseTypeOf(int setting)
+{
+    return static_cast<DatabaseType>(setting);
+}
 
 // Level rows carry FLAG, and ST_V_R is written, cached and purged.
-inline bool HasFlagColumn(DatabaseType type) { return type == DatabaseType::flagAndFactV; }
-inline bool HasFactVTable(DatabaseType type) { return type == DatabaseType::flagAndFactV; }
+inline bool HasFlagColumn(DatabaseType type)
+{
+    return type == DatabaseType::flagAndFactV;
+}
+inline bool HasFactVTable(DatabaseType type)
+{
+    return type == DatabaseType::flagAndFactV;
+}
 // Rainfall intervals are always five minutes, the precipitation table holds
 // hourly rows beside the five-minute ones, and writers of five-minute rows
 // look only at rows whose INTV is 0.05.
-inline bool HasHourlyRainfall(DatabaseType type) { return type == DatabaseType::fiveMinuteRain; }
+inline bool HasHourlyRainfall(DatabaseType type)
+{
+    return type == DatabaseType::fiveMinuteRain;
+}
 
 // The SL 323 tables, named the same in the external database and in the
 // station caches.

@@ -1,5 +1,4 @@
 #include "core/plugin_state.h"
-#include "host/mutex.h"
 
 #include <unistd.h>
 
@@ -7,6 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "host/mutex.h"
 #include "host/private_file.h"
 
 namespace {

@@ -41,8 +41,8 @@ std::string TimeText(const CDateTime& time)
 {
     thread_local CDateTime lastTime;
     thread_local std::string lastText;
-    const bool same = !lastText.empty() && lastTime.GetOleDate() == time.GetOleDate() &&
-                      lastTime.GetStatus() == time.GetStatus();
+    const bool same =
+        !lastText.empty() && lastTime.GetOleDate() == time.GetOleDate() && lastTime.GetStatus() == time.GetStatus();
     if (!same) {
         lastText = time.Format(kTimeTextFormat);
         lastTime = time;

@@ -14,9 +14,15 @@ void SetStationCodeMap(std::map<int, std::string> codes)
     g_stationCodes = std::move(codes);
 }
 
-const std::map<int, std::string>& StationCodeMap() { return g_stationCodes; }
+const std::map<int, std::string>& StationCodeMap()
+{
+    return g_stationCodes;
+}
 
-void ReleaseStationCodes() { g_stationCodes.clear(); }
+void ReleaseStationCodes()
+{
+    g_stationCodes.clear();
+}
 
 std::string StationKeyOfRtu(int rtuId)
 {

@@ -16,7 +16,6 @@ bool CStoppableThread::StopWorkerThread(uint32_t boundMs)
     return false;
 }
 
-
 void StopBeforeDelete::operator()(CStoppableThread* thread) const
 {
     if (thread->IsRunning()) {

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-
 #include <algorithm>
 
 #include "dialogs/dialog_units.h"
@@ -173,8 +172,7 @@ Qt::WindowFlags DialogFlags(const DialogTemplate& dialogTemplate)
 
 }  // namespace
 
-std::vector<QWidget*> BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate,
-                                  const ControlFactory& custom)
+std::vector<QWidget*> BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const ControlFactory& custom)
 {
     const QFont font = TemplateFont(dialogTemplate.fontFace, dialogTemplate.pointSize);
     const DialogBaseUnits base = BaseUnitsOf(font);

@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <mutex>
 
 // The templates are a resource of this static library: registered once,

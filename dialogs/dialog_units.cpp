@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <cstdint>
 
 namespace {

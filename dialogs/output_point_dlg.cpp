@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-
 #include <utility>
 
 #include "core/decimal_text.h"
@@ -64,7 +63,10 @@ COutputPointDlg::COutputPointDlg(QWidget* parent) : CTemplateDialog(kOutputPoint
     connect(m_btnProperties.Button(), &QPushButton::clicked, this, &COutputPointDlg::OnProperties);
 }
 
-QTableWidget* COutputPointDlg::List() const { return Control<QTableWidget>(kMappingList); }
+QTableWidget* COutputPointDlg::List() const
+{
+    return Control<QTableWidget>(kMappingList);
+}
 
 void COutputPointDlg::DoDataExchange(bool fromControls)
 {
@@ -152,7 +154,8 @@ void COutputPointDlg::AppendRow(const CRTUDef& rtu, const std::string& stationCo
 std::vector<MappingRow> COutputPointDlg::ListedMappings() const
 {
     std::vector<MappingRow> rows;
-    for (int row = 0; row < List()->rowCount(); ++row) rows.push_back({RtuIdOfRow(*List(), row), CodeOfRow(*List(), row)});
+    for (int row = 0; row < List()->rowCount(); ++row)
+        rows.push_back({RtuIdOfRow(*List(), row), CodeOfRow(*List(), row)});
     return rows;
 }
 
@@ -206,7 +209,7 @@ void COutputPointDlg::OnOK()
         const RewriteOutcome outcome = RewriteMappingTable(ListedMappings());
         if (outcome != RewriteOutcome::written) {
             ShowMessage(QString::fromUtf8(outcome == RewriteOutcome::unchanged ? kRewriteUnchangedMessage
-                                                                                : kRewritePartlyMessage));
+                                                                               : kRewritePartlyMessage));
             return;
         }
     }

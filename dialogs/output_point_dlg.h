@@ -74,7 +74,6 @@ private:
 };
 
 inline constexpr const char* kSelectRtuMessage = "请选择需要修改的RTU";
-inline constexpr const char* kMappingsUnreadMessage =
-    "无法读取输出点号对应表(HUXTOSLID)，本次只能修改数据源相关参数";
+inline constexpr const char* kMappingsUnreadMessage = "无法读取输出点号对应表(HUXTOSLID)，本次只能修改数据源相关参数";
 inline constexpr const char* kRewriteUnchangedMessage = "输出点号对应表保存失败，表中内容未作修改";
 inline constexpr const char* kRewritePartlyMessage = "输出点号对应表保存失败，表中只写入了一部分内容";

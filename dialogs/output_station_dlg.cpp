@@ -21,9 +21,15 @@ COutputStationDlg::COutputStationDlg(QWidget* parent) : CTemplateDialog(kOutputS
     m_btnCancel.Attach(Control<QPushButton>(kIdCancel));
 }
 
-QComboBox* COutputStationDlg::RtuList() const { return Control<QComboBox>(kRtuCombo); }
+QComboBox* COutputStationDlg::RtuList() const
+{
+    return Control<QComboBox>(kRtuCombo);
+}
 
-QLineEdit* COutputStationDlg::StationCodeEdit() const { return Control<QLineEdit>(kStationCodeEdit); }
+QLineEdit* COutputStationDlg::StationCodeEdit() const
+{
+    return Control<QLineEdit>(kStationCodeEdit);
+}
 
 void COutputStationDlg::OnInitDialog()
 {

@@ -14,6 +14,5 @@ void LogEscapedException(const char* exportName, const char* what) noexcept
     // Logging itself may fail (no memory): the host lives on regardless.
     try {
         WriteErrorInfo(std::string(kLogStart) + exportName + kLogMiddle + what);
-    } catch (...) {
-    }
+    } catch (...) {}
 }

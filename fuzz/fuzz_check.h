@@ -19,8 +19,7 @@ inline std::string_view AsText(const uint8_t* data, size_t size)
 
 [[noreturn]] inline void Broken(const char* property, std::string_view detail)
 {
-    std::fprintf(stderr, "fuzz: property broken: %s\n%.*s\n", property, static_cast<int>(detail.size()),
-                 detail.data());
+    std::fprintf(stderr, "fuzz: property broken: %s\n%.*s\n", property, static_cast<int>(detail.size()), detail.data());
     std::abort();
 }
 

@@ -66,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           "the scratch file is written");
     for (size_t i = 0; i < kKeys.size(); ++i) {
         const std::string after = Read(kKeys[i]);
-        if (i == written) Check(after == kWrittenValue, "a written key reads back", content);
-        else Check(after == before[i], "writing one key leaves the others", content);
+        if (i == written)
+            Check(after == kWrittenValue, "a written key reads back", content);
+        else
+            Check(after == before[i], "writing one key leaves the others", content);
     }
     ::unlink(ScratchFile().c_str());
     return 0;

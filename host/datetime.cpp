@@ -48,7 +48,10 @@ constexpr double kFirstOleDay = static_cast<double>(DaysFromCivil(kMinYear, 1, 1
 constexpr double kEndOleDay = static_cast<double>(DaysFromCivil(kMaxYear + 1, 1, 1) - kOleEpochDays);
 constexpr int kYearDigits = 4;
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month)
 {
@@ -67,8 +70,7 @@ long long FloorDiv(long long a, long long b)
 
 CDateTimeSpan::CDateTimeSpan(long days, int hours, int minutes, int seconds)
     : m_span(days + (hours + (minutes + seconds / 60.0) / 60.0) / 24.0)
-{
-}
+{}
 
 long long CDateTimeSpan::TotalRoundedSeconds() const
 {
@@ -108,15 +110,17 @@ CDateTime CDateTime::GetCurrentTime()
 bool CDateTime::SetDateTime(int year, int month, int day, int hour, int minute, int second)
 {
     const bool ok = year >= kMinYear && year <= kMaxYear && month >= 1 && month <= 12 && day >= 1 &&
-                    day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 &&
-                    minute <= 59 && second >= 0 && second <= 59;
+                    day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+                    second >= 0 && second <= 59;
     if (!ok) {
         m_dt = 0.0;
         m_status = invalid;
         return false;
     }
-    const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kOleEpochDays;
-    const double linear = static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / static_cast<double>(kSecondsPerDay);
+    const long long days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kOleEpochDays;
+    const double linear =
+        static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / static_cast<double>(kSecondsPerDay);
     m_dt = FromLinear(linear);
     m_status = valid;
     return true;
@@ -171,13 +175,34 @@ int FieldOr(const CDateTime& value, int CDateTime::Fields::*field)
 }
 }  // namespace
 
-int CDateTime::GetYear() const { return FieldOr(*this, &Fields::year); }
-int CDateTime::GetMonth() const { return FieldOr(*this, &Fields::month); }
-int CDateTime::GetDay() const { return FieldOr(*this, &Fields::day); }
-int CDateTime::GetHour() const { return FieldOr(*this, &Fields::hour); }
-int CDateTime::GetMinute() const { return FieldOr(*this, &Fields::minute); }
-int CDateTime::GetSecond() const { return FieldOr(*this, &Fields::second); }
-int CDateTime::GetDayOfWeek() const { return FieldOr(*this, &Fields::dayOfWeek); }
+int CDateTime::GetYear() const
+{
+    return FieldOr(*this, &Fields::year);
+}
+int CDateTime::GetMonth() const
+{
+    return FieldOr(*this, &Fields::month);
+}
+int CDateTime::GetDay() const
+{
+    return FieldOr(*this, &Fields::day);
+}
+int CDateTime::GetHour() const
+{
+    return FieldOr(*this, &Fields::hour);
+}
+int CDateTime::GetMinute() const
+{
+    return FieldOr(*this, &Fields::minute);
+}
+int CDateTime::GetSecond() const
+{
+    return FieldOr(*this, &Fields::second);
+}
+int CDateTime::GetDayOfWeek() const
+{
+    return FieldOr(*this, &Fields::dayOfWeek);
+}
 
 namespace {
 

@@ -13,21 +13,21 @@
 #pragma pack(push, 4)
 
 struct HuxSample {
-    int32_t sensorId;        // host sensor definition id
+    int32_t sensorId;  // host sensor definition id
     uint8_t reserved4[8];
-    int32_t flagWord;        // 1 sets FLAG in database type 1
+    int32_t flagWord;  // 1 sets FLAG in database type 1
     uint8_t reserved16[4];
-    CDateTime time;          // time of the sample
+    CDateTime time;  // time of the sample
     uint8_t reserved32[4];
-    float value;             // rain reading, level or ST_V_R quantity
-    int32_t stateWord;       // thousands digit (mod 10000) > 2 marks abnormal data
+    float value;        // rain reading, level or ST_V_R quantity
+    int32_t stateWord;  // thousands digit (mod 10000) > 2 marks abnormal data
     uint8_t reserved44[4];
 };
 
 // The host's pointer array object: its element pointer and element count.
 struct HuxSampleArray {
-    void* classInfo;         // slot of the host's array object, not used
-    HuxSample** data;        // first of the sample record pointers
+    void* classInfo;   // slot of the host's array object, not used
+    HuxSample** data;  // first of the sample record pointers
     int32_t count;
     int32_t capacity;
     int32_t growBy;
@@ -36,10 +36,10 @@ struct HuxSampleArray {
 struct HuxSampleBatch {
     HuxSampleArray samples;
     int32_t rtuId;
-    int32_t kind;            // 3 marks test data
-    CDateTime time;          // copied, never read
-    int32_t reserved;        // neither copied nor read
-    const char* text;        // host string, neither copied nor read
+    int32_t kind;      // 3 marks test data
+    CDateTime time;    // copied, never read
+    int32_t reserved;  // neither copied nor read
+    const char* text;  // host string, neither copied nor read
 };
 
 #pragma pack(pop)

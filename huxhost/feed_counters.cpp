@@ -1,4 +1,5 @@
 #include "huxhost/feed_counters.h"
+
 #include "host/mutex.h"
 
 void FeedCounters::Count(const ReplayBatch& batch)

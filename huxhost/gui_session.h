@@ -35,5 +35,4 @@ inline constexpr const char* kDialogImage = "host_dialog.png";
 // Raises a PluginLoadError as the run command does; a missing display is the
 // platform's error, as for any Qt program. The window stays until it is
 // closed, the quit time comes or the screenshots are written.
-ReplaySummary RunGui(const StationNetwork& network, const std::vector<ReplayBatch>& batches,
-                     const GuiOptions& options);
+ReplaySummary RunGui(const StationNetwork& network, const std::vector<ReplayBatch>& batches, const GuiOptions& options);

@@ -5,7 +5,6 @@
 
 #include <QMainWindow>
 #include <QTimer>
-
 #include <string>
 
 #include "huxhost/feed_counters.h"

@@ -8,8 +8,7 @@
 ReplayFeeder::ReplayFeeder(const PluginExports& plugin, const std::vector<ReplayBatch>& batches, FeedPace pace,
                            FeedCounters& counters)
     : m_plugin(plugin), m_batches(batches), m_pace(pace), m_counters(counters), m_thread([this] { Feed(); })
-{
-}
+{}
 
 ReplayFeeder::~ReplayFeeder()
 {
@@ -34,9 +33,9 @@ void ReplayFeeder::Feed()
 
 bool ReplayFeeder::Pause()
 {
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           std::chrono::duration<double>(m_pace.pauseSeconds));
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(m_pace.pauseSeconds));
     MutexUniqueLock lock(m_mutex);
     while (!m_stop) {
         if (m_wake.wait_until(lock.native(), until) == std::cv_status::timeout) break;

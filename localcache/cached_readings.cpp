@@ -87,8 +87,7 @@ std::optional<ColumnTexts> FirstRowBefore(CSaveHisData& station, const char* for
     if (!statement) return std::nullopt;
     statement.LimitRows(kOneRow);
     const std::string text = FormatSql(form, TimeText(time).c_str());
-    if (!ExecuteCleanly(station, statement, text, kPreviousRowErrorEnd) || !FetchRow(statement))
-        return std::nullopt;
+    if (!ExecuteCleanly(station, statement, text, kPreviousRowErrorEnd) || !FetchRow(statement)) return std::nullopt;
     return RowTexts(statement, columns);
 }
 

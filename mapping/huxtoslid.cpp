@@ -12,7 +12,10 @@ constexpr const char* kSelectText = "SELECT RTUID,SLID FROM HUXTOSLID";
 
 }  // namespace
 
-std::unique_ptr<CDBObj> CHUXTOSLID::Copy() const { return std::make_unique<CHUXTOSLID>(*this); }
+std::unique_ptr<CDBObj> CHUXTOSLID::Copy() const
+{
+    return std::make_unique<CHUXTOSLID>(*this);
+}
 
 bool CHUXTOSLID::Changed(const CDBObj& other) const
 {
@@ -42,4 +45,7 @@ void CHUXTOSLID::GetData(SQLHSTMT statement)
     m_stationCode = odbc::ColumnText(statement, 2).value_or(std::string());
 }
 
-bool CHUXTOSLID::BindsStationCode(int operation) { return operation == kOpUpdate || operation == kOpInsert; }
+bool CHUXTOSLID::BindsStationCode(int operation)
+{
+    return operation == kOpUpdate || operation == kOpInsert;
+}

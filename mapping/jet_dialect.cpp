@@ -49,8 +49,8 @@ SqlDialect DialectOfDriverName(const std::string& driverName)
 
 SqlDialect DialectOfConnection(SQLHDBC connection)
 {
-    const bool jet = IsJetDriverName(InfoText(connection, SQL_DRIVER_NAME)) ||
-                     IsJetDriverName(InfoText(connection, SQL_DBMS_NAME));
+    const bool jet =
+        IsJetDriverName(InfoText(connection, SQL_DRIVER_NAME)) || IsJetDriverName(InfoText(connection, SQL_DBMS_NAME));
     return jet ? SqlDialect::jet : SqlDialect::sqlite;
 }
 

@@ -12,7 +12,8 @@ void LoadStationCodeMap()
     CObArray records;
     if (LoadAllMappings(records)) {
         for (const auto& object : records) {
-            if (const auto* row = dynamic_cast<const CHUXTOSLID*>(object.get())) codes[row->m_rtuId] = row->m_stationCode;
+            if (const auto* row = dynamic_cast<const CHUXTOSLID*>(object.get()))
+                codes[row->m_rtuId] = row->m_stationCode;
         }
     }
     DestroyObA(records);

@@ -1,10 +1,10 @@
 
 #include "core/plugin_state.h"
 #include "core/settings.h"
-#include "host/mutex.h"
-#include "sl323/ext_db.h"
 #include "core/sql_text.h"
+#include "host/mutex.h"
 #include "odbc/literal.h"
+#include "sl323/ext_db.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ bool ProbeFindsRow(const std::string& text)
 
 bool ExtDBStationExists(const std::string& stationCode)
 {
-    const std::string text =
-        FormatForOwner(OwnerPrefix(), kStationProbe, odbc::SqlLiteralBody(stationCode).c_str());
+    const std::string text = FormatForOwner(OwnerPrefix(), kStationProbe, odbc::SqlLiteralBody(stationCode).c_str());
     return ProbeFindsRow(text);
 }
 
@@ -44,8 +43,8 @@ bool ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, co
 {
     const SettingsValues settings = CurrentSettings();
     const bool fiveMinuteRows = tableName == table::kRainfall && HasHourlyRainfall(settings.databaseType());
-    const std::string text = FormatForOwner(settings.preName, fiveMinuteRows ? kFiveMinuteRainRowProbe : kRowProbe,
-                                            tableName.c_str(), odbc::SqlLiteralBody(stationCode).c_str(),
-                                            TimeText(time).c_str());
+    const std::string text =
+        FormatForOwner(settings.preName, fiveMinuteRows ? kFiveMinuteRainRowProbe : kRowProbe, tableName.c_str(),
+                       odbc::SqlLiteralBody(stationCode).c_str(), TimeText(time).c_str());
     return ProbeFindsRow(text);
 }

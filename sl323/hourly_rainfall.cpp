@@ -8,9 +8,9 @@
 #include "core/host_rtu_list.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
-#include "host/mutex.h"
 #include "core/sql_text.h"
 #include "core/station_keys.h"
+#include "host/mutex.h"
 #include "odbc/literal.h"
 #include "sl323/ext_db.h"
 

@@ -37,8 +37,7 @@ public:
     // Statements of sources without a connection here are left out. They
     // are sent from a thread of their own, as the plug-in's real-time
     // thread sends its own.
-    ReplayResult Replay(const std::vector<RecordedStatement>& statements, const std::string& label,
-                        bool keptStatement);
+    ReplayResult Replay(const std::vector<RecordedStatement>& statements, const std::string& label, bool keptStatement);
 
 private:
     std::map<std::string, std::unique_ptr<huxtest::SqlConnection>> m_connections;

@@ -39,7 +39,7 @@ struct BaselineKind {
     bool keptStatement = false;
 };
 
-BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Engine engine,
-                              const Recording& recording, BaselineKind kind, const std::string& name);
+BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Engine engine, const Recording& recording,
+                              BaselineKind kind, const std::string& name);
 
 }  // namespace rtbench

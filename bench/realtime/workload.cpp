@@ -4,9 +4,9 @@
 #include <set>
 #include <tuple>
 
+#include "core/sql_text.h"
 #include "huxhost/host_control.h"
 #include "realtime/dispatcher.h"
-#include "core/sql_text.h"
 #include "tests/support/samples.h"
 
 namespace rtbench {

@@ -40,11 +40,16 @@ bool CRTUType::Changed(const CDBObj& other) const
 std::string CRTUType::GetOPStr(int operation) const
 {
     switch (operation) {
-    case kOpDelete: return "DELETE FROM RTUTYPE WHERE ID=" + Id(m_id);
-    case kOpUpdate: return "UPDATE RTUTYPE SET NAME=" + SqlLiteral(m_name) + " WHERE ID=" + Id(m_id);
-    case kOpInsert: return "INSERT INTO RTUTYPE (ID,NAME) VALUES (" + Id(m_id) + "," + SqlLiteral(m_name) + ")";
-    case kOpSelect: return "SELECT ID,NAME FROM RTUTYPE";
-    default: return {};
+    case kOpDelete:
+        return "DELETE FROM RTUTYPE WHERE ID=" + Id(m_id);
+    case kOpUpdate:
+        return "UPDATE RTUTYPE SET NAME=" + SqlLiteral(m_name) + " WHERE ID=" + Id(m_id);
+    case kOpInsert:
+        return "INSERT INTO RTUTYPE (ID,NAME) VALUES (" + Id(m_id) + "," + SqlLiteral(m_name) + ")";
+    case kOpSelect:
+        return "SELECT ID,NAME FROM RTUTYPE";
+    default:
+        return {};
     }
 }
 
@@ -71,15 +76,18 @@ bool CDataType::Changed(const CDBObj& other) const
 std::string CDataType::GetOPStr(int operation) const
 {
     switch (operation) {
-    case kOpDelete: return "DELETE FROM DATATYPE WHERE ID=" + Id(m_id);
+    case kOpDelete:
+        return "DELETE FROM DATATYPE WHERE ID=" + Id(m_id);
     case kOpUpdate:
         return "UPDATE DATATYPE SET NAME=" + SqlLiteral(m_name) + ",UNIT=" + SqlLiteral(m_unit) +
                ",ATTR=" + Id(m_attribute) + ",GRPNAME=" + SqlLiteral(m_groupName) + " WHERE ID=" + Id(m_id);
     case kOpInsert:
-        return "INSERT INTO DATATYPE (ID,NAME,UNIT,ATTR,GRPNAME) VALUES (" + Id(m_id) + "," + SqlLiteral(m_name) +
-               "," + SqlLiteral(m_unit) + "," + Id(m_attribute) + "," + SqlLiteral(m_groupName) + ")";
-    case kOpSelect: return "SELECT ID,NAME,UNIT,ATTR,GRPNAME FROM DATATYPE";
-    default: return {};
+        return "INSERT INTO DATATYPE (ID,NAME,UNIT,ATTR,GRPNAME) VALUES (" + Id(m_id) + "," + SqlLiteral(m_name) + "," +
+               SqlLiteral(m_unit) + "," + Id(m_attribute) + "," + SqlLiteral(m_groupName) + ")";
+    case kOpSelect:
+        return "SELECT ID,NAME,UNIT,ATTR,GRPNAME FROM DATATYPE";
+    default:
+        return {};
     }
 }
 
@@ -108,14 +116,17 @@ bool CRTUDef::Changed(const CDBObj& other) const
 std::string CRTUDef::GetOPStr(int operation) const
 {
     switch (operation) {
-    case kOpDelete: return "DELETE FROM RTUDEF WHERE ID=" + Id(m_id);
+    case kOpDelete:
+        return "DELETE FROM RTUDEF WHERE ID=" + Id(m_id);
     case kOpUpdate:
         return "UPDATE RTUDEF SET NAME=" + SqlLiteral(m_name) + ",TYPE=" + Id(m_type) + " WHERE ID=" + Id(m_id);
     case kOpInsert:
-        return "INSERT INTO RTUDEF (ID,NAME,TYPE) VALUES (" + Id(m_id) + "," + SqlLiteral(m_name) + "," +
-               Id(m_type) + ")";
-    case kOpSelect: return "SELECT ID,NAME,TYPE FROM RTUDEF";
-    default: return {};
+        return "INSERT INTO RTUDEF (ID,NAME,TYPE) VALUES (" + Id(m_id) + "," + SqlLiteral(m_name) + "," + Id(m_type) +
+               ")";
+    case kOpSelect:
+        return "SELECT ID,NAME,TYPE FROM RTUDEF";
+    default:
+        return {};
     }
 }
 

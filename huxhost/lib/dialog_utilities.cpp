@@ -2,7 +2,6 @@
 // a "name(id)" text.
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>

@@ -70,8 +70,7 @@ void WriteErrorInfo(const std::string& text)
             std::fwrite(line.data(), 1, line.size(), stderr);
             std::fflush(stderr);
         }
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::string HostReadLog()

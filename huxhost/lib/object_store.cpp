@@ -9,20 +9,28 @@ namespace {
 std::unique_ptr<CDBObj> NewObjectOfKind(int kind)
 {
     switch (kind) {
-    case kKindRTUDef: return std::make_unique<CRTUDef>();
-    case kKindRTUType: return std::make_unique<CRTUType>();
-    case kKindDataType: return std::make_unique<CDataType>();
-    default: return nullptr;
+    case kKindRTUDef:
+        return std::make_unique<CRTUDef>();
+    case kKindRTUType:
+        return std::make_unique<CRTUType>();
+    case kKindDataType:
+        return std::make_unique<CDataType>();
+    default:
+        return nullptr;
     }
 }
 
 bool IsOfKind(const CDBObj& object, int kind)
 {
     switch (kind) {
-    case kKindRTUDef: return dynamic_cast<const CRTUDef*>(&object) != nullptr;
-    case kKindRTUType: return dynamic_cast<const CRTUType*>(&object) != nullptr;
-    case kKindDataType: return dynamic_cast<const CDataType*>(&object) != nullptr;
-    default: return false;
+    case kKindRTUDef:
+        return dynamic_cast<const CRTUDef*>(&object) != nullptr;
+    case kKindRTUType:
+        return dynamic_cast<const CRTUType*>(&object) != nullptr;
+    case kKindDataType:
+        return dynamic_cast<const CDataType*>(&object) != nullptr;
+    default:
+        return false;
     }
 }
 

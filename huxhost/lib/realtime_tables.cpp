@@ -1,12 +1,12 @@
 // Real-time RTU and sensor definitions, held in memory for the getters and
 // mirrored into the object store, where the RTU list is read from.
-#include "host/mutex.h"
 #include "huxhost/lib/realtime_tables.h"
 
 #include <map>
 #include <string>
 
 #include "host/huxbase.h"
+#include "host/mutex.h"
 #include "huxhost/host_control.h"
 #include "odbc/literal.h"
 
@@ -37,8 +37,8 @@ void StoreSensor(const CSensorDef& sensor)
 {
     const std::string id = std::to_string(sensor.m_id);
     ExecSQLStr(kDeleteSensorDef + id);
-    ExecSQLStr(kInsertSensorDef + id + "," + std::to_string(sensor.m_rtuId) + "," +
-               std::to_string(sensor.m_dataType) + "," + odbc::SqlLiteral(sensor.m_name) + ")");
+    ExecSQLStr(kInsertSensorDef + id + "," + std::to_string(sensor.m_rtuId) + "," + std::to_string(sensor.m_dataType) +
+               "," + odbc::SqlLiteral(sensor.m_name) + ")");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Sensor history: the readings the host has stored, per sensor in time
 // order, from which the writers take a sample's previous reading.
-#include "host/mutex.h"
 #include "huxhost/lib/sensor_history.h"
 
 #include <map>
 #include <unordered_map>
 
 #include "host/huxbase.h"
+#include "host/mutex.h"
 #include "huxhost/host_control.h"
 
 namespace {

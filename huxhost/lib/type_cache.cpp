@@ -1,6 +1,5 @@
 // RTU types and data types as the object store holds them, kept host-side
 // so that the records given out stay valid.
-#include "host/mutex.h"
 #include "huxhost/lib/type_cache.h"
 
 #include <map>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "host/huxbase.h"
+#include "host/mutex.h"
 
 namespace {
 

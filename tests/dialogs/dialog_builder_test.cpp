@@ -1,6 +1,8 @@
 // The builder beyond geometry: what each control kind and style becomes,
 // template order as tab order, exclusive radio groups, group boxes under
 // the controls they frame, the brush, and templates that do not read.
+#include "dialogs/dialog_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
@@ -16,7 +18,6 @@
 #include <QTableWidget>
 
 #include "dialogs/dialog_brush.h"
-#include "dialogs/dialog_builder.h"
 #include "dialogs/template_dialog.h"
 #include "tests/support/modal_driver.h"
 
@@ -68,8 +69,9 @@ TEST_F(DialogBuilderTest, AMalformedTemplateDoesNotRead)
         "{\"id\": 5, \"font\": {\"face\": \"x\", \"points\": 0}, \"size\": [10, 10], \"controls\": []}",
     };
     for (const char* text : texts) EXPECT_FALSE(ParseDialogTemplate(text)) << text;
-    EXPECT_TRUE(ParseDialogTemplate("{\"id\": 5, \"font\": {\"face\": \"x\", \"points\": 9}, \"size\": [10, 10], "
-                                    "\"controls\": [{\"kind\": \"label\", \"rect\": [0, 0, 1, 1]}]}"));
+    EXPECT_TRUE(
+        ParseDialogTemplate("{\"id\": 5, \"font\": {\"face\": \"x\", \"points\": 9}, \"size\": [10, 10], "
+                            "\"controls\": [{\"kind\": \"label\", \"rect\": [0, 0, 1, 1]}]}"));
 }
 
 // Each id of the output point template as the widget of its kind.

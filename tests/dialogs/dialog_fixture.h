@@ -4,14 +4,13 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
-
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "tests/support/modal_driver.h"
 #include "tests/support/files.h"
+#include "tests/support/modal_driver.h"
 #include "tests/support/sl323_databases.h"
 #include "tests/support/sql_connection.h"
 #include "tests/support/waiting.h"
@@ -39,7 +38,8 @@ protected:
 template <class Dialog>
 int RunDialog(Dialog& dialog, const std::function<void()>& steps)
 {
-    return RunModal(dialog, [&dialog] { return dialog.DoModal(); }, steps);
+    return RunModal(
+        dialog, [&dialog] { return dialog.DoModal(); }, steps);
 }
 
 // A click of the left mouse button on the button.

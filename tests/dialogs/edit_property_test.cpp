@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-
 #include <thread>
 
 #include "core/plugin_state.h"
@@ -163,8 +162,10 @@ TEST_F(EditPropertyWithoutWidgetsTest, NoDialogAndNoAbort)
 
 TEST_F(EditPropertyTest, TheDialogIsOwnedByTheMainWindowAndFilledFromTheSettings)
 {
-    huxtest::WriteFile("SL323.ini", "[TESTDATA]\nSAVEDATA=0\n[DATABASE]\nSOURCENAME=Src\nPRENAME=\nUSER=u\n"
-                                    "PASSWORD=" + std::string(kSecret) + "\nTYPE=2\n");
+    huxtest::WriteFile("SL323.ini",
+                       "[TESTDATA]\nSAVEDATA=0\n[DATABASE]\nSOURCENAME=Src\nPRENAME=\nUSER=u\n"
+                       "PASSWORD=" +
+                           std::string(kSecret) + "\nTYPE=2\n");
     StartPlugin();
     QWidget* owner = nullptr;
     std::vector<std::string> texts;
@@ -253,7 +254,8 @@ TEST_F(EditPropertyTest, ConfirmedSourceAndPrefixTakeTheNextBatchToPostgres)
         Click(dialog.Control<QPushButton>(kIdOk));
     });
     QueueLevel(5, 2.5f);
-    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return postgres.Query("SELECT Z FROM " + postgres.Table("ST_RIVER_R")).empty(); }, false))
+    ASSERT_TRUE(huxtest::WaitUntilEqual(
+        [&] { return postgres.Query("SELECT Z FROM " + postgres.Table("ST_RIVER_R")).empty(); }, false))
         << HostReadLog();
     EXPECT_EQ(postgres.Query("SELECT STCD, Z FROM " + postgres.Table("ST_RIVER_R")),
               std::vector<huxtest::Row>({{"1204", "2.500"}}));
@@ -280,14 +282,16 @@ TEST_F(EditPropertyTest, AConfirmedMappingWritesUnderItsCodeFromTheNextStart)
     EXPECT_EQ(TableMappings(), std::vector<Mapping>({{1204, "60101500"}}));
 
     QueueLevel(0, 1.0f);
-    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return external.Query("SELECT STCD FROM ST_RIVER_R").size(); }, size_t{1}));
+    ASSERT_TRUE(
+        huxtest::WaitUntilEqual([&] { return external.Query("SELECT STCD FROM ST_RIVER_R").size(); }, size_t{1}));
     EXPECT_EQ(external.Query("SELECT STCD FROM ST_RIVER_R"), std::vector<huxtest::Row>({{"1204"}}))
         << "the maps are not rebuilt by the dialog";
 
     StopPlugin();
     StartPlugin();
     QueueLevel(5, 2.0f);
-    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return external.Query("SELECT STCD FROM ST_RIVER_R").size(); }, size_t{2}));
+    ASSERT_TRUE(
+        huxtest::WaitUntilEqual([&] { return external.Query("SELECT STCD FROM ST_RIVER_R").size(); }, size_t{2}));
     EXPECT_EQ(external.Query("SELECT STCD FROM ST_RIVER_R ORDER BY TM"),
               std::vector<huxtest::Row>({{"1204"}, {"60101500"}}));
 }

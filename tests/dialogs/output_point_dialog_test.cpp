@@ -74,7 +74,7 @@ protected:
         List()->clearSelection();
         for (const int row : rows)
             List()->selectionModel()->select(List()->model()->index(row, 0),
-                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     // The station dialog that add or properties opens: `choose` acts on it.
@@ -422,8 +422,9 @@ TEST_F(OutputPointDialogTest, ARewriteThatFailsHalfWayLeavesTheTableAndTheDialog
 {
     InsertMapping(1204, "R1");
     InsertMapping(1501, "V1");
-    HostDatabaseExec("CREATE TRIGGER refuse_1601 BEFORE INSERT ON HUXTOSLID WHEN NEW.RTUID = 1601 "
-                     "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    HostDatabaseExec(
+        "CREATE TRIGGER refuse_1601 BEFORE INSERT ON HUXTOSLID WHEN NEW.RTUID = 1601 "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     std::string message;
     bool openAfterFailure = false;
     const int result = Run([&] {
@@ -441,7 +442,8 @@ TEST_F(OutputPointDialogTest, ARewriteThatFailsHalfWayLeavesTheTableAndTheDialog
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(TableMappings(), std::vector<Mapping>({{1204, "R1"}, {1501, "V1"}}));
     const std::string log = HostReadLog();
-    EXPECT_NE(log.find("SL323 HUXTOSLID Error SQL: INSERT INTO HUXTOSLID (RTUID,SLID) VALUES (1601,?)"), std::string::npos)
+    EXPECT_NE(log.find("SL323 HUXTOSLID Error SQL: INSERT INTO HUXTOSLID (RTUID,SLID) VALUES (1601,?)"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("refused by the test"), std::string::npos) << log;
     EXPECT_EQ(log.find("1701"), std::string::npos) << "the rewrite stops at the first failure: " << log;

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <set>
 
 #include "dialogs/output_station_dlg.h"

@@ -1,11 +1,12 @@
 // No exception leaves an export: the guard logs it and returns.
+#include "frame/export_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <new>
 #include <stdexcept>
 #include <string>
 
-#include "frame/export_guard.h"
 #include "huxhost/host_control.h"
 #include "tests/support/work_dir.h"
 

@@ -6,12 +6,12 @@
 #include "core/plugin_state.h"
 #include "core/station_keys.h"
 #include "core/type_registration.h"
-#include "localcache/station_databases.h"
-#include "mapping/station_code_map.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/save_his_data.h"
+#include "localcache/station_databases.h"
 #include "mapping/mapping_store.h"
+#include "mapping/station_code_map.h"
 #include "tests/support/plugin_work_dir.h"
 
 namespace {

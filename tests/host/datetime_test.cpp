@@ -1,9 +1,9 @@
+#include "host/datetime.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
-
-#include "host/datetime.h"
 
 namespace {
 
@@ -20,14 +20,11 @@ struct OleDateCase {
 TEST(DateTime, OleDatesCountDaysFromTheEpoch)
 {
     const OleDateCase cases[] = {
-        {At(1899, 12, 30), 0.0},
-        {At(1900, 1, 1), 2.0},
-        {At(2000, 1, 1), 36526.0},
-        {At(2000, 1, 1, 6), 36526.25},
-        {At(1899, 12, 29, 6), -1.25},
-        {At(1899, 12, 29, 18), -1.75},
+        {At(1899, 12, 30), 0.0},       {At(1900, 1, 1), 2.0},        {At(2000, 1, 1), 36526.0},
+        {At(2000, 1, 1, 6), 36526.25}, {At(1899, 12, 29, 6), -1.25}, {At(1899, 12, 29, 18), -1.75},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.value.GetOleDate(), c.oleDate) << c.value.Format("%Y-%m-%d %H:%M:%S");
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(c.value.GetOleDate(), c.oleDate) << c.value.Format("%Y-%m-%d %H:%M:%S");
 }
 
 TEST(DateTime, NegativeOleDatesKeepAPositiveTimeOfDay)

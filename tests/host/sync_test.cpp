@@ -1,14 +1,16 @@
+#include "host/sync.h"
+
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
-#include "host/sync.h"
 #include "host/worker_thread.h"
 #include "tests/support/thread_state.h"
 #include "tests/support/waiting.h"
@@ -63,9 +65,9 @@ TEST(WaitForAnyEvent, WakesWhenAnotherThreadSignals)
     CEvent b(CEvent::Reset::manual);
     const int waiter = huxtest::CurrentThreadId();
     std::thread setter([&] {
-        EXPECT_TRUE(huxtest::WaitUntil([&] { return huxtest::ThreadIsAsleep(waiter); }, huxtest::kWaitBound, [&] {
-            return std::string("the waiter is in state ") + huxtest::ThreadState(waiter);
-        }));
+        EXPECT_TRUE(
+            huxtest::WaitUntil([&] { return huxtest::ThreadIsAsleep(waiter); }, huxtest::kWaitBound,
+                               [&] { return std::string("the waiter is in state ") + huxtest::ThreadState(waiter); }));
         b.Set();
     });
     EXPECT_EQ(WaitForAnyEvent({&a, &b}, kInfinite), 1);
@@ -204,9 +206,9 @@ TEST(WorkerThread, DestroyingANeverResumedThreadDoesNotHang)
         thread.reset();
         traces->destroyed = true;
     });
-    const ::testing::AssertionResult returned = huxtest::WaitUntil(
-        [&] { return traces->destroyed.load(); }, huxtest::kWaitBound,
-        [] { return std::string("the destructor has not returned"); });
+    const ::testing::AssertionResult returned =
+        huxtest::WaitUntil([&] { return traces->destroyed.load(); }, huxtest::kWaitBound,
+                           [] { return std::string("the destructor has not returned"); });
     if (returned)
         destroyer.join();
     else

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +23,20 @@ TEST_F(HostLibraryNameIdTest, TakesTheNumberInTheLastParentheses)
         int id;
     };
     const std::vector<Case> cases = {
-        {"North(12)", 12},       {"水库站(1204)", 1204}, {"A(1)(2)", 2},     {"Lake (upper)(60101500)", 60101500},
-        {"Minus(-5)", -5},       {"Name", 0},            {"Name()", 0},      {"Name(abc)", 0},
-        {"Name(12", 12},         {"(7)", 7},             {"", 0},            {"Name(12) (x)", 0},
-        {"Big(99999999999)", 0}, {"Space( 42)", 42},
+        {"North(12)", 12},
+        {"水库站(1204)", 1204},
+        {"A(1)(2)", 2},
+        {"Lake (upper)(60101500)", 60101500},
+        {"Minus(-5)", -5},
+        {"Name", 0},
+        {"Name()", 0},
+        {"Name(abc)", 0},
+        {"Name(12", 12},
+        {"(7)", 7},
+        {"", 0},
+        {"Name(12) (x)", 0},
+        {"Big(99999999999)", 0},
+        {"Space( 42)", 42},
     };
     for (const Case& c : cases) EXPECT_EQ(GetIDFromNameID(c.text), c.id) << c.text;
 }

@@ -112,17 +112,14 @@ protected:
         HostLibraryLogTest::TearDown();
     }
 
-    void ExecuteFailing(const std::string& text)
-    {
-        ASSERT_FALSE(SQL_SUCCEEDED(huxtest::ExecOn(m_statement, text)));
-    }
+    void ExecuteFailing(const std::string& text) { ASSERT_FALSE(SQL_SUCCEEDED(huxtest::ExecOn(m_statement, text))); }
 
     std::vector<std::string> DriverRecords(SQLSMALLINT type, SQLHANDLE handle) const
     {
         std::vector<std::string> records;
         for (const huxtest::DiagnosticRecord& record : huxtest::DiagnosticRecords(type, handle))
-            records.push_back("2024-05-06 07:08:09 SQLSTATE=" + record.state + " NativeError=" +
-                              std::to_string(record.nativeError) + " Message=" + record.message);
+            records.push_back("2024-05-06 07:08:09 SQLSTATE=" + record.state +
+                              " NativeError=" + std::to_string(record.nativeError) + " Message=" + record.message);
         return records;
     }
 
@@ -147,7 +144,8 @@ TEST_F(HostLibrarySqlDiagnosticsTest, ALongMessageIsLoggedWhole)
     ASSERT_FALSE(expected.empty());
     // The SQLite driver cuts its messages at 512 characters, which is still
     // longer than a first small read.
-    ASSERT_GE(expected.front().size(), std::string("2024-05-06 07:08:09 SQLSTATE=HY000 NativeError=1 Message=").size() + 512);
+    ASSERT_GE(expected.front().size(),
+              std::string("2024-05-06 07:08:09 SQLSTATE=HY000 NativeError=1 Message=").size() + 512);
     WriteSQLErrorInfo(m_connection, m_statement);
     EXPECT_EQ(HostLogLines(), expected);
 }

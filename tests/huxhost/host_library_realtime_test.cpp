@@ -73,8 +73,7 @@ TEST_F(HostLibraryRealtimeTest, ReadersSeeAConsistentHistoryWhileTheHostFeeds)
     std::thread reader([&wrong] {
         for (int i = 0; i < 2000; ++i) {
             const auto previous = GetSensorDataByTime(11, At(23, 0), 0);
-            if (previous && previous->m_time != At(0, 0) + CDateTimeSpan(0, 0, 0, int(previous->m_value)))
-                wrong = true;
+            if (previous && previous->m_time != At(0, 0) + CDateTimeSpan(0, 0, 0, int(previous->m_value))) wrong = true;
         }
     });
     feeder.join();

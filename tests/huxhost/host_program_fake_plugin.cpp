@@ -101,7 +101,8 @@ void HUXLibExit()
 {
     Record("HUXLibExit");
     const CDateTime end(9999, 12, 31, 0, 0, 0);
-    for (const int sensorId : SensorsSeen()) Record("history " + std::to_string(sensorId) + " " + Reading(sensorId, end));
+    for (const int sensorId : SensorsSeen())
+        Record("history " + std::to_string(sensorId) + " " + Reading(sensorId, end));
 }
 
 void GetExtDBInfo(int& kind, std::string& name, std::string& description)

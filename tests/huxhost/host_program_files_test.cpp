@@ -59,10 +59,8 @@ TEST_F(HostProgramFiles, ConsecutiveLinesOfOneTimeRtuAndKindFormOneBatch)
         std::vector<int> lines;
     };
     const Expected expected[] = {
-        {1, 0, CDateTime(2024, 6, 1, 8, 0, 0), {1, 4}},
-        {1, 3, CDateTime(2024, 6, 1, 8, 0, 0), {5}},
-        {2, 3, CDateTime(2024, 6, 1, 8, 0, 0), {6}},
-        {2, 3, CDateTime(2024, 6, 1, 8, 5, 0), {7}},
+        {1, 0, CDateTime(2024, 6, 1, 8, 0, 0), {1, 4}}, {1, 3, CDateTime(2024, 6, 1, 8, 0, 0), {5}},
+        {2, 3, CDateTime(2024, 6, 1, 8, 0, 0), {6}},    {2, 3, CDateTime(2024, 6, 1, 8, 5, 0), {7}},
         {1, 0, CDateTime(2024, 6, 1, 8, 0, 0), {8}},
     };
     ASSERT_EQ(batches.size(), std::size(expected));
@@ -72,7 +70,8 @@ TEST_F(HostProgramFiles, ConsecutiveLinesOfOneTimeRtuAndKindFormOneBatch)
         EXPECT_EQ(batches[i].kind, expected[i].kind);
         EXPECT_EQ(batches[i].time.GetOleDate(), expected[i].time.GetOleDate());
         ASSERT_EQ(batches[i].samples.size(), expected[i].lines.size());
-        for (size_t k = 0; k < expected[i].lines.size(); ++k) EXPECT_EQ(batches[i].samples[k].line, expected[i].lines[k]);
+        for (size_t k = 0; k < expected[i].lines.size(); ++k)
+            EXPECT_EQ(batches[i].samples[k].line, expected[i].lines[k]);
     }
     const ReplaySample& second = batches[0].samples[1];
     EXPECT_EQ(second.sensorId, 12);

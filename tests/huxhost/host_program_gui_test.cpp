@@ -4,12 +4,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
 
 #include "tests/huxhost/host_program_process.h"
 #include "tests/support/files.h"
@@ -45,8 +45,8 @@ public:
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-dpi", "96",
-                              "-nolisten", "tcp", nullptr};
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(),  "-screen", "0",    "1280x1024x24",
+                              "-dpi", "96",         "-nolisten", "tcp",     nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -70,8 +70,7 @@ public:
         if (m_pid <= 0) return;
         kill(m_pid, SIGTERM);
         int status = 0;
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
     }
 
     XvfbServer(const XvfbServer&) = delete;
@@ -103,8 +102,8 @@ protected:
 
     static huxtest::ProgramResult RunGui(const std::vector<std::string>& options)
     {
-        std::vector<std::string> arguments = {"gui", REAL_PLUGIN_PATH, "--network", "network.txt", "--replay",
-                                              "replay.txt"};
+        std::vector<std::string> arguments = {"gui",         REAL_PLUGIN_PATH, "--network",
+                                              "network.txt", "--replay",       "replay.txt"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         return RunHuxhost(arguments);
     }
@@ -142,8 +141,7 @@ TEST_F(HostProgramGui, OnAnXServerItShowsTheWindowAndEndsByItself)
                                   << huxtest::ReadFile("xvfb.stderr");
     ::setenv("DISPLAY", server.Display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const huxtest::ProgramResult result =
-        RunGui({"--pause", "0", "--screenshots", "shots", "--quit-after", "60"});
+    const huxtest::ProgramResult result = RunGui({"--pause", "0", "--screenshots", "shots", "--quit-after", "60"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, kFedLine);
     EXPECT_TRUE(FileExists("shots/host_window.png")) << result.err;

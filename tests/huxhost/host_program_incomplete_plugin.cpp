@@ -16,8 +16,14 @@ void Record(const char* call)
 
 extern "C" {
 
-void HUXLibInit() { Record("HUXLibInit"); }
-void HUXLibExit() { Record("HUXLibExit"); }
+void HUXLibInit()
+{
+    Record("HUXLibInit");
+}
+void HUXLibExit()
+{
+    Record("HUXLibExit");
+}
 void GetExtDBInfo(int& kind, std::string& name, std::string& description)
 {
     Record("GetExtDBInfo");
@@ -25,7 +31,13 @@ void GetExtDBInfo(int& kind, std::string& name, std::string& description)
     name = "INCOMPLETE";
     description.clear();
 }
-void SaveRTDB(HuxSampleBatch*) { Record("SaveRTDB"); }
-void EditProperty() { Record("EditProperty"); }
+void SaveRTDB(HuxSampleBatch*)
+{
+    Record("SaveRTDB");
+}
+void EditProperty()
+{
+    Record("EditProperty");
+}
 
 }  // extern "C"

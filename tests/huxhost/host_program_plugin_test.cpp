@@ -79,12 +79,12 @@ TEST_F(HostProgramPlugin, InfoPrintsTheThreeValuesOfGetExtDBInfo)
 TEST_F(HostProgramPlugin, APluginWithoutAnExportIsRefusedByName)
 {
     WriteInput();
-    const std::string expected = std::string("huxhost: ") + INCOMPLETE_PLUGIN_PATH +
-                                 ": the plug-in lacks the export OutLocalData\n";
+    const std::string expected =
+        std::string("huxhost: ") + INCOMPLETE_PLUGIN_PATH + ": the plug-in lacks the export OutLocalData\n";
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"info", INCOMPLETE_PLUGIN_PATH},
-          std::vector<std::string>{"run", INCOMPLETE_PLUGIN_PATH, "--network", "network.txt", "--replay",
-                                   "replay.txt", "--linger", "0"}}) {
+          std::vector<std::string>{"run", INCOMPLETE_PLUGIN_PATH, "--network", "network.txt", "--replay", "replay.txt",
+                                   "--linger", "0"}}) {
         SCOPED_TRACE(arguments.front());
         const huxtest::ProgramResult result = RunHuxhost(arguments);
         EXPECT_EQ(result.exitCode, 2);

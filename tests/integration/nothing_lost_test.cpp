@@ -27,16 +27,30 @@ struct CachedColumn {
 bool CacheColumnOf(int dataType, int rtuType, CachedColumn& out)
 {
     switch (dataType) {
-    case 100: out = {"ST_PPTN_R", "DRP"}; return true;
-    case 201: out = rtuType == 2 ? CachedColumn{"ST_RSVR_R", "RZ"} : CachedColumn{"ST_RIVER_R", "Z"}; return true;
-    case 202: out = {"ST_PUMP_R", "PPUPZ"}; return true;
-    case 203: out = {"ST_PUMP_R", "PPDWZ"}; return true;
-    case 0: out = {"ST_V_R", "FACTV"}; return true;
-    default: return false;
+    case 100:
+        out = {"ST_PPTN_R", "DRP"};
+        return true;
+    case 201:
+        out = rtuType == 2 ? CachedColumn{"ST_RSVR_R", "RZ"} : CachedColumn{"ST_RIVER_R", "Z"};
+        return true;
+    case 202:
+        out = {"ST_PUMP_R", "PPUPZ"};
+        return true;
+    case 203:
+        out = {"ST_PUMP_R", "PPDWZ"};
+        return true;
+    case 0:
+        out = {"ST_V_R", "FACTV"};
+        return true;
+    default:
+        return false;
     }
 }
 
-bool IsExported(int rtuType) { return rtuType == 2 || rtuType == 5 || rtuType == 6 || rtuType == 7; }
+bool IsExported(int rtuType)
+{
+    return rtuType == 2 || rtuType == 5 || rtuType == 6 || rtuType == 7;
+}
 
 using TimeValues = std::map<std::string, double>;
 // Expected cache content: station -> "table.column" -> time text -> value.
@@ -84,8 +98,8 @@ TEST_F(NothingLost, EveryAcceptedReadingOfADayIsCachedWhileTheExternalDatabaseIs
             const std::string table = tableColumn.substr(0, tableColumn.find('.'));
             const std::string column = tableColumn.substr(tableColumn.find('.') + 1);
             TimeValues cached;
-            for (const auto& row : cache.Query("SELECT TM, " + column + " FROM " + table + " WHERE " + column +
-                                               " IS NOT NULL"))
+            for (const auto& row :
+                 cache.Query("SELECT TM, " + column + " FROM " + table + " WHERE " + column + " IS NOT NULL"))
                 cached[row[0]] = std::stod(row[1]);
             ASSERT_EQ(cached.size(), values.size()) << station << " " << tableColumn;
             for (const auto& [time, value] : values) {

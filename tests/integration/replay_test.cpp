@@ -24,7 +24,10 @@ struct ReplayCase {
     int type;
 };
 
-void PrintTo(const ReplayCase& c, std::ostream* out) { *out << huxtest::EngineName(c.engine) << " type " << c.type; }
+void PrintTo(const ReplayCase& c, std::ostream* out)
+{
+    *out << huxtest::EngineName(c.engine) << " type " << c.type;
+}
 
 // A row as text with its numbers normalised, so that SQLite's 12 and
 // PostgreSQL's 12.0 compare equal.
@@ -80,8 +83,7 @@ protected:
         return rows;
     }
 
-    std::vector<std::string> CacheRows(const std::string& station, const std::string& columns,
-                                       const std::string& table)
+    std::vector<std::string> CacheRows(const std::string& station, const std::string& columns, const std::string& table)
     {
         std::vector<std::string> rows;
         for (const auto& row : huxtest::QuerySqliteFile(PathIn("SLData/SL_" + station + ".MDB"),
@@ -115,22 +117,28 @@ TEST_P(ReplayThroughHost, EveryTableHoldsTheRowsOfItsWriter)
     const std::string flag = TypeOne() ? ", FLAG" : "";
     const std::string flagOne = TypeOne() ? " | 1" : "";
     const std::string flagZero = TypeOne() ? " | 0" : "";
-    EXPECT_EQ(Rows("STCD, TM, RZ, RWPTN" + flag, "ST_RSVR_R"),
-              (Texts{"1201 | 2010-06-01 08:00:00 | 95 | 6" + flagOne, "1201 | 2010-06-01 08:05:00 | 95.1 | 5" + flagZero}));
-    EXPECT_EQ(Rows("STCD, TM, Z, WPTN" + flag, "ST_RIVER_R"),
-              (Texts{"1501 | 2010-06-01 08:00:00 | 12.34 | 6" + flagZero, "1501 | 2010-06-01 09:30:00 | 12.33 | 4" + flagOne,
-                    "1701 | 2010-06-01 08:00:00 | 8.5 | 6" + flagZero}));
+    EXPECT_EQ(
+        Rows("STCD, TM, RZ, RWPTN" + flag, "ST_RSVR_R"),
+        (Texts{"1201 | 2010-06-01 08:00:00 | 95 | 6" + flagOne, "1201 | 2010-06-01 08:05:00 | 95.1 | 5" + flagZero}));
+    EXPECT_EQ(
+        Rows("STCD, TM, Z, WPTN" + flag, "ST_RIVER_R"),
+        (Texts{"1501 | 2010-06-01 08:00:00 | 12.34 | 6" + flagZero, "1501 | 2010-06-01 09:30:00 | 12.33 | 4" + flagOne,
+               "1701 | 2010-06-01 08:00:00 | 8.5 | 6" + flagZero}));
     EXPECT_EQ(Rows("STCD, TM, PPUPZ, PPDWZ" + flag, "ST_PUMP_R"),
               (Texts{"1601 | 2010-06-01 08:00:00 | 3.1 | 5.25" + flagZero}));
-    EXPECT_EQ(Rows("STCD, TM, UPZ, DWZ" + flag, "ST_WAS_R"), (Texts{"1701 | 2010-06-01 08:00:00 | 8.8 | 7.1" + flagZero}));
+    EXPECT_EQ(Rows("STCD, TM, UPZ, DWZ" + flag, "ST_WAS_R"),
+              (Texts{"1701 | 2010-06-01 08:00:00 | 8.8 | 7.1" + flagZero}));
     if (TypeOne()) {
         EXPECT_EQ(Rows("STCD, TM, FACTV", "ST_V_R"), (Texts{"1501 | 2010-06-01 08:00:00 | 0.25"}));
     }
 
     // The caches keep the readings as delivered, one file per station.
-    EXPECT_EQ(CacheRows("1201", "TM, DRP", "ST_PPTN_R"), (Texts{"2010-06-01 08:00:00 | 10", "2010-06-01 08:05:00 | 10.5"}));
-    EXPECT_EQ(CacheRows("1201", "TM, RZ", "ST_RSVR_R"), (Texts{"2010-06-01 08:00:00 | 95", "2010-06-01 08:05:00 | 95.1"}));
-    EXPECT_EQ(CacheRows("1501", "TM, Z", "ST_RIVER_R"), (Texts{"2010-06-01 08:00:00 | 12.34", "2010-06-01 09:30:00 | 12.33"}));
+    EXPECT_EQ(CacheRows("1201", "TM, DRP", "ST_PPTN_R"),
+              (Texts{"2010-06-01 08:00:00 | 10", "2010-06-01 08:05:00 | 10.5"}));
+    EXPECT_EQ(CacheRows("1201", "TM, RZ", "ST_RSVR_R"),
+              (Texts{"2010-06-01 08:00:00 | 95", "2010-06-01 08:05:00 | 95.1"}));
+    EXPECT_EQ(CacheRows("1501", "TM, Z", "ST_RIVER_R"),
+              (Texts{"2010-06-01 08:00:00 | 12.34", "2010-06-01 09:30:00 | 12.33"}));
     EXPECT_EQ(CacheRows("1501", "TM, FACTV", "ST_V_R").size(), TypeOne() ? 1u : 0u);
     EXPECT_EQ(CacheRows("1601", "TM, PPUPZ, PPDWZ", "ST_PUMP_R"), (Texts{"2010-06-01 08:00:00 | 3.1 | 5.25"}));
     EXPECT_EQ(CacheRows("1701", "TM, Z", "ST_RIVER_R"), (Texts{"2010-06-01 08:00:00 | 8.5"}));

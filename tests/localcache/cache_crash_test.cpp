@@ -2,13 +2,13 @@
 // stays a sound database and holds every sample whose write had returned.
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <sys/wait.h>
 
-#include "realtime/dispatcher.h"
 #include "core/sql_text.h"
+#include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
 
 namespace localcachetest {
@@ -31,7 +31,8 @@ CDateTime SampleTime(int32_t index)
     auto station = std::make_unique<CSaveHisData>();
     station->SetStationCode("1204");
     for (int32_t index = first;; ++index) {
-        station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, SampleTime(index), static_cast<float>(index))})->batch());
+        station->SaveSamples(
+            MakeBatch(1204, {MakeSample(sensor, SampleTime(index), static_cast<float>(index))})->batch());
         if (write(reportFd, &index, sizeof index) != sizeof index) _exit(1);
     }
 }
@@ -67,7 +68,8 @@ TEST_F(CacheCrashTest, KilledWriterLeavesASoundFileWithEveryReturnedSample)
 {
     const int sensor = DefineSensor(1204, kRtuRiver, kDataWaterLevel);
     int32_t acknowledged = 0;
-    for (int round = 0; round < kCrashes; ++round) acknowledged = KillAfter(sensor, acknowledged, kSamplesBetweenCrashes, round);
+    for (int round = 0; round < kCrashes; ++round)
+        acknowledged = KillAfter(sensor, acknowledged, kSamplesBetweenCrashes, round);
     ASSERT_GE(acknowledged, kCrashes * kSamplesBetweenCrashes);
 
     const std::string file = SlDataPath("SL_1204.MDB");

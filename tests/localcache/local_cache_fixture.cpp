@@ -58,8 +58,8 @@ std::vector<huxtest::Row> LocalCacheTest::StationRows(const CSaveHisData& statio
 std::vector<std::string> LocalCacheTest::SchemaNames(const std::string& file, const std::string& type)
 {
     std::vector<std::string> names;
-    for (const huxtest::Row& row :
-         FileRows(file, "SELECT name FROM sqlite_master WHERE type = '" + type + "' AND sql IS NOT NULL ORDER BY rowid"))
+    for (const huxtest::Row& row : FileRows(
+             file, "SELECT name FROM sqlite_master WHERE type = '" + type + "' AND sql IS NOT NULL ORDER BY rowid"))
         names.push_back(row.at(0));
     return names;
 }

@@ -41,8 +41,9 @@ protected:
 
     huxtest::SqlConnection& Host()
     {
-        if (!m_host) m_host = std::make_unique<huxtest::SqlConnection>("DRIVER={SQLite3};Database=" +
-                                                                      PathIn(kHostDatabaseFile) + ";");
+        if (!m_host)
+            m_host = std::make_unique<huxtest::SqlConnection>("DRIVER={SQLite3};Database=" + PathIn(kHostDatabaseFile) +
+                                                              ";");
         return *m_host;
     }
 
@@ -96,8 +97,7 @@ TEST_F(MappingRewriteTest, AFailureStopsTheRewriteAndLeavesTheTableAsItWas)
     EXPECT_EQ(RewriteMappingTable({{1, "A2"}, {3, "C"}, {4, "D"}}), RewriteOutcome::unchanged);
     EXPECT_EQ(Table(), std::vector<Mapping>({{1, "A"}, {2, "B"}}));
     const std::string log = HostReadLog();
-    EXPECT_NE(log.find("SL323 HUXTOSLID Error SQL: INSERT INTO HUXTOSLID (RTUID,SLID) VALUES (3,?)"),
-              std::string::npos)
+    EXPECT_NE(log.find("SL323 HUXTOSLID Error SQL: INSERT INTO HUXTOSLID (RTUID,SLID) VALUES (3,?)"), std::string::npos)
         << log;
     EXPECT_NE(log.find("refused by the test"), std::string::npos) << "with its diagnostics: " << log;
     EXPECT_EQ(log.find("VALUES (4"), std::string::npos) << log;
@@ -130,7 +130,8 @@ TEST_F(MappingRewriteTest, WithoutATransactionAFailureAfterTheDeleteIsAPartialWr
     RefuseInsertOf(3);
     SQLHSTMT statement = LockHSTMT();
     ASSERT_NE(statement, nullptr);
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>("BEGIN")), SQL_NTS)));
+    ASSERT_TRUE(
+        SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>("BEGIN")), SQL_NTS)));
     UnLockHSTMT(statement);
     EXPECT_EQ(RewriteMappingTable({{2, "B"}, {3, "C"}}), RewriteOutcome::partlyWritten);
 }

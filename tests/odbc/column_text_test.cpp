@@ -1,9 +1,10 @@
 // A column read as text: whole at any length, NULL told from an empty text.
+#include "odbc/column_text.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "odbc/column_text.h"
 #include "odbc/connection.h"
 #include "odbc/literal.h"
 #include "tests/odbc/odbc_fixture.h"
@@ -74,8 +75,7 @@ TEST_P(ColumnTextTest, CharactersSplitBetweenPiecesComeOutWhole)
 TEST_P(ColumnTextTest, AColumnAsANumberIsItsLeadingDecimalDigits)
 {
     const std::vector<Value> values = {"42", "-7", "  17x", "abc", std::nullopt, ""};
-    const std::vector<int> read =
-        RoundTrip(values, [](SQLHSTMT statement) { return odbc::ColumnInt(statement, 1); });
+    const std::vector<int> read = RoundTrip(values, [](SQLHSTMT statement) { return odbc::ColumnInt(statement, 1); });
     EXPECT_EQ(read, (std::vector<int>{42, -7, 17, 0, 0, 0}));
 }
 

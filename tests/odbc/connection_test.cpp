@@ -1,11 +1,12 @@
 // Connections of the toolkit: connect failures as values, the custody of
 // the handles, the generation that makes statements of an earlier
 // connection stale, and the options every statement is made with.
+#include "odbc/connection.h"
+
 #include <sqlext.h>
 
 #include <vector>
 
-#include "odbc/connection.h"
 #include "odbc/handles.h"
 #include "tests/odbc/odbc_fixture.h"
 
@@ -204,8 +205,7 @@ TEST_P(StatementOptionsTest, EveryStatementGetsTheConnectionsQueryTimeout)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, StatementOptionsTest, ::testing::Values(huxtest::Engine::postgresql),
-                         EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Server, StatementOptionsTest, ::testing::Values(huxtest::Engine::postgresql), EngineCaseName);
 
 }  // namespace
 }  // namespace odbctest

@@ -1,10 +1,11 @@
 // Text values spliced into statements: the literal keeps them whole and
 // keeps them values.
+#include "odbc/literal.h"
+
 #include <string>
 #include <vector>
 
 #include "odbc/connection.h"
-#include "odbc/literal.h"
 #include "tests/odbc/odbc_fixture.h"
 
 namespace odbctest {

@@ -31,9 +31,8 @@ private:
 
 std::string EngineCaseName(const ::testing::TestParamInfo<huxtest::Engine>& info);
 
-#define ODBC_ENGINES(suite)                                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                                     \
-                             ::testing::Values(huxtest::Engine::sqlite, huxtest::Engine::postgresql),            \
+#define ODBC_ENGINES(suite)                                                                                           \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::Values(huxtest::Engine::sqlite, huxtest::Engine::postgresql), \
                              ::odbctest::EngineCaseName)
 
 }  // namespace odbctest

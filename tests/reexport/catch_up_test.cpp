@@ -223,8 +223,8 @@ TEST_P(CatchUpTest, ADayWhoseCacheCannotBeReadStaysOwed)
         const std::vector<std::string> ends = HostLogLinesWith("catch-up ended");
         return ends.empty() ? std::string("no catch-up ended") : ends.back();
     };
-    ASSERT_TRUE(huxtest::WaitUntil(
-        [&] { return lastEnd().find("2 station-days done, 2 failed") != std::string::npos; }, 30s, lastEnd));
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return lastEnd().find("2 station-days done, 2 failed") != std::string::npos; },
+                                   30s, lastEnd));
     EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kOutageTo});
     const std::vector<OwedMark> left = OwedRecord()->Take();
     ASSERT_EQ(left.size(), 2u);

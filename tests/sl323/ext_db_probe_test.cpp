@@ -71,9 +71,9 @@ TEST_P(ExtDbProbeTest, FiveMinuteConditionOnlyForRainfallWithTypeTwo)
         EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, c.table));
         const std::vector<std::string> logged = HostLogLinesWith("SL323 Error SQL: ");
         ASSERT_FALSE(logged.empty());
-        const std::string expected = c.fiveMinute ? "SL323 Error SQL: SELECT STCD,TM,INTV FROM " + owner + c.table + where +
-                                                        " AND INTV=0.05"
-                                                  : "SL323 Error SQL: SELECT STCD,TM FROM " + owner + c.table + where;
+        const std::string expected =
+            c.fiveMinute ? "SL323 Error SQL: SELECT STCD,TM,INTV FROM " + owner + c.table + where + " AND INTV=0.05"
+                         : "SL323 Error SQL: SELECT STCD,TM FROM " + owner + c.table + where;
         EXPECT_EQ(logged.back(), expected);
     }
     EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: ").size(), 5u);

@@ -60,19 +60,19 @@ protected:
     void AddFiveMinuteRow(const std::string& code, const std::string& time, const std::string& drp)
     {
         Db().Sql().Exec("INSERT INTO " + Pptn() + " (STCD,TM,DRP,INTV) VALUES (" + SqlLiteral(code) + ",{ts '" + time +
-                         "'}," + drp + ",0.05)");
+                        "'}," + drp + ",0.05)");
     }
 
     void AddHourlyRow(const std::string& code, const std::string& time, const std::string& drp)
     {
         Db().Sql().Exec("INSERT INTO " + Pptn() + " (STCD,TM,DRP,INTV) VALUES (" + SqlLiteral(code) + ",{ts '" + time +
-                         "'}," + drp + ",1.00)");
+                        "'}," + drp + ",1.00)");
     }
 
     std::vector<huxtest::Row> RowsAt(const std::string& code, const std::string& time, const std::string& intv)
     {
         return Db().Query("SELECT DRP, WTH FROM " + Pptn() + " WHERE STCD=" + SqlLiteral(code) + " AND TM={ts '" +
-                           time + "'} AND INTV=" + intv);
+                          time + "'} AND INTV=" + intv);
     }
 
     // The hourly row of the station at the time; none when absent. A second
@@ -85,10 +85,7 @@ protected:
         return HourlyRow{huxtest::Number(rows[0][0]), rows[0][1]};
     }
 
-    size_t HourlyRowCount()
-    {
-        return Db().Query("SELECT STCD FROM " + Pptn() + " WHERE INTV=1.00").size();
-    }
+    size_t HourlyRowCount() { return Db().Query("SELECT STCD FROM " + Pptn() + " WHERE INTV=1.00").size(); }
 
     static bool Logged(const std::string& line) { return HostLogCount(line) > 0; }
     static std::string ErrorLine(const std::string& statement) { return " SL323 Error SQL: " + statement + "\n"; }

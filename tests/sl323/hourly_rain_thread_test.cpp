@@ -1,11 +1,12 @@
 // When the hourly rainfall thread computes: ten minutes after each hour not
 // yet processed, only with the host's flag 4, only for database type 2; and
 // the thread itself, started and stopped as the frame does.
+#include "realtime/hourly_rain_thread.h"
+
 #include <string>
 #include <vector>
 
 #include "host/huxbase.h"
-#include "realtime/hourly_rain_thread.h"
 #include "tests/sl323/hourly_rain_fixture.h"
 #include "tests/support/waiting.h"
 
@@ -45,8 +46,8 @@ struct Wake {
 TEST_P(HourlyRainThreadTest, TriggersAtTheFirstWakeUpFromMinuteTenOfEachNewHour)
 {
     const std::vector<Wake> wakes = {
-        {At(9, 5), -1, 0, false, false},     {At(9, 30), 9, 1, true, false},   {At(9, 59, 59), 9, 1, true, false},
-        {At(10, 5), 9, 1, true, false},      {At(10, 9, 59), 9, 1, true, false}, {At(10, 10), 10, 2, true, true},
+        {At(9, 5), -1, 0, false, false}, {At(9, 30), 9, 1, true, false},     {At(9, 59, 59), 9, 1, true, false},
+        {At(10, 5), 9, 1, true, false},  {At(10, 9, 59), 9, 1, true, false}, {At(10, 10), 10, 2, true, true},
         {At(10, 40), 10, 2, true, true},
     };
     TriggerProbe thread;
@@ -84,7 +85,7 @@ TEST_P(HourlyRainThreadTest, ComputesOnlyWhileTheHostFlagFourIsSet)
 {
     HostSetClock(At(9, 30));
     const std::vector<std::pair<int, bool>> flags = {{0, false}, {3, false}, {8, false},
-                                                      {4, true},  {5, true},  {12, true}};
+                                                     {4, true},  {5, true},  {12, true}};
     for (const auto& [flagWord, computes] : flags) {
         SCOPED_TRACE(flagWord);
         SetSysInfoFlags(flagWord);

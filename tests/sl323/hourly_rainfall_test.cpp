@@ -1,17 +1,18 @@
 // The hourly rows of database type 2: window sums of the five-minute rows,
 // the weather code, insert or update, the station loop and the failure paths,
 // against SQLite and PostgreSQL.
+#include "sl323/hourly_rainfall.h"
+
 #include <string>
 #include <vector>
 
-#include "host/huxbase.h"
-#include "mapping/mapping_store.h"
 #include "core/station_keys.h"
 #include "core/type_registration.h"
+#include "host/huxbase.h"
 #include "localcache/station_databases.h"
+#include "mapping/mapping_store.h"
 #include "mapping/station_code_map.h"
 #include "realtime/hourly_rain_thread.h"
-#include "sl323/hourly_rainfall.h"
 #include "sl323/writers.h"
 #include "tests/sl323/hourly_rain_fixture.h"
 #include "tests/support/host_log.h"
@@ -25,7 +26,7 @@ constexpr const char* kHourEnd = "2010-06-01 09:00:00";
 class HourlyRainfallTest : public HourlyRainTest {};
 
 struct SumCase {
-    const char* code;  // also the station code
+    const char* code;               // also the station code
     std::vector<const char*> drps;  // five-minute rows at 08:05, 08:10, ...
     double drp;                     // the hourly row's DRP
     const char* wth;
@@ -34,7 +35,8 @@ struct SumCase {
 TEST_P(HourlyRainfallTest, HourlyRowHoldsTheWindowSumAndTheWeatherCode)
 {
     // Hundredths, so that sums on both sides of 0.01 reach the computation.
-    if (GetParam() == Engine::postgresql) Db().Sql().Exec("ALTER TABLE " + Pptn() + " ALTER COLUMN DRP TYPE numeric(5,2)");
+    if (GetParam() == Engine::postgresql)
+        Db().Sql().Exec("ALTER TABLE " + Pptn() + " ALTER COLUMN DRP TYPE numeric(5,2)");
     const std::vector<SumCase> cases = {
         {"rain", {"0.5", "0.0", "1.5"}, 2.0, "7"},
         {"hundredth", {"0.01"}, 0.0, "8"},
@@ -217,7 +219,8 @@ TEST_P(HourlyRainfallTest, FailingProbeIsLoggedClosesTheConnectionAndWritesNothi
     // only the probe fails.
     SetExtDBStatementObserver([this](const std::string& text) {
         m_statements.push_back(text);
-        if (text.rfind("SELECT STCD,TM,INTV ", 0) == 0) Db().Sql().Exec("ALTER TABLE " + Pptn() + " RENAME TO ST_PPTN_X");
+        if (text.rfind("SELECT STCD,TM,INTV ", 0) == 0)
+            Db().Sql().Exec("ALTER TABLE " + Pptn() + " RENAME TO ST_PPTN_X");
     });
 
     ComputeStationHourlyRainfall("1204", At(9, 10));

@@ -44,8 +44,7 @@ void ExportTest::SetFlags(bool testData, bool errorData)
 std::vector<huxtest::Row> ExportTest::ExternalRows(const std::string& table, const std::string& columns,
                                                    const std::string& stcd)
 {
-    return Db().Query("SELECT " + columns + " FROM " + Db().Table(table) + " WHERE STCD='" + stcd +
-                       "' ORDER BY TM");
+    return Db().Query("SELECT " + columns + " FROM " + Db().Table(table) + " WHERE STCD='" + stcd + "' ORDER BY TM");
 }
 
 size_t ExportTest::ExternalRowCount(const std::string& table)
@@ -115,10 +114,11 @@ void ThreadExportTest::Queue(const std::unique_ptr<OwnedSampleBatch>& batch)
 void ThreadExportTest::WaitForQueueToPass()
 {
     const uint64_t target = m_thread->CompletedPasses() + 2;
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return m_thread->CompletedPasses() >= target; }, kPassesBound, [&] {
-        return std::to_string(m_thread->CompletedPasses()) + " passes completed, " + std::to_string(target) +
-               " awaited";
-    }));
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return m_thread->CompletedPasses() >= target; }, kPassesBound,
+                                   [&] {
+                                       return std::to_string(m_thread->CompletedPasses()) + " passes completed, " +
+                                              std::to_string(target) + " awaited";
+                                   }));
 }
 
 bool ThreadExportTest::Connected()

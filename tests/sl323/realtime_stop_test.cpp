@@ -5,12 +5,12 @@
 #include <atomic>
 #include <string>
 
-#include "core/stoppable_thread.h"
 #include "core/station_keys.h"
+#include "core/stoppable_thread.h"
 #include "core/type_registration.h"
+#include "huxhost/host_control.h"
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
-#include "huxhost/host_control.h"
 #include "realtime/dispatcher.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/realtime_fixture.h"

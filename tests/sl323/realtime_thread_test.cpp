@@ -5,9 +5,9 @@
 
 #include "core/station_keys.h"
 #include "core/type_registration.h"
+#include "huxhost/host_control.h"
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
-#include "huxhost/host_control.h"
 #include "realtime/dispatcher.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/realtime_fixture.h"
@@ -28,11 +28,8 @@ TEST_P(RealtimeThreadTest, TestBatchesFollowTheTestDataFlagOtherKindsAlwaysPass)
         bool written;
     };
     const Case cases[] = {
-        {2001, kTestDataBatchKind, false, false},
-        {2002, 0, false, true},
-        {2003, 5, false, true},
-        {2004, kTestDataBatchKind, true, true},
-        {2005, 1, true, true},
+        {2001, kTestDataBatchKind, false, false}, {2002, 0, false, true}, {2003, 5, false, true},
+        {2004, kTestDataBatchKind, true, true},   {2005, 1, true, true},
     };
     Start();
     for (bool testData : {false, true}) {
@@ -107,8 +104,8 @@ TEST_P(RealtimeThreadTest, HostReusingItsBatchAfterQueueBatchDoesNotChangeWhatIs
 
     m_thread->ResumeThread();
     WaitForQueueToPass();
-    const std::vector<huxtest::Row> rows = Db().Query("SELECT STCD, Z FROM " + Db().Table("ST_RIVER_R") +
-                                                      " WHERE TM={ts '2010-06-01 08:05:00'}");
+    const std::vector<huxtest::Row> rows =
+        Db().Query("SELECT STCD, Z FROM " + Db().Table("ST_RIVER_R") + " WHERE TM={ts '2010-06-01 08:05:00'}");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "1204");
     EXPECT_DOUBLE_EQ(Number(rows[0][1]), 2.5);

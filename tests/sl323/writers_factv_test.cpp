@@ -23,7 +23,8 @@ TEST_P(FactVWriterTest, InsertedWithThreeDecimalsUpdatedInShortForm)
     const std::vector<std::string> statements = TakeStatements();
     ASSERT_EQ(statements.size(), 4u);
     EXPECT_EQ(statements[0], "SELECT STCD,TM FROM " + table + " WHERE STCD='" + kStation + "' AND TM=" + time);
-    EXPECT_EQ(statements[1], "INSERT INTO " + table + " (STCD,TM,FACTV) VALUES ('" + kStation + "'," + time + ",0.250)");
+    EXPECT_EQ(statements[1],
+              "INSERT INTO " + table + " (STCD,TM,FACTV) VALUES ('" + kStation + "'," + time + ",0.250)");
     EXPECT_EQ(statements[3], "UPDATE " + table + " SET FACTV=0.5 WHERE STCD='" + kStation + "' AND TM=" + time);
 }
 
@@ -34,7 +35,8 @@ TEST_P(FactVWriterTest, QuotedStationCodeAndShortUpdate)
     WriteFactV(Reading(BaseTime(), 0.25f), "V'1");
     const std::vector<std::string> statements = TakeStatements();
     ASSERT_EQ(statements.size(), 4u);
-    EXPECT_EQ(statements[3], "UPDATE " + Table("ST_V_R") + " SET FACTV=0.25 WHERE STCD='V''1' AND TM={ts '2010-06-01 08:00:00'}");
+    EXPECT_EQ(statements[3],
+              "UPDATE " + Table("ST_V_R") + " SET FACTV=0.25 WHERE STCD='V''1' AND TM={ts '2010-06-01 08:00:00'}");
     const std::vector<huxtest::Row> rows = Db().Query("SELECT STCD,FACTV FROM " + Table("ST_V_R"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "V'1");

@@ -46,8 +46,7 @@ void ExtDbFixture::SetType(int type)
 std::vector<huxtest::Row> ExtDbFixture::Rows(const std::string& table, const std::string& columns,
                                              const std::string& stcd, const std::string& orderBy)
 {
-    return Db().Query("SELECT " + columns + " FROM " + Table(table) + " WHERE STCD='" + stcd + "' ORDER BY " +
-                       orderBy);
+    return Db().Query("SELECT " + columns + " FROM " + Table(table) + " WHERE STCD='" + stcd + "' ORDER BY " + orderBy);
 }
 
 std::vector<std::string> ExtDbFixture::TakeStatements()

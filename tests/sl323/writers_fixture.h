@@ -60,7 +60,7 @@ protected:
 
 }  // namespace writerstest
 
-#define WRITERS_INSTANTIATE(suite)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                            \
+#define WRITERS_INSTANTIATE(suite)                                                                        \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                              \
                              ::testing::Values(::huxtest::Engine::sqlite, ::huxtest::Engine::postgresql), \
                              ::huxtest::EngineCaseName)

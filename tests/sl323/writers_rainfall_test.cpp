@@ -76,8 +76,8 @@ TEST_P(RainfallWriterTest, SecondSampleOfTheSameTimeUpdatesTheRow)
         EXPECT_NEAR(Number(rows[0][1]), 0.05, 1e-6);
         const std::vector<std::string> statements = TakeStatements();
         ASSERT_EQ(statements.size(), 2u);
-        EXPECT_EQ(statements[1], "UPDATE " + Table("ST_PPTN_R") + " SET DRP=1.5, INTV='0.05' WHERE STCD='" +
-                                     kStation + "' AND TM=" + TimeEscape());
+        EXPECT_EQ(statements[1], "UPDATE " + Table("ST_PPTN_R") + " SET DRP=1.5, INTV='0.05' WHERE STCD='" + kStation +
+                                     "' AND TM=" + TimeEscape());
     }
 }
 
@@ -90,8 +90,8 @@ TEST_P(RainfallWriterTest, TypeTwoLooksAtTheFiveMinuteRowOnly)
     WriteRainfall(Reading(SampleTime(), 4.0f), kStation);
     HostStoreReading(kSensor, SampleTime() - CDateTimeSpan(0, 0, 5, 0), 3.5f);
     WriteRainfall(Reading(SampleTime(), 4.0f), kStation);
-    ASSERT_TRUE(Db().Sql().Exec("INSERT INTO " + Table("ST_PPTN_R") + " (STCD,TM,DRP,INTV,WTH) VALUES ('" +
-                                kStation + "',{ts '2010-06-02 10:00:00'},9.5,1.00,'7')"));
+    ASSERT_TRUE(Db().Sql().Exec("INSERT INTO " + Table("ST_PPTN_R") + " (STCD,TM,DRP,INTV,WTH) VALUES ('" + kStation +
+                                "',{ts '2010-06-02 10:00:00'},9.5,1.00,'7')"));
     TakeStatements();
 
     WriteRainfall(Reading(SampleTime(), 5.0f), kStation);

@@ -22,8 +22,8 @@ bool PrintsDecimalComma()
 
 DecimalCommaLocale::DecimalCommaLocale(const std::string& folder)
 {
-    const std::string command = std::string("localedef -i ") + kLocaleSource + " -f " + kCharmap + " '" + folder +
-                                "/" + kLocaleName + "' >/dev/null 2>&1";
+    const std::string command = std::string("localedef -i ") + kLocaleSource + " -f " + kCharmap + " '" + folder + "/" +
+                                kLocaleName + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         m_error = "localedef could not compile " + std::string(kLocaleName) + " (package locales)";
         return;

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -51,10 +50,8 @@ std::vector<QPointer<QTimer>>& PendingTimers()
 // objects at exit, after Qt's own have gone, it would crash the process.
 class ApplicationEnvironment : public ::testing::Environment {
 public:
-    explicit ApplicationEnvironment(std::unique_ptr<QApplication> application)
-        : m_application(std::move(application))
-    {
-    }
+    explicit ApplicationEnvironment(std::unique_ptr<QApplication> application) : m_application(std::move(application))
+    {}
     void TearDown() override { m_application.reset(); }
 
 private:

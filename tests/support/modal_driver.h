@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QWidget>
-
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -28,8 +27,8 @@ template <class Widget>
 void OnNextModal(const std::function<void(Widget&)>& action, double seconds = 10.0, bool required = true)
 {
     OnNextModalWidget([](QWidget& widget) { return dynamic_cast<Widget*>(&widget) != nullptr; },
-                      [action](QWidget& widget) { action(dynamic_cast<Widget&>(widget)); },
-                      typeid(Widget).name(), seconds, required);
+                      [action](QWidget& widget) { action(dynamic_cast<Widget&>(widget)); }, typeid(Widget).name(),
+                      seconds, required);
 }
 
 // Runs the steps on the dialog once its modal loop runs (`run` starts it and

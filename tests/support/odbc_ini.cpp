@@ -1,6 +1,7 @@
 #include "tests/support/odbc_ini.h"
 
 #include <gtest/gtest.h>
+
 #include <odbcinst.h>
 #include <unistd.h>
 
@@ -32,8 +33,8 @@ std::string FindDriverLibrary(const std::string& fileName)
         if (entry.path().filename().string().find("-linux-gnu") != std::string::npos)
             dirs.push_back(entry.path() / "odbc");
     }
-    for (const char* dir : {"/usr/lib/odbc", "/usr/lib64/odbc", "/usr/local/lib/odbc", "/usr/lib64", "/usr/lib",
-                            "/usr/local/lib"})
+    for (const char* dir :
+         {"/usr/lib/odbc", "/usr/lib64/odbc", "/usr/local/lib/odbc", "/usr/lib64", "/usr/lib", "/usr/local/lib"})
         dirs.emplace_back(dir);
     for (const auto& dir : dirs) {
         const fs::path candidate = dir / fileName;
@@ -90,8 +91,8 @@ std::string Trimmed(const std::string& text)
 
 std::string DriverListText(const Attributes& sqliteAttributes)
 {
-    std::string text = "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + FindDriverLibrary(kSqliteLibrary) +
-                       "\nUsageCount=1\n";
+    std::string text =
+        "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + FindDriverLibrary(kSqliteLibrary) + "\nUsageCount=1\n";
     for (const auto& [key, value] : sqliteAttributes) text += key + "=" + value + "\n";
     return text + "\n[PostgreSQL Unicode]\nDescription=PostgreSQL ODBC driver (Unicode)\nDriver=" +
            FindDriverLibrary(kPostgresLibrary) + "\nUsageCount=1\n";

@@ -1,14 +1,14 @@
 #include "tests/support/postgres_server.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include "tests/support/sql_connection.h"
@@ -85,8 +85,7 @@ public:
     void Set(int operation)
     {
         if (m_fd < 0) return;
-        while (flock(m_fd, operation) != 0 && errno == EINTR) {
-        }
+        while (flock(m_fd, operation) != 0 && errno == EINTR) {}
     }
 
 private:

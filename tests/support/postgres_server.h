@@ -36,11 +36,10 @@ bool PostgresStoppedByThisTest();
 }  // namespace huxtest
 
 // Skips the test when the server is missing, or fails it under CI=true.
-#define HUX_REQUIRE_POSTGRES()                                                                   \
-    do {                                                                                         \
-        if (!::huxtest::PostgresAvailable()) {                                                   \
-            if (::huxtest::RunningInCI()) FAIL() << "PostgreSQL test server is not running";     \
-            GTEST_SKIP() << "PostgreSQL test server is not running";                             \
-        }                                                                                        \
+#define HUX_REQUIRE_POSTGRES()                                                               \
+    do {                                                                                     \
+        if (!::huxtest::PostgresAvailable()) {                                               \
+            if (::huxtest::RunningInCI()) FAIL() << "PostgreSQL test server is not running"; \
+            GTEST_SKIP() << "PostgreSQL test server is not running";                         \
+        }                                                                                    \
     } while (0)
-

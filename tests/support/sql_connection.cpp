@@ -1,10 +1,10 @@
 #include "tests/support/sql_connection.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlext.h>
 
 #include <cstdlib>
-
 
 namespace huxtest {
 namespace {
@@ -14,8 +14,7 @@ constexpr int kLoginTimeoutSeconds = 10;
 std::string Diagnostics(const odbc::Status& status)
 {
     std::string text;
-    for (const DiagnosticRecord& record : status.records())
-        text += "[" + record.state + "] " + record.message + "\n";
+    for (const DiagnosticRecord& record : status.records()) text += "[" + record.state + "] " + record.message + "\n";
     return text.empty() ? "(no diagnostics)\n" : text;
 }
 

@@ -1,9 +1,9 @@
 #include "tests/support/thread_state.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <string>
+#include <sys/syscall.h>
 
 #include "tests/support/files.h"
 

@@ -17,12 +17,14 @@ using Sl323Case = std::tuple<Engine, int>;
 
 class Sl323DatabaseTest : public WorkDirTest, public ::testing::WithParamInterface<Sl323Case> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WorkDirTest::SetUp();
         HUX_REQUIRE_ENGINE(engine());
         m_db = std::make_unique<Sl323Database>(engine(), type(), DataSource());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_db.reset();
         WorkDirTest::TearDown();
     }
@@ -37,7 +39,8 @@ private:
     std::unique_ptr<Sl323Database> m_db;
 };
 
-TEST_P(Sl323DatabaseTest, HasTheTablesOfItsType) {
+TEST_P(Sl323DatabaseTest, HasTheTablesOfItsType)
+{
     for (const char* table : {"ST_STBPRP_B", "ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_WAS_R"})
         EXPECT_EQ(db().Query("SELECT COUNT(*) FROM " + db().Table(table)), (std::vector<Row>{{"0"}})) << table;
     bool typeOne = type() == 1;
@@ -47,18 +50,19 @@ TEST_P(Sl323DatabaseTest, HasTheTablesOfItsType) {
     EXPECT_EQ(db().Sql().Exec("SELECT FLAG FROM " + db().Table("ST_PPTN_R"), true), false);
 }
 
-TEST_P(Sl323DatabaseTest, DataSourceReachesTheTablesWithAndWithoutOwner) {
+TEST_P(Sl323DatabaseTest, DataSourceReachesTheTablesWithAndWithoutOwner)
+{
     db().AddStation("6010150012", "O'Brien 水文站");
     SqlConnection viaDsn("DSN=" + DataSource() + ";");
     ASSERT_TRUE(viaDsn.ok());
     EXPECT_EQ(viaDsn.Query("SELECT STCD, STNM FROM " + db().Table("ST_STBPRP_B")),
               (std::vector<Row>{{"6010150012", "O'Brien 水文站"}}));
-    EXPECT_EQ(viaDsn.Query("SELECT STCD FROM ST_STBPRP_B WHERE STCD='6010150012'"),
-              (std::vector<Row>{{"6010150012"}}));
+    EXPECT_EQ(viaDsn.Query("SELECT STCD FROM ST_STBPRP_B WHERE STCD='6010150012'"), (std::vector<Row>{{"6010150012"}}));
     EXPECT_EQ(db().OwnerPrefix(), engine() == Engine::postgresql ? "WDS" : "");
 }
 
-TEST_P(Sl323DatabaseTest, PluginLiteralFormsRoundTrip) {
+TEST_P(Sl323DatabaseTest, PluginLiteralFormsRoundTrip)
+{
     SqlConnection sql("DSN=" + DataSource() + ";");
     const std::string rain = db().Table("ST_PPTN_R");
     sql.Exec("INSERT INTO " + rain +
@@ -67,7 +71,8 @@ TEST_P(Sl323DatabaseTest, PluginLiteralFormsRoundTrip) {
                         " WHERE STCD='60101500' AND TM={ts '2010-06-01 08:05:00'} AND INTV=0.05"),
               (std::vector<Row>{{"60101500", "2010-06-01 08:05:00", "0.05"}}));
     sql.Exec("UPDATE " + rain + " SET DRP=1.5, INTV='0.05' WHERE STCD='60101500' AND TM={ts '2010-06-01 08:05:00'}");
-    EXPECT_EQ(sql.Query("SELECT DRP FROM " + rain + " WHERE STCD='60101500' AND INTV=0.05 AND "
+    EXPECT_EQ(sql.Query("SELECT DRP FROM " + rain +
+                        " WHERE STCD='60101500' AND INTV=0.05 AND "
                         "TM>{ts '2010-06-01 08:00:00'} AND TM<={ts '2010-06-01 09:00:00'} ORDER BY TM ASC"),
               (std::vector<Row>{{"1.5"}}));
 
@@ -77,12 +82,13 @@ TEST_P(Sl323DatabaseTest, PluginLiteralFormsRoundTrip) {
               (std::vector<Row>{{"1204", "2010-06-01 23:59:59", "12.345", "5"}}));
 }
 
-TEST_P(Sl323DatabaseTest, RainfallKeyHoldsIntervalOnlyInTypeTwo) {
+TEST_P(Sl323DatabaseTest, RainfallKeyHoldsIntervalOnlyInTypeTwo)
+{
     const std::string rain = db().Table("ST_PPTN_R");
-    db().Sql().Exec("INSERT INTO " + rain + " (STCD,TM,DRP,INTV) VALUES ('1204',{ts '2010-06-01 09:00:00'}, 0.5,'0.05')");
-    bool second = db().Sql().Exec("INSERT INTO " + rain +
-                                      " (STCD,TM,DRP,INTV,WTH) VALUES ('1204',{ts '2010-06-01 09:00:00'}, 3.0,1.00,7)",
-                                  true);
+    db().Sql().Exec("INSERT INTO " + rain +
+                    " (STCD,TM,DRP,INTV) VALUES ('1204',{ts '2010-06-01 09:00:00'}, 0.5,'0.05')");
+    bool second = db().Sql().Exec(
+        "INSERT INTO " + rain + " (STCD,TM,DRP,INTV,WTH) VALUES ('1204',{ts '2010-06-01 09:00:00'}, 3.0,1.00,7)", true);
     EXPECT_EQ(second, type() == 2);
     if (type() == 2) {
         // Numbers come back as each engine keeps them: PostgreSQL with the
@@ -102,12 +108,14 @@ INSTANTIATE_TEST_SUITE_P(EveryEngineAndType, Sl323DatabaseTest,
 
 class PostgresDatabaseTest : public WorkDirTest {};
 
-std::vector<Row> DatabasesNamed(const std::string& name) {
+std::vector<Row> DatabasesNamed(const std::string& name)
+{
     SqlConnection admin(PostgresAdminConnectionString());
     return admin.Query("SELECT datname FROM pg_database WHERE datname='" + name + "'");
 }
 
-TEST_F(PostgresDatabaseTest, EachDatabaseIsFreshAndDroppedAfterwards) {
+TEST_F(PostgresDatabaseTest, EachDatabaseIsFreshAndDroppedAfterwards)
+{
     HUX_REQUIRE_POSTGRES();
     std::string firstName;
     {
@@ -125,7 +133,8 @@ TEST_F(PostgresDatabaseTest, EachDatabaseIsFreshAndDroppedAfterwards) {
     EXPECT_TRUE(DatabasesNamed(firstName).empty());
 }
 
-TEST_F(PostgresDatabaseTest, ServerStopsAndStartsAgain) {
+TEST_F(PostgresDatabaseTest, ServerStopsAndStartsAgain)
+{
     HUX_REQUIRE_POSTGRES();
     Sl323Database db(Engine::postgresql, 0);
     ASSERT_TRUE(StopPostgres());

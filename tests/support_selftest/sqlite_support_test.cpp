@@ -1,5 +1,7 @@
 // The support code that every other test stands on, against SQLite: a fault
 // here would show up as confusing failures everywhere else.
+#include <gtest/gtest-spi.h>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -8,10 +10,8 @@
 #include <future>
 #include <thread>
 
-#include <gtest/gtest-spi.h>
-
-#include "huxhost/host_control.h"
 #include "host/huxbase.h"
+#include "huxhost/host_control.h"
 #include "tests/support/files.h"
 #include "tests/support/host_log.h"
 #include "tests/support/odbc_ini.h"
@@ -27,7 +27,8 @@ namespace {
 
 class WorkDirSupportTest : public WorkDirTest {};
 
-TEST_F(WorkDirSupportTest, RunsInAFreshDirectoryWithItsOwnOdbcFiles) {
+TEST_F(WorkDirSupportTest, RunsInAFreshDirectoryWithItsOwnOdbcFiles)
+{
     std::vector<char> cwd(4096);
     ASSERT_NE(getcwd(cwd.data(), cwd.size()), nullptr);
     EXPECT_EQ(std::string(cwd.data()), WorkDir());
@@ -43,7 +44,8 @@ TEST_F(WorkDirSupportTest, RunsInAFreshDirectoryWithItsOwnOdbcFiles) {
     EXPECT_TRUE(FileExists(SourceDir() + "/tests/fixtures/sl323_sqlite_type0.sql"));
 }
 
-TEST_F(WorkDirSupportTest, RegisteringADataSourceReplacesOnlyItsSection) {
+TEST_F(WorkDirSupportTest, RegisteringADataSourceReplacesOnlyItsSection)
+{
     RegisterDataSource("A", "SQLite3", {{"Database", PathIn("a.db")}});
     RegisterDataSource("B", "SQLite3", {{"Database", PathIn("b.db")}});
     RegisterDataSource("a", "SQLite3", {{"Database", PathIn("c.db")}});
@@ -58,7 +60,8 @@ TEST_F(WorkDirSupportTest, RegisteringADataSourceReplacesOnlyItsSection) {
     EXPECT_TRUE(FileExists(PathIn("c.db")));
 }
 
-TEST_F(WorkDirSupportTest, ScriptsSplitOutsideQuotesAndSkipComments) {
+TEST_F(WorkDirSupportTest, ScriptsSplitOutsideQuotesAndSkipComments)
+{
     SqlConnection sql(huxtest::SqliteFileConnectionString(PathIn("script.db")));
     ASSERT_TRUE(sql.ok());
     sql.ExecScript(
@@ -71,7 +74,8 @@ TEST_F(WorkDirSupportTest, ScriptsSplitOutsideQuotesAndSkipComments) {
               (std::vector<Row>{{"a;b", "1"}, {"it's; -- not a comment", kNull}}));
 }
 
-TEST_F(WorkDirSupportTest, QueryReadsTextOfAnyLength) {
+TEST_F(WorkDirSupportTest, QueryReadsTextOfAnyLength)
+{
     SqlConnection sql(huxtest::SqliteFileConnectionString(PathIn("long.db")));
     std::string longText(5000, 'x');
     longText += "end";
@@ -83,7 +87,8 @@ TEST_F(WorkDirSupportTest, QueryReadsTextOfAnyLength) {
     EXPECT_EQ(rows[0][1], "5003");
 }
 
-TEST_F(WorkDirSupportTest, FailedStatementIsReportedWithDiagnostics) {
+TEST_F(WorkDirSupportTest, FailedStatementIsReportedWithDiagnostics)
+{
     SqlConnection sql(huxtest::SqliteFileConnectionString(PathIn("fail.db")));
     EXPECT_FALSE(sql.Exec("INSERT INTO MISSING VALUES (1)", true));
     ::testing::TestPartResultArray failures;
@@ -96,7 +101,8 @@ TEST_F(WorkDirSupportTest, FailedStatementIsReportedWithDiagnostics) {
         << failures.GetTestPartResult(0).message();
 }
 
-TEST_F(WorkDirSupportTest, WaitUntilTellsWhatItSawWhenTheBoundPassed) {
+TEST_F(WorkDirSupportTest, WaitUntilTellsWhatItSawWhenTheBoundPassed)
+{
     int calls = 0;
     EXPECT_TRUE(WaitUntil([&] { return ++calls == 3; }, kWaitBound, [] { return std::string("unused"); }));
     const ::testing::AssertionResult failed = WaitUntil([] { return false; }, 50ms, [] { return std::string("no"); });
@@ -107,7 +113,8 @@ TEST_F(WorkDirSupportTest, WaitUntilTellsWhatItSawWhenTheBoundPassed) {
     EXPECT_EQ(std::string(unequal.message()), "not within 50 ms: saw 1, waited for 2");
 }
 
-TEST_F(WorkDirSupportTest, AThreadBlockedInAWaitIsSeenAsleep) {
+TEST_F(WorkDirSupportTest, AThreadBlockedInAWaitIsSeenAsleep)
+{
     std::promise<void> release;
     std::atomic<int> waiter{0};
     std::thread blocked([&] {
@@ -121,7 +128,8 @@ TEST_F(WorkDirSupportTest, AThreadBlockedInAWaitIsSeenAsleep) {
     blocked.join();
 }
 
-TEST_F(WorkDirSupportTest, LogLinesLeaveOutTheirTimeStamps) {
+TEST_F(WorkDirSupportTest, LogLinesLeaveOutTheirTimeStamps)
+{
     HostSetClock(CDateTime(2024, 5, 6, 7, 8, 9));
     WriteErrorInfo("first Error");
     WriteErrorInfo("second");
@@ -132,9 +140,11 @@ TEST_F(WorkDirSupportTest, LogLinesLeaveOutTheirTimeStamps) {
     EXPECT_EQ(HostLogCount("Error\n2024"), 1u) << "a text may span a line end";
 }
 
-TEST_F(WorkDirSupportTest, ABatchHoldsItsSamplesInOrder) {
-    const auto batch = MakeBatch(1204, {MakeSample(11, CDateTime(2010, 6, 1, 8, 5, 0), 1.5f, 3000, 1),
-                                        MakeSample(12, CDateTime(2010, 6, 1, 8, 10, 0), 2.5f)},
+TEST_F(WorkDirSupportTest, ABatchHoldsItsSamplesInOrder)
+{
+    const auto batch = MakeBatch(1204,
+                                 {MakeSample(11, CDateTime(2010, 6, 1, 8, 5, 0), 1.5f, 3000, 1),
+                                  MakeSample(12, CDateTime(2010, 6, 1, 8, 10, 0), 2.5f)},
                                  kTestDataBatchKind);
     EXPECT_EQ(batch->batch().rtuId, 1204);
     EXPECT_EQ(batch->batch().kind, kTestDataBatchKind);
@@ -148,7 +158,8 @@ TEST_F(WorkDirSupportTest, ABatchHoldsItsSamplesInOrder) {
     EXPECT_EQ(SampleAt(batch->batch(), 1).sensorId, 12);
 }
 
-TEST_F(WorkDirSupportTest, SettingsFileLeavesOutWhatIsNotSet) {
+TEST_F(WorkDirSupportTest, SettingsFileLeavesOutWhatIsNotSet)
+{
     SettingsFile settings;
     EXPECT_EQ(SettingsFileText(settings), "[DATABASE]\nSOURCENAME=SL323\nPRENAME=\nTYPE=0\n");
     settings.testData = false;
@@ -156,8 +167,9 @@ TEST_F(WorkDirSupportTest, SettingsFileLeavesOutWhatIsNotSet) {
     settings.preName = "WDS";
     settings.user = "hux";
     settings.type = 2;
-    EXPECT_EQ(SettingsFileText(settings), "[TESTDATA]\nSAVEDATA=0\n[ERRORDATA]\nSAVEDATA=1\n[DATABASE]\n"
-                                          "SOURCENAME=SL323\nPRENAME=WDS\nUSER=hux\nPASSWORD=\nTYPE=2\n");
+    EXPECT_EQ(SettingsFileText(settings),
+              "[TESTDATA]\nSAVEDATA=0\n[ERRORDATA]\nSAVEDATA=1\n[DATABASE]\n"
+              "SOURCENAME=SL323\nPRENAME=WDS\nUSER=hux\nPASSWORD=\nTYPE=2\n");
 }
 
 }  // namespace
