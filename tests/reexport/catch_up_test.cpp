@@ -188,9 +188,14 @@ TEST_P(CatchUpTest, AnOutageInTheMiddleOfAReplayIsCaughtUpOnReconnect)
     // A file renamed away gives way to an empty one, so connects work and
     // catch-ups may fail before: the last one did it.
     EXPECT_FALSE(HostLogLinesWith("catch-up of 4 station-days of 2 stations (2010-06-01 to 2010-06-02)").empty());
+    // A catch-up under way as the file comes back does part of it, the
+    // next one the rest.
     const std::vector<std::string> ends = HostLogLinesWith("catch-up ended");
     ASSERT_FALSE(ends.empty());
-    EXPECT_NE(ends.back().find("4 station-days done, 0 failed"), std::string::npos) << ends.back();
+    EXPECT_NE(ends.back().find(", 0 failed"), std::string::npos) << ends.back();
+    unsigned long done = 0;
+    for (const std::string& end : ends) done += std::stoul(end.substr(end.find("ended: ") + 7));
+    EXPECT_GE(done, 4u);
     EXPECT_TRUE(ReadOwedRecordFile(OwedFile()).empty());
     ExpectAsAManualReexport();
 }
@@ -223,9 +228,14 @@ TEST_P(CatchUpTest, ADayWhoseCacheCannotBeReadStaysOwed)
         const std::vector<std::string> ends = HostLogLinesWith("catch-up ended");
         return ends.empty() ? std::string("no catch-up ended") : ends.back();
     };
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return lastEnd().find("2 station-days done, 2 failed") != std::string::npos; },
-                                   30s, lastEnd));
-    EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kOutageTo});
+    // A catch-up under way as the file comes back does part of it, the
+    // next one the rest: the last fails on the unreadable days alone.
+    ASSERT_TRUE(huxtest::WaitUntil(
+        [&] {
+            return Owed() == 2 && External("ST_RSVR_R", "TM", "1300").size() == size_t{kOutageTo} &&
+                   lastEnd().find(", 2 failed") != std::string::npos;
+        },
+        30s, [&] { return std::to_string(Owed()) + " owed; " + lastEnd(); }));
     const std::vector<OwedMark> left = OwedRecord()->Take();
     ASSERT_EQ(left.size(), 2u);
     for (const OwedMark& owed : left) EXPECT_EQ(owed.stationDay.stationKey, "1204");
