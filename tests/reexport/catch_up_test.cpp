@@ -181,10 +181,14 @@ TEST_P(CatchUpTest, AnOutageInTheMiddleOfAReplayIsCaughtUpOnReconnect)
     EXPECT_EQ(ReadOwedRecordFile(OwedFile()).size(), 4u);
     EndOutage();
     Feed(kOutageTo, kSteps);
+    // The reservoir's sample of a step comes after the river's.
+    const auto reservoirRows = [&] { return External("ST_RSVR_R", "TM", "1300").size(); };
     ASSERT_TRUE(huxtest::WaitUntil(
-        [&] { return Owed() == 0 && ExternalRiverRows() == size_t{kSteps}; }, 30s,
-        [&] { return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows"; }));
-    EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kSteps});
+        [&] { return Owed() == 0 && ExternalRiverRows() == size_t{kSteps} && reservoirRows() == size_t{kSteps}; }, 30s,
+        [&] {
+            return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows, " +
+                   std::to_string(reservoirRows()) + " reservoir rows";
+        }));
     // A file renamed away gives way to an empty one, so connects work and
     // catch-ups may fail before: the last one did it.
     EXPECT_FALSE(HostLogLinesWith("catch-up of 4 station-days of 2 stations (2010-06-01 to 2010-06-02)").empty());
