@@ -365,6 +365,8 @@ TEST_P(MistakeTest, CheckAndRunNameTheCauseAndTheFix)
     ProgramOptions options;
     mistake.make(*this, options);
     if (HasFatalFailure()) return;
+    if (options.unprivileged && !huxtest::UnprivilegedCanRun(SL323CHECK_PATH))
+        GTEST_SKIP() << "user " << huxtest::kUnprivilegedId << " cannot reach " << SL323CHECK_PATH;
 
     const ProgramResult check = Check(options);
     EXPECT_EQ(check.exitCode, 1) << check.out << check.err;

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "tests/support/files.h"
@@ -80,7 +82,25 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return pointers;
 }
 
+bool OthersMay(const std::filesystem::path& path, mode_t bits)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && (info.st_mode & bits) == bits;
+}
+
 }  // namespace
+
+bool UnprivilegedCanRun(const std::string& path)
+{
+    if (geteuid() != 0) return true;
+    const std::filesystem::path program = std::filesystem::absolute(path);
+    if (!OthersMay(program, S_IROTH | S_IXOTH)) return false;
+    for (std::filesystem::path folder = program.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (!OthersMay(folder, S_IXOTH)) return false;
+        if (folder == folder.root_path()) break;
+    }
+    return true;
+}
 
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& arguments,
                          const ProgramOptions& options)

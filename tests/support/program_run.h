@@ -33,4 +33,10 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
 // The user that RunProgram runs an unprivileged program as.
 inline constexpr int kUnprivilegedId = 65534;
 
+// Whether a program run unprivileged can be started at the path: always
+// when this process is not root; as root, when every folder above it lets
+// others in and the file lets them read and run it (a build inside a folder
+// of mode 0700 does not).
+bool UnprivilegedCanRun(const std::string& path);
+
 }  // namespace huxtest
