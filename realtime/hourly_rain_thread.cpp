@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "host/huxbase.h"
 #include "odbc/in_flight.h"
+#include "realtime/owed_station_days.h"
 #include "sl323/ext_db.h"
 #include "sl323/hourly_rainfall.h"
 
@@ -31,7 +32,14 @@ void CSLRainProcThread::CheckTrigger()
     if (!info || (info->m_flags & kSysInfoHourlyRainFlag) == 0) return;
     WriteErrorInfo(kHourlyRainStartLog);
     if (!HasHourlyRainfall(CurrentDatabaseType())) return;
-    ComputeHourlyRainfall(now, [this] { return m_stopEvent.Wait(0) == WaitResult::signalled; });
+    OwedStationDays* owed = OwedRecord();
+    HourlyRainfallDropped owe;
+    // An hourly row that did not go out is owed with the day of its hour,
+    // whose re-export rebuilds it.
+    if (owed) owe = [owed](const std::string& key, const CDateTime& hourStart) { owed->Owe(key, hourStart); };
+    ComputeHourlyRainfall(
+        now, [this] { return m_stopEvent.Wait(0) == WaitResult::signalled; }, owe);
+    if (owed) owed->Flush();
 }
 
 void CSLRainProcThread::AbortBlockingWork()

@@ -1,6 +1,7 @@
 #include "sl323/hourly_rainfall.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -116,14 +117,17 @@ std::optional<bool> HourlyRowExists(const std::string& key, const CDateTime& hou
 
 }  // namespace
 
-void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& stopRequested)
+void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& stopRequested,
+                           const HourlyRainfallDropped& dropped)
 {
     const HostRtuList rtus;
     for (const CRTUDef* rtu : rtus.Rtus()) {
         if (stopRequested && stopRequested()) return;
         // The key its five-minute rows were written under.
         const std::string key = WrittenStationKeyOfRtu(rtu->m_id);
+        const uint64_t droppedBefore = ExtDBStatementsDroppedOnThisThread();
         if (ExtDBStationExists(key)) ComputeStationHourlyRainfall(key, time);
+        if (dropped && ExtDBStatementsDroppedOnThisThread() != droppedBefore) dropped(key, HourWindowOf(time).start);
     }
 }
 

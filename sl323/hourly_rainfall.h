@@ -7,9 +7,15 @@
 
 #include "host/datetime.h"
 
+// Called with the station key and the start of the hour window for each
+// station whose statements did not all reach the database (unreachable, or
+// a statement failed), the probe of whether the database knows it included.
+using HourlyRainfallDropped = std::function<void(const std::string& stationKey, const CDateTime& hourStart)>;
+
 // Every station of the host that the external database knows, for the hour
 // window of the time. The station loop ends early once stopRequested() holds.
-void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& stopRequested = {});
+void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& stopRequested = {},
+                           const HourlyRainfallDropped& dropped = {});
 void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime& time);
 void SaveHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum);
 void UpdateHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum);

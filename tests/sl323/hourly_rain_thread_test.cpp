@@ -3,10 +3,13 @@
 // the thread itself, started and stopped as the frame does.
 #include "realtime/hourly_rain_thread.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/huxbase.h"
+#include "host/owed_record_file.h"
+#include "realtime/owed_station_days.h"
 #include "tests/sl323/hourly_rain_fixture.h"
 #include "tests/support/waiting.h"
 
@@ -116,6 +119,28 @@ TEST_P(HourlyRainThreadTest, HourSkippedForAnUnsetFlagIsNotTriedAgain)
     EXPECT_EQ(StartLines(), 1u);
     EXPECT_FALSE(Hourly("1204", "2010-06-01 09:00:00"));
     EXPECT_TRUE(Hourly("1204", "2010-06-01 10:00:00"));
+}
+
+// With the catch-up's record open, an hourly row that does not go out is
+// owed with the day of its hour; with every row out nothing is.
+TEST_P(HourlyRainThreadTest, AnHourlyRowThatFailsIsOwedWithItsDay)
+{
+    std::filesystem::create_directories(PathIn("SLData"));
+    OpenOwedRecord();
+    TriggerProbe thread;
+    HostSetClock(At(9, 30));
+    thread.CheckTrigger();
+    EXPECT_EQ(OwedRecord()->Count(), 0u);
+
+    Db().Sql().Exec("ALTER TABLE " + Pptn() + " DROP COLUMN WTH");
+    HostSetClock(At(10, 10));
+    thread.CheckTrigger();
+    const std::vector<OwedMark> owed = OwedRecord()->Take();
+    CloseOwedRecord();
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_EQ(owed[0].stationDay.stationKey, "1204");
+    EXPECT_EQ(owed[0].stationDay.Start().Format("%Y-%m-%d %H:%M:%S"), "2010-06-01 00:00:00");
+    EXPECT_EQ(ReadOwedRecordFile(PathIn(kOwedRecordPath)).size(), 1u) << "written when owed";
 }
 
 TEST_P(HourlyRainThreadTest, RunningThreadComputesEachHourAndEndsOnStop)

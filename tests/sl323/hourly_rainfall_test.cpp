@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sql_text.h"
 #include "core/station_keys.h"
 #include "core/type_registration.h"
 #include "host/huxbase.h"
@@ -152,8 +153,11 @@ TEST_P(HourlyRainfallTest, EveryKnownStationOfTheHostGetsItsRowInRtuOrder)
     Db().AddStation("60101500");
     Db().AddStation("1207");
     for (const char* code : {"1204", "1205", "60101500", "1207"}) AddFiveMinuteRow(code, "2010-06-01 08:30:00", "1.0");
+    std::vector<std::string> dropped;
 
-    ComputeHourlyRainfall(At(9, 10));
+    ComputeHourlyRainfall(At(9, 10), {}, [&](const std::string& key, const CDateTime&) { dropped.push_back(key); });
+
+    EXPECT_TRUE(dropped.empty()) << "nothing failed, a station unknown to the database included";
 
     EXPECT_TRUE(Hourly("1204", kHourEnd));
     EXPECT_FALSE(Hourly("1205", kHourEnd));
@@ -243,8 +247,14 @@ TEST_P(HourlyRainfallTest, FailingWritesAreLoggedAndTheNextStationIsStillCompute
     Db().AddStation("1205");
     AddFiveMinuteRow("1204", "2010-06-01 08:30:00", "1.0");
     AddHourlyRow("1205", kHourEnd, "5.0");
+    std::vector<std::string> dropped;
+    const auto noteDropped = [&](const std::string& key, const CDateTime& hourStart) {
+        dropped.push_back(key + " " + TimeText(hourStart));
+    };
 
-    ComputeHourlyRainfall(At(9, 10));
+    ComputeHourlyRainfall(At(9, 10), {}, noteDropped);
+
+    EXPECT_EQ(dropped, (std::vector<std::string>{"1204 2010-06-01 08:00:00", "1205 2010-06-01 08:00:00"}));
 
     const std::string insert = "INSERT INTO " + Owner() +
                                "ST_PPTN_R (STCD,TM,DRP,INTV,WTH) \t\t\t\t  VALUES ('1204',{ts '2010-06-01 09:00:00'},"
