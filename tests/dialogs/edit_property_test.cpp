@@ -95,27 +95,12 @@ protected:
     QMainWindow window;
 };
 
-// A modal dialog that EditProperty opened, if any, is noted and closed.
-bool OpensADialog(const std::function<void()>& call)
-{
-    bool opened = false;
-    huxtest::OnNextModal<QDialog>(
-        [&opened](QDialog& dialog) {
-            opened = true;
-            dialog.reject();
-        },
-        1.0, false);
-    call();
-    huxtest::CancelPendingModalActions();
-    return opened;
-}
-
 TEST_F(EditPropertyTest, OutsideTheStartedStateNothingOpensAndNothingIsWritten)
 {
-    EXPECT_FALSE(OpensADialog(EditProperty)) << "before HUXLibInit";
+    EXPECT_FALSE(huxtest::OpensADialog(EditProperty)) << "before HUXLibInit";
     StartPlugin();
     StopPlugin();
-    EXPECT_FALSE(OpensADialog(EditProperty)) << "after HUXLibExit";
+    EXPECT_FALSE(huxtest::OpensADialog(EditProperty)) << "after HUXLibExit";
     EXPECT_FALSE(huxtest::FileExists("SL323.ini"));
 }
 

@@ -140,6 +140,19 @@ protected:
             huxtest::MakeBatch(rtuId, {huxtest::MakeSample(SensorOf(rtuId, dataType), time, value, 0, 1)})->batch());
     }
 
+    // The river's external rows go, and a record of the run before owes its
+    // first days; what the external tables held is given back.
+    std::map<std::string, Rows> OweTheRiverDays(int days)
+    {
+        const std::map<std::string, Rows> written = ExternalSnapshot({"1204"}, kType);
+        DeleteExternalFrom({"1204"}, StepTime(1), kType);
+        std::string record;
+        for (int day = 0; day < days; ++day) record += FormatOwedRecordLine({At(day, 0, 0), "1204"}) + "\n";
+        huxtest::WriteFile(OwedFile(), record);
+        ReleaseRegistry();
+        return written;
+    }
+
     size_t CachedRiverRows() { return CacheRows("1204", "ST_RIVER_R", "TM").size(); }
     size_t ExternalRiverRows() { return External("ST_RIVER_R", "TM", "1204").size(); }
     static size_t Owed() { return OwedRecord() ? OwedRecord()->Count() : 0; }
@@ -301,12 +314,7 @@ TEST_P(CatchUpTest, TheRealtimeThreadWritesOnWhileACatchUpRuns)
         Live(kRiver, kDataWaterLevel, StepTime(step), LevelOf(step));
         Live(kRiver, kDataRainfall, StepTime(step), 0.5f * static_cast<float>(step));
     }
-    const std::map<std::string, Rows> written = ExternalSnapshot({"1204"}, kType);
-    DeleteExternalFrom({"1204"}, StepTime(1), kType);
-    std::string record;
-    for (int day = 0; day < kOwedDays; ++day) record += FormatOwedRecordLine({At(day, 0, 0), "1204"}) + "\n";
-    huxtest::WriteFile(OwedFile(), record);
-    ReleaseRegistry();
+    const std::map<std::string, Rows> written = OweTheRiverDays(kOwedDays);
 
     Start(1);
     ASSERT_TRUE(huxtest::WaitUntil([] { return ExportBusy(); }, huxtest::kWaitBound, [] { return "no catch-up"; }));
@@ -328,12 +336,7 @@ TEST_P(CatchUpTest, AHostKilledDuringACatchUpForgetsNothingOwed)
     if (GetParam() != Engine::sqlite) GTEST_SKIP() << "one engine shows it";
     constexpr int kOwedDays = 40;
     for (int step = 0; step < kOutageTo; ++step) Live(kRiver, kDataWaterLevel, StepTime(step), LevelOf(step));
-    const std::map<std::string, Rows> written = ExternalSnapshot({"1204"}, kType);
-    DeleteExternalFrom({"1204"}, StepTime(1), kType);
-    std::string record;
-    for (int day = 0; day < kOwedDays; ++day) record += FormatOwedRecordLine({At(day, 0, 0), "1204"}) + "\n";
-    huxtest::WriteFile(OwedFile(), record);
-    ReleaseRegistry();
+    const std::map<std::string, Rows> written = OweTheRiverDays(kOwedDays);
 
     const pid_t host = fork();
     if (host == 0) {

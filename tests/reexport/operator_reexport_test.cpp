@@ -229,16 +229,7 @@ TEST_F(OperatorReexportTest, TheExitInTheMiddleOfARunEndsItCleanly)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->findChild<Progress*>(), nullptr);
 
-    bool opened = false;
-    huxtest::OnNextModal<QDialog>(
-        [&opened](QDialog& dialog) {
-            opened = true;
-            dialog.reject();
-        },
-        1.0, false);
-    OutLocalData();
-    huxtest::CancelPendingModalActions();
-    EXPECT_FALSE(opened) << "after HUXLibExit";
+    EXPECT_FALSE(huxtest::OpensADialog(OutLocalData)) << "after HUXLibExit";
 }
 
 }  // namespace

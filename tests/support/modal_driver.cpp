@@ -102,6 +102,20 @@ void CancelPendingModalActions()
     PendingTimers().clear();
 }
 
+bool OpensADialog(const std::function<void()>& call)
+{
+    bool opened = false;
+    OnNextModal<QDialog>(
+        [&opened](QDialog& dialog) {
+            opened = true;
+            dialog.reject();
+        },
+        1.0, false);
+    call();
+    CancelPendingModalActions();
+    return opened;
+}
+
 int RunModal(QDialog& dialog, const std::function<int()>& run, const std::function<void()>& steps)
 {
     OnNextModalWidget([&dialog](QWidget& widget) { return &widget == &dialog; },

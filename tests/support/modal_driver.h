@@ -39,6 +39,10 @@ int RunModal(QDialog& dialog, const std::function<int()>& run, const std::functi
 // Drops every action still waiting for its modal widget (a test's end).
 void CancelPendingModalActions();
 
+// Whether the call opened a modal dialog within a second; one that it
+// opened is rejected.
+bool OpensADialog(const std::function<void()>& call);
+
 // Processes events until the condition holds, for at most `seconds`.
 bool ProcessEventsUntil(const std::function<bool()>& condition, double seconds = 10.0);
 
