@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "bench/realtime/bench_folder.h"
 #include "bench/realtime/external_database.h"
 #include "core/domain_types.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
-#include "host/mutex.h"
 #include "host/owned_sample_batch.h"
 #include "huxhost/host_control.h"
 #include "localcache/station_databases.h"
@@ -93,7 +93,7 @@ void UseSettings(const ExternalDatabase& database, const std::string& source)
     SettingsValues values = huxtest::SettingsFor(database, rtbench::kBenchDatabaseType);
     values.sourceName = source;
     ReplaceSettings(values);
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     CloseExtDB();
     ForgetFailedExtDBConnect();
 }

@@ -59,7 +59,7 @@ void UseExternal(const ExternalDatabase& database)
 {
     SettingsValues values = huxtest::SettingsFor(database, kBenchDatabaseType);
     if (database.engine() == Engine::postgresql) values.user = huxtest::PostgresUser();
-    std::lock_guard lock(PluginLock());
+    std::lock_guard lock(ExtDBLock());
     CloseExtDB();
     ReplaceSettings(values);
 }
@@ -147,7 +147,7 @@ void BM_ExternalReconnect(benchmark::State& state)
         return;
     }
     UseExternal(*database);
-    std::lock_guard lock(PluginLock());
+    std::lock_guard lock(ExtDBLock());
     for (auto _ : state) {
         CloseExtDB();
         if (!GetExtDBStatement()) {
@@ -165,7 +165,7 @@ BENCHMARK(BM_ExternalReconnect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_ExternalStatementHandle(benchmark::State& state)
 {
     UseExternal(*TheSetup().sqlite);
-    std::lock_guard lock(PluginLock());
+    std::lock_guard lock(ExtDBLock());
     for (auto _ : state) GetExtDBStatement();
     CloseExtDB();
 }
@@ -215,7 +215,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     {
-        std::lock_guard lock(PluginLock());
+        std::lock_guard lock(ExtDBLock());
         CloseExtDB();
     }
     setup.postgres.reset();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/mutex.h"
 #include "check/database_checks.h"
 #include "check/file_checks.h"
 #include "check/odbc_checks.h"
@@ -9,7 +10,6 @@
 #include "check/station_codes.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
-#include "host/mutex.h"
 #include "huxhost/host_control.h"
 #include "sl323/ext_db.h"
 
@@ -22,7 +22,7 @@ constexpr const char* kNoLog = "/dev/null";
 
 bool Connected()
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     return ExtDBConnection() != nullptr;
 }
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/mutex.h"
 #include "core/host_connection.h"
 #include "core/plugin_state.h"
 #include "core/sql_text.h"
-#include "host/mutex.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_diagnosis.h"
 #include "sl323/ext_db_schema.h"
@@ -49,17 +49,17 @@ std::string Joined(const std::vector<std::string>& items, size_t shown = std::st
 
 bool Runs(const std::string& text)
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     odbc::Statement statement = GetExtDBStatement();
-    return statement && statement.Execute(text).ok();
+    return statement && statement.Execute(text).notError();
 }
 
 // The declared size of STCD in the table; none when it cannot be told.
 std::optional<SQLULEN> StationColumnSize(const std::string& table)
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     odbc::Statement statement = GetExtDBStatement();
-    if (!statement || !statement.Execute(FormatSql(kColumnProbe, kStationColumn, table.c_str())).ok())
+    if (!statement || !statement.Execute(FormatSql(kColumnProbe, kStationColumn, table.c_str())).notError())
         return std::nullopt;
     SQLULEN size = 0;
     SQLSMALLINT type = 0, digits = 0, nullable = 0;
@@ -71,11 +71,11 @@ std::optional<SQLULEN> StationColumnSize(const std::string& table)
 
 std::optional<std::vector<std::string>> StationTableCodes(const std::string& table)
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     odbc::Statement statement = GetExtDBStatement();
-    if (!statement || !statement.Execute(FormatSql(kStationCodes, table.c_str())).ok()) return std::nullopt;
+    if (!statement || !statement.Execute(FormatSql(kStationCodes, table.c_str())).notError()) return std::nullopt;
     std::vector<std::string> codes;
-    while (statement.Fetch().succeeded()) {
+    while (statement.Fetch().successOrInfo()) {
         std::string code = statement.ColumnText(1).value_or(std::string());
         // CHAR columns come padded with blanks.
         code.erase(code.find_last_not_of(' ') + 1);

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "host/mutex.h"
-#include "host/private_file.h"
+#include "base/mutex.h"
+#include "base/private_file.h"
 
 namespace {
 // Function-local state: the module's load handler runs before the static
@@ -55,8 +55,8 @@ void RecordWorkingDirectory()
     if (stat(folder.c_str(), &info) != 0) mkdir(folder.c_str(), kPrivateFolderMode);
 }
 
-CRecursiveLock& PluginLock()
+RecursiveMutex& ExtDBLock()
 {
-    static CRecursiveLock lock;
+    static RecursiveMutex lock;
     return lock;
 }

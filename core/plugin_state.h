@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/sync.h"
+#include "base/mutex.h"
 
 // The current directory when the library was loaded; SLData lives there.
 std::string WorkingDirectory();
@@ -13,8 +13,10 @@ void RecordWorkingDirectory();
 
 inline constexpr const char* kLocalDataFolder = "SLData";
 
-// The one re-entrant lock held around every use of the external connection.
-CRecursiveLock& PluginLock();
+// The one re-entrant lock held around every use of the external database
+// connection: its connect and close, and each statement from its execution
+// until its result is read and it is given back.
+RecursiveMutex& ExtDBLock();
 
 // Background colour of the plug-in's dialogs and their controls.
 inline constexpr int kDialogBrushRed = 239;

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "host/file_descriptor.h"
+#include "base/file_descriptor.h"
 
 namespace {
 

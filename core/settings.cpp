@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/mutex.h"
 #include "core/decimal_text.h"
 #include "core/profile_file.h"
-#include "host/mutex.h"
 
 namespace {
 

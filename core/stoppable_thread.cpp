@@ -6,7 +6,7 @@ namespace {
 constexpr uint32_t kAbortRepeatMs = 100;
 }  // namespace
 
-bool CStoppableThread::StopWorkerThread(uint32_t boundMs)
+bool StoppableThread::StopWorkerThread(uint32_t boundMs)
 {
     m_stopEvent.Set();
     if (WaitForEnd(boundMs)) return true;
@@ -16,7 +16,7 @@ bool CStoppableThread::StopWorkerThread(uint32_t boundMs)
     return false;
 }
 
-void StopBeforeDelete::operator()(CStoppableThread* thread) const
+void StopBeforeDelete::operator()(StoppableThread* thread) const
 {
     if (thread->IsRunning()) {
         ReportWorkerDestroyedWhileRunning(thread->ThreadId());

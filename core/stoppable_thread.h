@@ -11,7 +11,7 @@
 
 inline constexpr uint32_t kDefaultStopBoundMs = 5000;
 
-class CStoppableThread : public CWorkerThread {
+class StoppableThread : public CWorkerThread {
 public:
     CEvent& StopEvent() { return m_stopEvent; }
 
@@ -30,7 +30,7 @@ protected:
 // then stopped within the default bound before its object goes, so that no
 // thread is left running on a deleted object.
 struct StopBeforeDelete {
-    void operator()(CStoppableThread* thread) const;
+    void operator()(StoppableThread* thread) const;
 };
 
 template <class Thread>

@@ -43,7 +43,7 @@ CDateTime FromPickerValue(const QDateTime& value)
 
 }  // namespace
 
-COutLocalDataDlg::COutLocalDataDlg(QWidget* parent) : CTemplateDialog(kLocalExportTemplate, parent)
+COutLocalDataDlg::COutLocalDataDlg(QWidget* parent) : TemplateDialog(kLocalExportTemplate, parent)
 {
     m_btnSelectAll.Attach(Control<QPushButton>(kIdSelectAll));
     m_btnClear.Attach(Control<QPushButton>(kIdClear));

@@ -16,7 +16,7 @@
 class QDateTimeEdit;
 class QListWidget;
 
-class COutLocalDataDlg : public CTemplateDialog {
+class COutLocalDataDlg : public TemplateDialog {
     Q_OBJECT
 
 public:

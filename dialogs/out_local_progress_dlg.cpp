@@ -28,7 +28,7 @@ QWidget* MakeProgressControl(const ControlTemplate& control, QWidget* parent)
 }  // namespace
 
 COutLocalProgressDlg::COutLocalProgressDlg(QWidget* parent)
-    : CTemplateDialog(kProgressTemplate, parent, MakeProgressControl)
+    : TemplateDialog(kProgressTemplate, parent, MakeProgressControl)
 {
     m_btnStop.Attach(Control<QPushButton>(kStopButton));
     connect(m_btnStop.Button(), &QPushButton::clicked, this, &COutLocalProgressDlg::OnStop);
@@ -76,7 +76,7 @@ bool COutLocalProgressDlg::event(QEvent* event)
         OnDone();
         return true;
     }
-    return CTemplateDialog::event(event);
+    return TemplateDialog::event(event);
 }
 
 // The share of the range in floating point; an empty range has nothing done

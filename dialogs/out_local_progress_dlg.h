@@ -18,7 +18,7 @@
 
 class CCaptionProgressCtrl;
 
-class COutLocalProgressDlg : public CTemplateDialog {
+class COutLocalProgressDlg : public TemplateDialog {
     Q_OBJECT
 
 public:

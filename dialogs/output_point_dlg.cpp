@@ -51,7 +51,7 @@ void CheckType(QButtonGroup& group, int type)
 
 }  // namespace
 
-COutputPointDlg::COutputPointDlg(QWidget* parent) : CTemplateDialog(kOutputPointTemplate, parent)
+COutputPointDlg::COutputPointDlg(QWidget* parent) : TemplateDialog(kOutputPointTemplate, parent)
 {
     m_btnOK.Attach(Control<QPushButton>(kIdOk));
     m_btnExit.Attach(Control<QPushButton>(kIdCancel));

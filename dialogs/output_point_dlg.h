@@ -15,7 +15,7 @@
 
 class QTableWidget;
 
-class COutputPointDlg : public CTemplateDialog {
+class COutputPointDlg : public TemplateDialog {
     Q_OBJECT
 
 public:

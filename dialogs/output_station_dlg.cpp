@@ -15,7 +15,7 @@ QString EntryText(const CRTUDef& rtu)
 
 }  // namespace
 
-COutputStationDlg::COutputStationDlg(QWidget* parent) : CTemplateDialog(kOutputStationTemplate, parent)
+COutputStationDlg::COutputStationDlg(QWidget* parent) : TemplateDialog(kOutputStationTemplate, parent)
 {
     m_btnOK.Attach(Control<QPushButton>(kIdOk));
     m_btnCancel.Attach(Control<QPushButton>(kIdCancel));

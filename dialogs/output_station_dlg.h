@@ -13,7 +13,7 @@
 class QComboBox;
 class QLineEdit;
 
-class COutputStationDlg : public CTemplateDialog {
+class COutputStationDlg : public TemplateDialog {
     Q_OBJECT
 
 public:

@@ -20,7 +20,7 @@ DialogTemplate TemplateOrThrow(int templateId)
 
 }  // namespace
 
-CTemplateDialog::CTemplateDialog(int templateId, QWidget* parent, const ControlFactory& custom)
+TemplateDialog::TemplateDialog(int templateId, QWidget* parent, const ControlFactory& custom)
     : QDialog(parent), m_template(TemplateOrThrow(templateId))
 {
     const std::vector<QWidget*> controls = BuildDialog(*this, m_template, custom);
@@ -32,13 +32,13 @@ CTemplateDialog::CTemplateDialog(int templateId, QWidget* parent, const ControlF
     if (auto* cancel = Control<QPushButton>(kIdCancel)) connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int CTemplateDialog::DoModal()
+int TemplateDialog::DoModal()
 {
     OnInitDialog();
     return exec();
 }
 
-void CTemplateDialog::ShowMessage(const QString& text)
+void TemplateDialog::ShowMessage(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::NoButton, this);
     box.addButton(QString::fromUtf8(kOkButtonText), QMessageBox::AcceptRole);

@@ -15,12 +15,12 @@
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 
-class CTemplateDialog : public QDialog {
+class TemplateDialog : public QDialog {
     Q_OBJECT
 
 public:
     // Raises std::runtime_error when the plug-in has no such template.
-    CTemplateDialog(int templateId, QWidget* parent, const ControlFactory& custom = {});
+    TemplateDialog(int templateId, QWidget* parent, const ControlFactory& custom = {});
 
     // Initialises the dialog (OnInitDialog), then runs it modally; gives
     // QDialog::Accepted or QDialog::Rejected.

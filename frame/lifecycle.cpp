@@ -3,13 +3,13 @@
 #include <atomic>
 #include <memory>
 
+#include "base/mutex.h"
 #include "core/catch_up_setting.h"
 #include "core/plugin_state.h"
 #include "core/settings_review.h"
 #include "core/type_registration.h"
 #include "dialogs/out_local_progress_dlg.h"
 #include "host/huxbase.h"
-#include "host/mutex.h"
 #include "localcache/purge_thread.h"
 #include "localcache/station_databases.h"
 #include "mapping/mapping_store.h"
@@ -103,7 +103,7 @@ void StartPlugin()
         return;
     }
     RegisterTypes();
-    PluginLock();
+    ExtDBLock();
     ReadSettings();
     LogSettingsFileNotices();
     EnsureMappingTable();
@@ -170,7 +170,7 @@ void ApplyConfirmedSettings(const SettingsValues& values)
 {
     ReplaceSettings(values);
     WriteSettings();
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     CloseExtDB();
     ForgetFailedExtDBConnect();
 }

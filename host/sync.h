@@ -1,4 +1,4 @@
-// Events, waits and the recursive lock of the host's class library.
+// Events and waits of the host's class library.
 #pragma once
 
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "host/mutex.h"
-#include "host/thread_annotations.h"
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 
 enum class WaitResult { signalled, timeout, failed };
 
@@ -49,16 +49,3 @@ private:
 // one when several are signalled at once), -1 on time-out and -2 when the
 // list is empty.
 int WaitForAnyEvent(const std::vector<CEvent*>& events, uint32_t milliseconds);
-
-// The re-entrant lock of the class library.
-class CAPABILITY("mutex") CRecursiveLock {
-public:
-    void Lock() ACQUIRE() { m_mutex.lock(); }
-    void Unlock() RELEASE() { m_mutex.unlock(); }
-    void lock() ACQUIRE() { m_mutex.lock(); }
-    void unlock() RELEASE() { m_mutex.unlock(); }
-    bool try_lock() TRY_ACQUIRE(true) { return m_mutex.try_lock(); }
-
-private:
-    std::recursive_mutex m_mutex;
-};

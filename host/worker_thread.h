@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "host/mutex.h"
+#include "base/mutex.h"
 #include "host/sync.h"
 
 inline constexpr uint32_t kStillActive = 259;

@@ -1,6 +1,6 @@
 #include "huxhost/feed_counters.h"
 
-#include "host/mutex.h"
+#include "base/mutex.h"
 
 void FeedCounters::Count(const ReplayBatch& batch)
 {

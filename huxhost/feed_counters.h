@@ -6,8 +6,8 @@
 #include <map>
 #include <optional>
 
+#include "base/mutex.h"
 #include "host/datetime.h"
-#include "host/mutex.h"
 #include "huxhost/replay_batch.h"
 
 class FeedCounters {

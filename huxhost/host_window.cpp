@@ -8,8 +8,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include "base/owed_record_file.h"
 #include "host/huxbase.h"
-#include "host/owed_record_file.h"
 #include "huxhost/host_control.h"
 #include "huxhost/mapping_codes.h"
 

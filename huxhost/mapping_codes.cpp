@@ -12,8 +12,8 @@ std::map<int, std::string> ReadMappingCodes()
 {
     std::map<int, std::string> codes;
     odbc::Statement statement = odbc::Statement::Adopt(LockHSTMT(), &UnLockHSTMT);
-    if (!statement || !statement.Execute(kSelectMappings).succeeded()) return codes;
-    while (statement.Fetch().succeeded())
+    if (!statement || !statement.Execute(kSelectMappings).successOrInfo()) return codes;
+    while (statement.Fetch().successOrInfo())
         codes[odbc::ColumnInt(statement.handle(), 1)] = statement.ColumnText(2).value_or(std::string());
     return codes;
 }

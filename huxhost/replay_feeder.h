@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/mutex.h"
+#include "base/mutex.h"
 #include "huxhost/feed_counters.h"
 #include "huxhost/plugin_loader.h"
 #include "huxhost/replay_batch.h"

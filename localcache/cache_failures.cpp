@@ -9,10 +9,10 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "base/mutex.h"
 #include "core/access_driver.h"
 #include "core/sql_text.h"
 #include "host/huxbase.h"
-#include "host/mutex.h"
 #include "localcache/save_his_data.h"
 #include "odbc/configuration.h"
 

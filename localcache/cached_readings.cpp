@@ -32,8 +32,8 @@ odbc::Statement ReadingStatement(CSaveHisData& station)
 bool FetchRow(odbc::Statement& statement)
 {
     const odbc::Status status = statement.Fetch();
-    if (!status.ok()) ++t_failedReads;
-    return status.succeeded();
+    if (!status.notError()) ++t_failedReads;
+    return status.successOrInfo();
 }
 
 // Executes the text (Access lock held). A failure is logged as the prefix,
@@ -42,14 +42,14 @@ bool FetchRow(odbc::Statement& statement)
 bool ExecuteCleanly(CSaveHisData& station, odbc::Statement& statement, const std::string& text, const char* lineEnd)
 {
     const odbc::Status status = statement.Execute(text);
-    if (!status.clean()) ++t_failedReads;
-    if (!status.ok()) {
+    if (!status.exactlySuccess()) ++t_failedReads;
+    if (!status.notError()) {
         WriteErrorInfo(kReadErrorPrefix + text + lineEnd);
         WriteSQLErrorInfo(station.Connection(), statement.handle());
         station.CloseLocalDB();
         return false;
     }
-    return status.clean();
+    return status.exactlySuccess();
 }
 
 ColumnTexts RowTexts(const odbc::Statement& statement, SQLUSMALLINT columns)

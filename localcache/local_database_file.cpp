@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
+#include "base/file_descriptor.h"
+#include "base/private_file.h"
 #include "core/host_connection.h"
 #include "core/settings.h"
-#include "host/file_descriptor.h"
-#include "host/private_file.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
 #include "odbc/connection.h"

@@ -123,13 +123,13 @@ bool CSaveHisData::RecordExists(const CDateTime& time, const std::string& table)
     LocalStatement statement = GetStatement();
     if (!statement) return false;
     const std::string probe = FormatSql(kRowProbe, table.c_str(), TimeText(time).c_str());
-    return Run(statement, probe, kProbeErrorPrefix).clean() && statement.Fetch().succeeded();
+    return Run(statement, probe, kProbeErrorPrefix).exactlySuccess() && statement.Fetch().successOrInfo();
 }
 
 bool CSaveHisData::ExecuteSQL(const std::string& text)
 {
     LocalStatement statement = GetStatement();
-    if (!statement || !Run(statement, text, kWriteErrorPrefix).ok()) return false;
+    if (!statement || !Run(statement, text, kWriteErrorPrefix).notError()) return false;
     NoteStationCacheWritten(*this);
     return true;
 }

@@ -9,7 +9,7 @@
 
 inline constexpr uint32_t kPurgeWaitMs = 5000;
 
-class CDeleteMyDeadData : public CStoppableThread {
+class CDeleteMyDeadData : public StoppableThread {
 public:
     // Day of the month of the last pass, -1 before the first.
     int LastPurgeDay() const { return m_lastPurgeDay; }

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 #include "core/profile_file.h"
-#include "host/mutex.h"
-#include "host/thread_annotations.h"
 
 using DataSourceAttribute = std::pair<std::string, std::string>;
 

@@ -107,7 +107,7 @@ odbc::Statement CSaveHisData::BorrowStatement()
 odbc::Status CSaveHisData::Run(odbc::Statement& statement, const std::string& text, const char* errorPrefix)
 {
     const odbc::Status status = statement.Execute(text);
-    if (status.ok()) return status;
+    if (status.notError()) return status;
     WriteErrorInfo(errorPrefix + text);
     WriteSQLErrorInfo(m_connection.handle(), statement.handle());
     NoteFailedStationCacheStatement(*this, status);

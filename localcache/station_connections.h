@@ -17,8 +17,8 @@
 #include <list>
 #include <unordered_map>
 
-#include "host/mutex.h"
-#include "host/thread_annotations.h"
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 
 class CSaveHisData;
 

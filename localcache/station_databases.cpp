@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 #include "core/domain_types.h"
 #include "core/host_rtu_list.h"
 #include "core/station_keys.h"
-#include "host/mutex.h"
-#include "host/thread_annotations.h"
 #include "localcache/save_his_data.h"
 #include "localcache/station_connections.h"
 

@@ -26,9 +26,9 @@ public:
     bool Run(const std::string& text, bool tryOnly = false)
     {
         const odbc::Status status = m_statement.Execute(text);
-        if (!status.ok() && !tryOnly) Report(text);
+        if (!status.notError() && !tryOnly) Report(text);
         m_statement.Reset();
-        return status.ok();
+        return status.notError();
     }
 
     // Whether the RTU has a row; false also when the find fails (then `ok`
@@ -37,8 +37,8 @@ public:
     {
         const std::string text = FindMappingText(rtuId);
         const odbc::Status status = m_statement.Execute(text);
-        ok = status.ok();
-        const bool found = ok && status.code() != SQL_NO_DATA && m_statement.Fetch().succeeded();
+        ok = status.notError();
+        const bool found = ok && status.code() != SQL_NO_DATA && m_statement.Fetch().successOrInfo();
         if (!ok) Report(text);
         m_statement.Reset();
         return found;
@@ -51,7 +51,7 @@ public:
         record.m_stationCode = row.stationCode;
         const int operation = exists ? kOpUpdate : kOpInsert;
         const auto report = [this, &record, operation](const odbc::Statement&) { Report(record.GetOPStr(operation)); };
-        return ExecuteMappingOn(m_statement, operation, record, report).ok();
+        return ExecuteMappingOn(m_statement, operation, record, report).notError();
     }
 
 private:

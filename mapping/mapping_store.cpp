@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "base/private_file.h"
 #include "core/host_connection.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
-#include "host/private_file.h"
 #include "mapping/jet_dialect.h"
 #include "odbc/connection.h"
 #include "odbc/statement.h"
@@ -55,8 +55,8 @@ bool QueryMappings(const std::string& text, CObArray& records)
         GiveUpHostDatabase(statement);
         return false;
     }
-    if (!status.clean()) return false;
-    while (statement.Fetch().succeeded()) {
+    if (!status.exactlySuccess()) return false;
+    while (statement.Fetch().successOrInfo()) {
         auto record = std::make_unique<CHUXTOSLID>();
         record->GetData(statement.handle());
         records.push_back(std::move(record));
@@ -100,10 +100,10 @@ bool EnsureMappingTable()
     MakePrivateFile(kHostDatabaseFile);
     // A connection of the plug-in's own to the file, not the host's.
     odbc::Connection connection;
-    if (!connection.Open(connectionText, {}, {}).succeeded()) return false;
+    if (!connection.Open(connectionText, {}, {}).successOrInfo()) return false;
     const SqlDialect dialect = DialectOfConnection(connection.handle());
     g_detectedDialect = static_cast<int>(dialect);
-    if (!connection.Execute(SelectText()).succeeded()) {
+    if (!connection.Execute(SelectText()).successOrInfo()) {
         BackUpHostDatabase();
         connection.Execute(InDialect(kCreateMappingTable, dialect));
     }
@@ -152,7 +152,7 @@ odbc::Status ExecuteMappingOn(odbc::Statement& statement, int operation, const C
     odbc::Status status;
     if (CHUXTOSLID::BindsStationCode(operation))
         status = statement.BindText(kStationCodeParameter, record.m_stationCode);
-    if (status.ok()) status = statement.Execute(text);
+    if (status.notError()) status = statement.Execute(text);
     if (status.code() == SQL_ERROR && onError) onError(statement);
     statement.Reset();
     return status;

@@ -4,7 +4,7 @@
 // GlobalLockAccess and GlobalUnLockAccess take this same lock.
 #pragma once
 
-#include "host/mutex.h"
+#include "base/mutex.h"
 
 namespace odbc {
 

@@ -110,7 +110,7 @@ Status FreeStatement(SQLHSTMT statement)
 
 int AllocateStatementHandle(SQLHDBC connection, SQLHSTMT* statement)
 {
-    return AllocateStatement(connection, statement).succeeded() ? 1 : 0;
+    return AllocateStatement(connection, statement).successOrInfo() ? 1 : 0;
 }
 
 void FreeStatementHandle(SQLHDBC, SQLHSTMT statement)

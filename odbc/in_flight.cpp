@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/mutex.h"
+#include "base/mutex.h"
 
 namespace odbc {
 namespace {

@@ -139,7 +139,7 @@ Status Statement::LimitRows(SQLULEN rows)
     SQLHSTMT statement = handle();
     if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
     const Status status = Status::Of(SetMaxRows(statement, rows), SQL_HANDLE_STMT, statement);
-    if (status.succeeded()) m_rowsLimited = rows != 0;
+    if (status.successOrInfo()) m_rowsLimited = rows != 0;
     return status;
 }
 

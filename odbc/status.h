@@ -27,13 +27,13 @@ public:
     static Status Failed(std::vector<DiagnosticRecord> records);
 
     SQLRETURN code() const { return m_code; }
-    // Not failed: a result of zero or above (success, success with
-    // information, no data).
-    bool ok() const { return m_code >= 0; }
+    // Not an error: any result of zero or above (SQL_SUCCESS,
+    // SQL_SUCCESS_WITH_INFO, SQL_NO_DATA, SQL_NEED_DATA...).
+    bool notError() const { return m_code >= 0; }
     // SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
-    bool succeeded() const { return m_code == SQL_SUCCESS || m_code == SQL_SUCCESS_WITH_INFO; }
+    bool successOrInfo() const { return m_code == SQL_SUCCESS || m_code == SQL_SUCCESS_WITH_INFO; }
     // Exactly SQL_SUCCESS.
-    bool clean() const { return m_code == SQL_SUCCESS; }
+    bool exactlySuccess() const { return m_code == SQL_SUCCESS; }
 
     // The records of a failure, the first one's parts alone (empty and 0
     // when there is none).

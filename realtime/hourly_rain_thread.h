@@ -24,7 +24,7 @@ struct RainThreadTiming {
     uint32_t wakeIntervalMs = kRainWakeIntervalMs;
 };
 
-class CSLRainProcThread : public CStoppableThread {
+class CSLRainProcThread : public StoppableThread {
 public:
     // The timing is shortened only by tests.
     explicit CSLRainProcThread(RainThreadTiming timing = {}) : m_timing(timing) {}

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <memory>
 
+#include "base/file_descriptor.h"
+#include "base/owed_record_file.h"
+#include "base/private_file.h"
 #include "core/plugin_state.h"
 #include "core/sql_text.h"
-#include "host/file_descriptor.h"
 #include "host/huxbase.h"
-#include "host/owed_record_file.h"
-#include "host/private_file.h"
 
 namespace {
 
@@ -54,13 +54,23 @@ double DayOf(const CDateTime& time)
     return CDateTime(fields.year, fields.month, fields.day, 0, 0, 0).GetOleDate();
 }
 
+CalendarDay CalendarDayOf(const CDateTime& time)
+{
+    return {time.GetYear(), time.GetMonth(), time.GetDay()};
+}
+
+CDateTime StartOf(const CalendarDay& day)
+{
+    return CDateTime(day.year, day.month, day.day, 0, 0, 0);
+}
+
 OwedStationDays::OwedStationDays(std::string filePath) : m_filePath(std::move(filePath)) {}
 
 void OwedStationDays::Load()
 {
     LockGuard lock(m_lock);
     for (const OwedRecordLine& line : ReadOwedRecordFile(m_filePath))
-        m_days[{line.stationKey, line.day.GetOleDate()}] = m_nextMark++;
+        m_days[{line.stationKey, StartOf(line.day).GetOleDate()}] = m_nextMark++;
 }
 
 void OwedStationDays::Owe(const std::string& stationKey, const CDateTime& time)
@@ -110,7 +120,7 @@ std::string OwedStationDays::Content() const
 {
     std::string content;
     for (const auto& [stationDay, mark] : m_days)
-        content += FormatOwedRecordLine({stationDay.Start(), stationDay.stationKey}) + "\n";
+        content += FormatOwedRecordLine({CalendarDayOf(stationDay.Start()), stationDay.stationKey}) + "\n";
     return content;
 }
 

@@ -1,6 +1,6 @@
 // What the external database is owed while the catch-up is on: the
 // station-days of samples whose external write was dropped. Kept in memory
-// and in a file under SLData (host/owed_record_file.h) that is replaced
+// and in a file under SLData (base/owed_record_file.h) that is replaced
 // whole, through a temporary that is flushed to disk before the rename, so
 // that a crash leaves the old record or the new one. The file is written
 // only when a station-day is added or cleared, never per sample.
@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/mutex.h"
+#include "base/owed_record_file.h"
 #include "host/datetime.h"
-#include "host/mutex.h"
 
 struct OwedStationDay {
     std::string stationKey;
@@ -66,6 +67,9 @@ private:
 
 // The midnight that starts the day of the time.
 double DayOf(const CDateTime& time);
+// The calendar day of the time, as the record's lines name it, and back.
+CalendarDay CalendarDayOf(const CDateTime& time);
+CDateTime StartOf(const CalendarDay& day);
 
 // The process-wide record: made and loaded at start-up while the catch-up is
 // on (SLData/owed_station_days.txt), gone after the worker threads have

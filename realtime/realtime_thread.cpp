@@ -2,10 +2,10 @@
 
 #include <functional>
 
+#include "base/mutex.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "host/huxbase.h"
-#include "host/mutex.h"
 #include "host/sample_batch.h"
 #include "odbc/in_flight.h"
 #include "realtime/dispatcher.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/mutex.h"
 #include "core/stoppable_thread.h"
 #include "host/datetime.h"
-#include "host/mutex.h"
 #include "host/owned_sample_batch.h"
 
 class OwedStationDays;
@@ -20,7 +20,7 @@ inline constexpr uint32_t kExtDBStopBoundMs = 10000;
 // connection, so that the next statement connects afresh.
 inline constexpr int kExtDBPeriodicCloseMinutes = 5;
 
-class CExtDBThread : public CStoppableThread {
+class CExtDBThread : public StoppableThread {
 public:
     CExtDBThread();
 

@@ -18,7 +18,7 @@
 class OwedStationDays;
 
 // When a catch-up is due. Reached runs on any thread (inside the external
-// connect, with the plug-in lock held), so it only marks and signals.
+// connect, with the external database lock held), so it only marks and signals.
 class CatchUpTrigger {
 public:
     using Clock = std::chrono::steady_clock;

@@ -20,7 +20,7 @@ class ProgressRelay;
 // The bounded wait on the stop event after each station-day.
 inline constexpr uint32_t kStationDayPauseMs = 50;
 
-class COutLocalDataThread : public CStoppableThread {
+class COutLocalDataThread : public StoppableThread {
 public:
     // The hand-over of a request, made by the export options dialog on the
     // GUI thread, the progress window's thread: in this order the station

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/mutex.h"
+#include "base/mutex.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <utility>
 
+#include "base/mutex.h"
 #include "core/host_connection.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
-#include "host/mutex.h"
 #include "odbc/connection.h"
 #include "sl323/ext_db_reporting.h"
 #include "sl323/ext_db_testing.h"
@@ -18,8 +18,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kDefaultReconnectPause = std::chrono::seconds(kReconnectPauseSeconds);
 
-// Everything below is used with the plug-in lock held, except the counter.
-odbc::Connection& ExtConnection() REQUIRES(PluginLock())
+// Everything below is used with the external database lock held, except the counter.
+odbc::Connection& ExtConnection() REQUIRES(ExtDBLock())
 {
     static odbc::Connection connection(kHostHandles,
                                        {.queryTimeoutSeconds = kExtDBQueryTimeoutSeconds, .cancellable = true});
@@ -28,14 +28,14 @@ odbc::Connection& ExtConnection() REQUIRES(PluginLock())
 
 // When the last connect failed; empty after a successful one. A steady clock,
 // because the host's clock may be set back and forth.
-std::optional<SteadyClock::time_point> g_lastFailedConnect GUARDED_BY(PluginLock());
-std::chrono::milliseconds g_reconnectPause GUARDED_BY(PluginLock()) = kDefaultReconnectPause;
+std::optional<SteadyClock::time_point> g_lastFailedConnect GUARDED_BY(ExtDBLock());
+std::chrono::milliseconds g_reconnectPause GUARDED_BY(ExtDBLock()) = kDefaultReconnectPause;
 std::atomic<int> g_connectAttempts{0};
-std::function<void()> g_connectedCallback GUARDED_BY(PluginLock());
+std::function<void()> g_connectedCallback GUARDED_BY(ExtDBLock());
 
 // While a failed connect is recent, statements behave as with an unreachable
 // database instead of waiting for another login time-out each.
-bool InReconnectPause() REQUIRES(PluginLock())
+bool InReconnectPause() REQUIRES(ExtDBLock())
 {
     return g_lastFailedConnect && SteadyClock::now() - *g_lastFailedConnect < g_reconnectPause;
 }
@@ -44,7 +44,7 @@ bool InReconnectPause() REQUIRES(PluginLock())
 
 bool OpenExtDB()
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     const SettingsValues settings = CurrentSettings();
     ++g_connectAttempts;
     const bool connected = OpenThroughHost(ExtConnection(), settings.sourceName, settings.user, settings.password);
@@ -60,7 +60,7 @@ bool OpenExtDB()
 
 void CloseExtDB()
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     ExtConnection().Close();
 }
 
@@ -75,7 +75,7 @@ odbc::Statement GetExtDBStatement()
 
 bool ExtDBAnswers()
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     return static_cast<bool>(GetExtDBStatement());
 }
 
@@ -86,7 +86,7 @@ SQLHDBC ExtDBConnection()
 
 void SetExtDBReconnectPause(std::chrono::milliseconds pause)
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     g_reconnectPause = pause;
 }
 
@@ -98,7 +98,7 @@ void ForgetFailedExtDBConnect()
 
 void SetExtDBConnectedCallback(std::function<void()> callback)
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     g_connectedCallback = std::move(callback);
 }
 
@@ -109,7 +109,7 @@ int ExtDBConnectAttempts()
 
 void ResetExtDBForTesting()
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     CloseExtDB();
     g_lastFailedConnect.reset();
     g_reconnectPause = kDefaultReconnectPause;

@@ -1,6 +1,6 @@
 // The one connection to the external SL 323 database and the operations
 // through which every other part talks to it. Every use of the connection
-// holds the plug-in lock.
+// holds the external database lock.
 #pragma once
 
 #include <sql.h>
@@ -19,15 +19,15 @@ void CloseExtDB();
 // New connection settings: the pause after a failed connect belonged to the
 // old ones, so the next statement connects at once. Call with the plug-in
 // lock held.
-void ForgetFailedExtDBConnect() REQUIRES(PluginLock());
+void ForgetFailedExtDBConnect() REQUIRES(ExtDBLock());
 // A statement on the connection, connecting first when unconnected; empty
 // when the database cannot be reached (the connection is then closed). Call
-// with the plug-in lock held, and give the statement back before it is
+// with the external database lock held, and give the statement back before it is
 // released.
-odbc::Statement GetExtDBStatement() REQUIRES(PluginLock());
+odbc::Statement GetExtDBStatement() REQUIRES(ExtDBLock());
 // The connection handle (null while unconnected); call with the plug-in
 // lock held.
-SQLHDBC ExtDBConnection() REQUIRES(PluginLock());
+SQLHDBC ExtDBConnection() REQUIRES(ExtDBLock());
 
 // One statement executed on the external connection. Its statements can be
 // cancelled while in flight (odbc::CancelStatementInFlight with the thread
@@ -41,15 +41,15 @@ struct ExtExecution {
     odbc::Statement statement;
 
     // Executed with SQL_SUCCESS exactly: the only result that is read.
-    bool Clean() const { return outcome == Outcome::executed && status.clean(); }
+    bool Clean() const { return outcome == Outcome::executed && status.exactlySuccess(); }
     // Executed cleanly, and the first fetch gives a row.
     bool FindsRow();
 };
 // Executes the text directly on a statement of GetExtDBStatement. A failed
 // statement has been logged as "SL323 Error SQL: " with its text and a line
 // feed, then its diagnostics, and the connection closed. Call with the
-// plug-in lock held, and let the result go before it is released.
-ExtExecution ExecuteOnExtDB(const std::string& text) REQUIRES(PluginLock());
+// external database lock held, and let the result go before it is released.
+ExtExecution ExecuteOnExtDB(const std::string& text) REQUIRES(ExtDBLock());
 
 // Runs one statement; a failure is logged and closes the connection.
 void ExecExtDBSQL(const std::string& text);
@@ -66,7 +66,7 @@ bool ExtDBAnswers();
 // to know whether its rows were written compares it before and after.
 uint64_t ExtDBStatementsDroppedOnThisThread();
 // Called after each connect that works, on the connecting thread with the
-// plug-in lock held: a higher floor learns that the database answers. It
+// external database lock held: a higher floor learns that the database answers. It
 // must return at once (signal, never wait). An empty function stops it.
 void SetExtDBConnectedCallback(std::function<void()> callback);
 

@@ -1,8 +1,8 @@
 #include <functional>
 
+#include "base/mutex.h"
 #include "core/plugin_state.h"
 #include "host/huxbase.h"
-#include "host/mutex.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_reporting.h"
 #include "sl323/ext_db_testing.h"
@@ -13,13 +13,13 @@ constexpr const char* kExtErrorPrefix = "SL323 Error SQL: ";
 
 thread_local uint64_t t_droppedStatements = 0;
 
-// Set and called with the plug-in lock held.
-std::function<void(const std::string&)> g_statementObserver GUARDED_BY(PluginLock());
+// Set and called with the external database lock held.
+std::function<void(const std::string&)> g_statementObserver GUARDED_BY(ExtDBLock());
 
 // The statement goes with the connection that CloseExtDB closes. A hint, when
 // one is due, follows the lines of the failure.
 void ReportFailedExtStatement(const std::string& text, const odbc::Statement& statement, const odbc::Status& status)
-    REQUIRES(PluginLock())
+    REQUIRES(ExtDBLock())
 {
     WriteErrorInfo(kExtErrorPrefix + text + "\n");
     WriteSQLErrorInfo(ExtDBConnection(), statement.handle());
@@ -31,7 +31,7 @@ void ReportFailedExtStatement(const std::string& text, const odbc::Statement& st
 
 bool ExtExecution::FindsRow()
 {
-    return Clean() && statement.Fetch().succeeded();
+    return Clean() && statement.Fetch().successOrInfo();
 }
 
 ExtExecution ExecuteOnExtDB(const std::string& text)
@@ -44,7 +44,7 @@ ExtExecution ExecuteOnExtDB(const std::string& text)
     }
     if (g_statementObserver) g_statementObserver(text);
     execution.status = execution.statement.Execute(text);
-    if (execution.status.ok()) {
+    if (execution.status.notError()) {
         execution.outcome = ExtExecution::Outcome::executed;
         return execution;
     }
@@ -56,7 +56,7 @@ ExtExecution ExecuteOnExtDB(const std::string& text)
 
 void ExecExtDBSQL(const std::string& text)
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     ExecuteOnExtDB(text);
 }
 
@@ -67,6 +67,6 @@ uint64_t ExtDBStatementsDroppedOnThisThread()
 
 void SetExtDBStatementObserver(std::function<void(const std::string&)> observer)
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     g_statementObserver = std::move(observer);
 }

@@ -1,8 +1,8 @@
 
+#include "base/mutex.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
-#include "host/mutex.h"
 #include "odbc/literal.h"
 #include "sl323/ext_db.h"
 
@@ -27,7 +27,7 @@ constexpr StatementForm kFiveMinuteRainRowProbe{
 // True when the statement runs cleanly and gives a row.
 bool ProbeFindsRow(const std::string& text)
 {
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     return ExecuteOnExtDB(text).FindsRow();
 }
 

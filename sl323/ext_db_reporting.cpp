@@ -3,10 +3,10 @@
 #include <set>
 #include <utility>
 
+#include "base/mutex.h"
 #include "core/host_connection.h"
 #include "core/sql_text.h"
 #include "host/huxbase.h"
-#include "host/mutex.h"
 #include "sl323/ext_db_diagnosis.h"
 
 namespace {

@@ -3,7 +3,8 @@
 // source, the diagnostics) and one when a connect works again, never one
 // per sample; and, beside the lines of a failure whose cause a setting
 // explains, one hint naming that setting, once per cause and subject.
-// Called with the plug-in lock held.
+// The external connection calls it with the external database lock held;
+// what it keeps is guarded by a mutex of its own, taken after that lock.
 #pragma once
 
 #include <string>

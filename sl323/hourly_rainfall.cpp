@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "base/mutex.h"
 #include "core/decimal_text.h"
 #include "core/host_rtu_list.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "core/station_keys.h"
-#include "host/mutex.h"
 #include "odbc/literal.h"
 #include "sl323/ext_db.h"
 
@@ -88,7 +88,7 @@ std::string HourlyUpdateStatement(const std::string& key, const CDateTime& hourE
 float SumOfRows(odbc::Statement& statement)
 {
     float sum = 0.0f;
-    while (statement.Fetch().succeeded())
+    while (statement.Fetch().successOrInfo())
         sum = static_cast<float>(sum + DecimalTextNumber(statement.ColumnText(1).value_or(std::string())));
     return sum;
 }
@@ -98,7 +98,7 @@ float SumOfRows(odbc::Statement& statement)
 std::optional<float> WindowSum(const std::string& key, const HourWindow& window)
 {
     const std::string text = WindowSumStatement(key, window);
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     ExtExecution execution = ExecuteOnExtDB(text);
     if (!execution.Clean()) return std::nullopt;
     return SumOfRows(execution.statement);
@@ -109,7 +109,7 @@ std::optional<float> WindowSum(const std::string& key, const HourWindow& window)
 std::optional<bool> HourlyRowExists(const std::string& key, const CDateTime& hourEnd)
 {
     const std::string text = HourlyProbeStatement(key, hourEnd);
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     ExtExecution execution = ExecuteOnExtDB(text);
     if (execution.outcome == ExtExecution::Outcome::failed) return std::nullopt;
     return execution.FindsRow();
@@ -137,7 +137,7 @@ void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime
     // Held for the whole station: the sum, the probe and the write. The sum's
     // statement is given back before the probe, which then takes the same
     // kept statement.
-    LockGuard lock(PluginLock());
+    LockGuard lock(ExtDBLock());
     const std::optional<float> sum = WindowSum(stationKey, window);
     if (sum) SaveHourlyRainfall(stationKey, window.end, *sum);
 }

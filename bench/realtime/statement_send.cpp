@@ -27,7 +27,7 @@ SQLRETURN SendOnKeptStatement(odbc::Connection& connection, const std::string& t
 {
     odbc::Statement statement = connection.Borrow();
     const odbc::Status status = statement.Execute(text);
-    if (status.clean() && IsProbe(text)) statement.Fetch();
+    if (status.exactlySuccess() && IsProbe(text)) statement.Fetch();
     return status.code();
 }
 

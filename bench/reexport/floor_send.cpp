@@ -28,17 +28,17 @@ SQLRETURN SendAsThePlugin(odbc::Connection& connection, const std::string& text)
     const bool latestBefore = text.find(kLatestBefore) != std::string::npos;
     if (latestBefore) statement.LimitRows(kOneRow);
     const odbc::Status status = statement.Execute(text);
-    if (!status.clean() || !StartsWith(text, kQuery)) return status.code();
+    if (!status.exactlySuccess() || !StartsWith(text, kQuery)) return status.code();
     if (StartsWith(text, kRowProbe)) {
         statement.Fetch();
         return status.code();
     }
     const SQLSMALLINT columns = statement.ColumnCount();
     if (latestBefore) {
-        if (statement.Fetch().succeeded()) ReadRow(statement, columns);
+        if (statement.Fetch().successOrInfo()) ReadRow(statement, columns);
         return status.code();
     }
-    while (statement.Fetch().succeeded()) ReadRow(statement, columns);
+    while (statement.Fetch().successOrInfo()) ReadRow(statement, columns);
     return status.code();
 }
 

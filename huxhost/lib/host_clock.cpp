@@ -2,8 +2,8 @@
 #include <ctime>
 #include <optional>
 
+#include "base/mutex.h"
 #include "host/clock.h"
-#include "host/mutex.h"
 #include "huxhost/host_control.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/mutex.h"
+#include "base/private_file.h"
 #include "host/huxbase.h"
-#include "host/mutex.h"
-#include "host/private_file.h"
 #include "huxhost/host_control.h"
 #include "huxhost/lib/connect_options.h"
 #include "huxhost/lib/object_store_tables.h"
@@ -85,7 +85,8 @@ private:
         const std::string path = HostDatabasePath();
         const bool made = CreatePrivateFile(path);
         if (!made) KeepFilePrivate(path);
-        if (!m_connection.Open(HostDatabaseConnectionString(path), {}, {}, huxhost::HostConnectOptions()).succeeded()) {
+        if (!m_connection.Open(HostDatabaseConnectionString(path), {}, {}, huxhost::HostConnectOptions())
+                 .successOrInfo()) {
             if (made) std::remove(path.c_str());
             return false;
         }

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/mutex.h"
 #include "host/clock.h"
 #include "host/huxbase.h"
-#include "host/mutex.h"
 #include "huxhost/host_control.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The host's settings, read by every thread of the host library.
 
-#include "host/mutex.h"
+#include "base/mutex.h"
 #include "huxhost/host_control.h"
 
 namespace {

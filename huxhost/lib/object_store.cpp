@@ -42,11 +42,11 @@ odbc::Statement ReservedStatement()
 // Every row of the statement, or false when it cannot run or be read.
 bool ReadAll(odbc::Statement& statement, const std::string& text, int kind, CObArray& rows)
 {
-    if (!statement.Execute(text).succeeded()) return false;
+    if (!statement.Execute(text).successOrInfo()) return false;
     for (;;) {
         const odbc::Status fetched = statement.Fetch();
         if (fetched.code() == SQL_NO_DATA) return true;
-        if (!fetched.succeeded()) return false;
+        if (!fetched.successOrInfo()) return false;
         rows.push_back(NewObjectOfKind(kind));
         rows.back()->GetData(statement.handle());
     }
@@ -81,7 +81,7 @@ bool SaveDBObj(int operation, int kind, const CDBObj& object)
     odbc::Statement statement = ReservedStatement();
     if (!statement) return false;
     // A delete or update that meets no row gives SQL_NO_DATA: nothing was stored.
-    const bool ok = statement.Execute(object.GetOPStr(operation)).succeeded();
+    const bool ok = statement.Execute(object.GetOPStr(operation)).successOrInfo();
     statement.Release();
     if (ok) ForgetStoredType(kind, object);
     return ok;

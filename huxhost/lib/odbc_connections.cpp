@@ -24,7 +24,7 @@ thread_local std::vector<SQLErrorRecord> t_lastConnectErrors;
 std::vector<SQLErrorRecord> ErrorRecordsOf(const odbc::Status& status)
 {
     std::vector<SQLErrorRecord> records;
-    if (status.succeeded()) return records;
+    if (status.successOrInfo()) return records;
     for (const odbc::DiagnosticRecord& record : status.records())
         records.push_back({record.state, record.nativeError, record.message});
     return records;
@@ -41,7 +41,7 @@ int OpenDatabase(const std::string& dataSource, const std::string& user, const s
     // here; whoever reports it reads the diagnostics (GetOpenDatabaseErrorInfo).
     const odbc::Status status = odbc::Connect(dataSource, user, password, huxhost::HostConnectOptions(), connection);
     t_lastConnectErrors = ErrorRecordsOf(status);
-    return status.succeeded() ? 1 : 0;
+    return status.successOrInfo() ? 1 : 0;
 }
 
 std::vector<SQLErrorRecord> GetOpenDatabaseErrorInfo()
@@ -57,7 +57,7 @@ void CloseDatabase(SQLHDBC* connection)
 int SQLAllocStmtWithErrorInfo(SQLHDBC connection, SQLHSTMT* statement)
 {
     if (!statement) return 0;
-    if (odbc::AllocateStatement(connection, statement).succeeded()) return 1;
+    if (odbc::AllocateStatement(connection, statement).successOrInfo()) return 1;
     WriteSQLErrorInfo(connection, nullptr);
     return 0;
 }
@@ -65,5 +65,5 @@ int SQLAllocStmtWithErrorInfo(SQLHDBC connection, SQLHSTMT* statement)
 void SQLFreeStmtWithErrorInfo(SQLHDBC connection, SQLHSTMT statement)
 {
     if (!statement) return;
-    if (!odbc::FreeStatement(statement).succeeded()) WriteSQLErrorInfo(connection, statement);
+    if (!odbc::FreeStatement(statement).successOrInfo()) WriteSQLErrorInfo(connection, statement);
 }

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
+#include "base/mutex.h"
 #include "host/huxbase.h"
-#include "host/mutex.h"
 #include "huxhost/host_control.h"
 #include "odbc/literal.h"
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "base/mutex.h"
 #include "host/huxbase.h"
-#include "host/mutex.h"
 #include "huxhost/host_control.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "host/huxbase.h"
-#include "host/mutex.h"
 
 namespace {
 

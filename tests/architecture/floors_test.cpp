@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // The plug-in's floors, lowest first (docs/architecture.md draws them).
 // Folders on one floor do not include each other.
 const std::vector<std::vector<std::string>> kPluginFloors = {
-    {"host"},     {"odbc"},     {"core"},    {"sl323", "localcache", "mapping"},
-    {"realtime"}, {"reexport"}, {"dialogs"}, {"frame"},
+    {"base"},     {"odbc", "host"}, {"core"},    {"sl323", "localcache", "mapping"},
+    {"realtime"}, {"reexport"},     {"dialogs"}, {"frame"},
 };
 
 // Beside the plug-in: the host library and program stand on the host's
@@ -29,8 +29,8 @@ const std::vector<std::vector<std::string>> kPluginFloors = {
 // plug-in's stores and the host program too. Nothing of the plug-in
 // includes them.
 const std::map<std::string, std::set<std::string>> kHostSide = {
-    {"huxhost", {"odbc", "host"}},
-    {"check", {"odbc", "host", "core", "sl323", "mapping", "huxhost"}},
+    {"huxhost", {"base", "odbc", "host"}},
+    {"check", {"base", "odbc", "host", "core", "sl323", "mapping", "huxhost"}},
 };
 
 std::string Folders(const std::set<std::string>& folders)
@@ -178,7 +178,9 @@ TEST(Floors, AnUpwardIncludeIsNamedWithItsFileAndLine)
     EXPECT_TRUE(Breach({"sl323/ext_db.cpp", 3, "localcache/save_his_data.h"}));
     EXPECT_TRUE(Breach({"frame/lifecycle.cpp", 3, "huxhost/host_control.h"}));
     EXPECT_TRUE(Breach({"huxhost/lib/host_log.cpp", 3, "core/settings.h"}));
-    EXPECT_EQ(*Breach({"huxhost/main.cpp", 3, "check/check_run.h"}), "huxhost/ stands on host/, odbc/ only");
+    EXPECT_EQ(*Breach({"huxhost/main.cpp", 3, "check/check_run.h"}), "huxhost/ stands on base/, host/, odbc/ only");
+    EXPECT_EQ(*Breach({"base/private_file.cpp", 3, "host/datetime.h"}), "host/ stands above base/");
+    EXPECT_EQ(*Breach({"odbc/connection.cpp", 3, "host/huxbase.h"}), "host/ stands on the same floor as odbc/");
     EXPECT_TRUE(Breach({"sl323/ext_db.cpp", 3, "check/check_result.h"}));
     EXPECT_TRUE(Breach({"check/check_run.cpp", 3, "frame/lifecycle.h"}));
     EXPECT_FALSE(Breach({"check/check_run.cpp", 3, "sl323/ext_db.h"}));

@@ -515,7 +515,7 @@ TEST_F(CaptionProgressCtrlTest, TheTemplatesBorderFramesTheClientArea)
     const auto factory = [](const ControlTemplate& control, QWidget* parent) -> QWidget* {
         return control.kind == ControlKind::progressBar ? MakeCaptionProgressCtrl(control, parent) : nullptr;
     };
-    CTemplateDialog dialog(kProgressTemplate, nullptr, factory);
+    TemplateDialog dialog(kProgressTemplate, nullptr, factory);
     auto* bar = dialog.Control<CCaptionProgressCtrl>(4004);
     ASSERT_NE(bar, nullptr);
     dialog.show();

@@ -77,7 +77,7 @@ TEST_F(DialogBuilderTest, AMalformedTemplateDoesNotRead)
 // Each id of the output point template as the widget of its kind.
 TEST_F(DialogBuilderTest, ControlsBecomeTheWidgetsOfTheirKinds)
 {
-    CTemplateDialog dialog(1000, nullptr);
+    TemplateDialog dialog(1000, nullptr);
     for (const int id : {1, 2, 3, 4, 5}) EXPECT_TRUE(dialog.Control<QPushButton>(id)) << id;
     EXPECT_TRUE(dialog.Control<QPushButton>(1)->isDefault());
     EXPECT_FALSE(dialog.Control<QPushButton>(2)->isDefault());
@@ -88,18 +88,18 @@ TEST_F(DialogBuilderTest, ControlsBecomeTheWidgetsOfTheirKinds)
     for (const int id : {1011, 1012, 1013}) EXPECT_TRUE(dialog.Control<QRadioButton>(id)) << id;
     EXPECT_EQ(dialog.windowTitle(), "输出点号定义");
 
-    CTemplateDialog station(1001, nullptr);
+    TemplateDialog station(1001, nullptr);
     auto* combo = station.Control<QComboBox>(1003);
     ASSERT_TRUE(combo);
     EXPECT_TRUE(combo->isEditable()) << "drop-down with an edit field";
     EXPECT_EQ(combo->insertPolicy(), QComboBox::NoInsert);
     EXPECT_GT(combo->maxVisibleItems(), 1) << "the list drops down into the template height";
 
-    CTemplateDialog progress(1002, nullptr);
+    TemplateDialog progress(1002, nullptr);
     EXPECT_TRUE(progress.Control<QProgressBar>(4004));
     EXPECT_TRUE(progress.Control<QPushButton>(4005));
 
-    CTemplateDialog options(1003, nullptr);
+    TemplateDialog options(1003, nullptr);
     EXPECT_TRUE(options.Control<QListWidget>(1201));
     for (const int id : {1135, 1142}) {
         auto* picker = options.Control<QDateTimeEdit>(id);
@@ -113,7 +113,7 @@ TEST_F(DialogBuilderTest, ControlsBecomeTheWidgetsOfTheirKinds)
 // buttons first, then the code, then the RTU list.
 TEST_F(DialogBuilderTest, TemplateOrderIsTabOrder)
 {
-    CTemplateDialog dialog(1001, nullptr);
+    TemplateDialog dialog(1001, nullptr);
     std::vector<QWidget*> expected = {dialog.Control<QWidget>(1), dialog.Control<QWidget>(2),
                                       dialog.Control<QWidget>(1002), dialog.Control<QWidget>(1003)};
     for (size_t i = 0; i + 1 < expected.size(); ++i) {
@@ -128,7 +128,7 @@ TEST_F(DialogBuilderTest, TemplateOrderIsTabOrder)
 
 TEST_F(DialogBuilderTest, RadioButtonsOfAGroupAreExclusiveAndNumberedInOrder)
 {
-    CTemplateDialog dialog(1000, nullptr);
+    TemplateDialog dialog(1000, nullptr);
     QButtonGroup* group = dialog.Control<QRadioButton>(1011)->group();
     ASSERT_TRUE(group);
     EXPECT_TRUE(group->exclusive());
@@ -143,7 +143,7 @@ TEST_F(DialogBuilderTest, RadioButtonsOfAGroupAreExclusiveAndNumberedInOrder)
 // buttons and edits and let the mouse through to them.
 TEST_F(DialogBuilderTest, GroupBoxesLieUnderTheControlsTheyFrame)
 {
-    CTemplateDialog dialog(1000, nullptr);
+    TemplateDialog dialog(1000, nullptr);
     dialog.show();
     const QList<QGroupBox*> boxes = dialog.findChildren<QGroupBox*>();
     ASSERT_EQ(boxes.size(), 2);
@@ -158,7 +158,7 @@ TEST_F(DialogBuilderTest, TheDialogAndItsControlsArePaintedWithTheBrush)
 {
     const QColor brush(239, 239, 255);
     EXPECT_EQ(DialogBrush().color(), brush);
-    CTemplateDialog dialog(1000, nullptr);
+    TemplateDialog dialog(1000, nullptr);
     dialog.show();
     EXPECT_TRUE(dialog.autoFillBackground());
     const QImage image = dialog.grab().toImage();
@@ -173,7 +173,7 @@ TEST_F(DialogBuilderTest, TheDialogAndItsControlsArePaintedWithTheBrush)
 
 TEST_F(DialogBuilderTest, AMissingTemplateIsRaisedNotBuiltEmpty)
 {
-    EXPECT_THROW(CTemplateDialog(999, nullptr), std::runtime_error);
+    EXPECT_THROW(TemplateDialog(999, nullptr), std::runtime_error);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-class StoppableLoop : public CStoppableThread {
+class StoppableLoop : public StoppableThread {
 public:
     CEvent started{CEvent::Reset::manual};
 

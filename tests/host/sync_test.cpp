@@ -233,7 +233,7 @@ TEST(ThreadMessageQueue, TakesOnlyTheAskedMessageNumber)
 
 TEST(RecursiveLock, IsReentrant)
 {
-    CRecursiveLock lock;
+    RecursiveMutex lock;
     std::lock_guard outer(lock);
     std::lock_guard inner(lock);
     std::atomic<bool> otherGotIt{true};

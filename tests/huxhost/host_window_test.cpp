@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "base/owed_record_file.h"
 #include "host/huxbase.h"
-#include "host/owed_record_file.h"
 #include "huxhost/gui_session.h"
 #include "huxhost/host_control.h"
 #include "tests/huxhost/host_program_process.h"

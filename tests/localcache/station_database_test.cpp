@@ -13,11 +13,11 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "base/file_descriptor.h"
 #include "core/plugin_state.h"
 #include "core/profile_file.h"
 #include "core/station_keys.h"
 #include "core/type_registration.h"
-#include "host/file_descriptor.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/local_data_source.h"
@@ -338,7 +338,8 @@ TEST_F(StationDatabaseTest, StationConnectionRunsInWalModeWithNormalSync)
     auto pragma = [&](const char* text) {
         const odbc::AccessLock lock;
         odbc::Statement statement = station->GetStatement();
-        if (!statement || !statement.Execute(text).succeeded() || !statement.Fetch().succeeded()) return std::string();
+        if (!statement || !statement.Execute(text).successOrInfo() || !statement.Fetch().successOrInfo())
+            return std::string();
         return statement.ColumnText(1).value_or(std::string());
     };
     EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");

@@ -82,7 +82,7 @@ TEST_P(CancelTest, TheWritersStatementIsCancelledAndFailsAsCancelled)
     // The execution has ended: a late cancel reaches nothing, and the
     // statement serves the next one.
     odbc::CancelStatementInFlight(writer);
-    EXPECT_TRUE(connection.Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (2,'after')").ok());
+    EXPECT_TRUE(connection.Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (2,'after')").notError());
 }
 
 TEST_P(CancelTest, AStatementOfAConnectionWithoutCancelRunsToItsEnd)
@@ -96,7 +96,7 @@ TEST_P(CancelTest, AStatementOfAConnectionWithoutCancelRunsToItsEnd)
     UnlockScratch();
     m_writer.join();
 
-    EXPECT_TRUE(m_result.ok()) << m_result.ToString();
+    EXPECT_TRUE(m_result.notError()) << m_result.ToString();
     EXPECT_EQ(Db().Query("SELECT T FROM " + Scratch()), (std::vector<huxtest::Row>{{"blocked"}}));
 }
 

@@ -30,8 +30,8 @@ protected:
         Open(connection);
         odbc::Statement statement = connection.Borrow();
         std::vector<decltype(read(statement.handle()))> rows;
-        EXPECT_TRUE(statement.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").clean());
-        while (statement.Fetch().succeeded()) rows.push_back(read(statement.handle()));
+        EXPECT_TRUE(statement.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").exactlySuccess());
+        while (statement.Fetch().successOrInfo()) rows.push_back(read(statement.handle()));
         return rows;
     }
 

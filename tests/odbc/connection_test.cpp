@@ -99,7 +99,7 @@ protected:
     {
         SQLHDBC handle = nullptr;
         const odbc::Status status = odbc::Connect(Db().ConnectionString(), {}, {}, {}, &handle);
-        ASSERT_TRUE(status.succeeded()) << status.ToString();
+        ASSERT_TRUE(status.successOrInfo()) << status.ToString();
         connection.Adopt(handle);
         ASSERT_TRUE(connection.connected());
     }
@@ -115,7 +115,7 @@ TEST_P(ConnectionTest, AnAdoptedConnectionMakesOneStatementAndGivesBackThroughIt
         for (int i = 0; i < 5; ++i) {
             const odbc::Status status =
                 connection.Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (" + std::to_string(i) + ",'x')");
-            EXPECT_TRUE(status.ok()) << status.ToString();
+            EXPECT_TRUE(status.notError()) << status.ToString();
         }
         EXPECT_EQ(g_calls.allocated, 1);
         EXPECT_EQ(g_calls.freed, 0);
@@ -163,13 +163,13 @@ TEST_P(ConnectionTest, AStatementOfAnEarlierConnectionNeverReachesTheNewOne)
     ASSERT_TRUE(current);
     const SQLHSTMT kept = current.handle();
     old.Release();
-    EXPECT_TRUE(current.Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (1,'after')").ok());
+    EXPECT_TRUE(current.Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (1,'after')").notError());
     current.Release();
     // The new connection's statement is kept again, not lost to the stale
     // one's release.
     odbc::Statement again = connection.Borrow();
     EXPECT_EQ(again.handle(), kept);
-    EXPECT_TRUE(again.Execute("SELECT T FROM " + Scratch()).clean());
+    EXPECT_TRUE(again.Execute("SELECT T FROM " + Scratch()).exactlySuccess());
 }
 
 TEST_P(ConnectionTest, TwoConnectionsNeverShareAGeneration)

@@ -42,7 +42,7 @@ TEST_P(LiteralTest, TheDatabaseReadsTheValueBackUnchanged)
     for (size_t i = 0; i < values.size(); ++i) {
         const odbc::Status status = connection.Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (" +
                                                        std::to_string(i) + "," + odbc::SqlLiteral(values[i]) + ")");
-        EXPECT_TRUE(status.ok()) << status.ToString();
+        EXPECT_TRUE(status.notError()) << status.ToString();
     }
     std::vector<huxtest::Row> expected;
     for (const std::string& value : values) expected.push_back({value});

@@ -20,7 +20,7 @@ void EngineTest::TearDown()
 void EngineTest::Open(odbc::Connection& connection)
 {
     const odbc::Status status = connection.Open(m_database->ConnectionString(), {}, {});
-    ASSERT_TRUE(status.succeeded()) << status.ToString();
+    ASSERT_TRUE(status.successOrInfo()) << status.ToString();
 }
 
 std::string EngineCaseName(const ::testing::TestParamInfo<huxtest::Engine>& info)

@@ -48,7 +48,7 @@ TEST_P(StatementTest, AnExecutionGivesItsReturnCode)
         SCOPED_TRACE(c.text);
         const odbc::Status status = Connection().Execute(c.text);
         EXPECT_EQ(status.code(), c.code) << status.ToString();
-        EXPECT_TRUE(status.ok());
+        EXPECT_TRUE(status.notError());
         EXPECT_TRUE(status.records().empty());
     }
 }
@@ -61,7 +61,7 @@ TEST_P(StatementTest, AFailedExecutionCarriesTheDriversDiagnostics)
     ASSERT_TRUE(statement);
     const odbc::Status status = statement.Execute("INSERT INTO NO_SUCH_TABLE VALUES (1)");
     EXPECT_EQ(status.code(), SQL_ERROR);
-    EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(status.notError());
     ASSERT_FALSE(status.records().empty());
 
     SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
@@ -87,18 +87,18 @@ TEST_P(StatementTest, TheKeptStatementServesOneStatementAfterAnother)
     odbc::Statement first = Connection().Borrow();
     const SQLHSTMT kept = first.handle();
     ASSERT_NE(kept, nullptr);
-    EXPECT_FALSE(first.Execute("SELECT * FROM NO_SUCH_TABLE").ok());
+    EXPECT_FALSE(first.Execute("SELECT * FROM NO_SUCH_TABLE").notError());
     first.Release();
 
     odbc::Statement second = Connection().Borrow();
     EXPECT_EQ(second.handle(), kept);
-    EXPECT_TRUE(second.Execute("SELECT T FROM " + Scratch() + " WHERE ID=2").clean());
+    EXPECT_TRUE(second.Execute("SELECT T FROM " + Scratch() + " WHERE ID=2").exactlySuccess());
     odbc::Statement beside = Connection().Borrow();
     ASSERT_TRUE(beside);
     EXPECT_NE(beside.handle(), kept);
-    EXPECT_TRUE(beside.Execute("SELECT T FROM " + Scratch() + " WHERE ID=1").clean());
-    ASSERT_TRUE(second.Fetch().succeeded());
-    ASSERT_TRUE(beside.Fetch().succeeded());
+    EXPECT_TRUE(beside.Execute("SELECT T FROM " + Scratch() + " WHERE ID=1").exactlySuccess());
+    ASSERT_TRUE(second.Fetch().successOrInfo());
+    ASSERT_TRUE(beside.Fetch().successOrInfo());
     EXPECT_EQ(second.ColumnText(1), "two");
     EXPECT_EQ(beside.ColumnText(1), "one");
     beside.Release();
@@ -116,8 +116,8 @@ TEST_P(StatementTest, NothingOfAStatementReachesTheNext)
     SQLLEN parameterLength = 0;
     {
         odbc::Statement statement = Connection().Borrow();
-        ASSERT_TRUE(statement.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").clean());
-        ASSERT_TRUE(statement.Fetch().succeeded());
+        ASSERT_TRUE(statement.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").exactlySuccess());
+        ASSERT_TRUE(statement.Fetch().successOrInfo());
         ASSERT_TRUE(SQL_SUCCEEDED(
             SQLBindCol(statement.handle(), 1, SQL_C_CHAR, boundColumn, sizeof boundColumn, &boundLength)));
         ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement.handle(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0,
@@ -126,8 +126,8 @@ TEST_P(StatementTest, NothingOfAStatementReachesTheNext)
     odbc::Statement next = Connection().Borrow();
     // No result is pending: a fetch before an execution is out of sequence.
     EXPECT_EQ(next.Fetch().state(), "HY010");
-    ASSERT_TRUE(next.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").clean());
-    ASSERT_TRUE(next.Fetch().succeeded());
+    ASSERT_TRUE(next.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").exactlySuccess());
+    ASSERT_TRUE(next.Fetch().successOrInfo());
     EXPECT_EQ(next.ColumnText(1), "one");
     EXPECT_STREQ(reinterpret_cast<char*>(boundColumn), "untouched");
     next.Release();
@@ -144,21 +144,21 @@ TEST_P(StatementTest, ARowLimitEndsWithItsStatement)
     const std::string text = "SELECT T FROM " + Scratch() + " ORDER BY ID";
     const auto rowsOf = [](odbc::Statement& statement) {
         size_t rows = 0;
-        while (statement.Fetch().succeeded()) ++rows;
+        while (statement.Fetch().successOrInfo()) ++rows;
         return rows;
     };
     {
         odbc::Statement limited = Connection().Borrow();
-        ASSERT_TRUE(limited.LimitRows(1).succeeded());
-        ASSERT_TRUE(limited.Execute(text).clean());
+        ASSERT_TRUE(limited.LimitRows(1).successOrInfo());
+        ASSERT_TRUE(limited.Execute(text).exactlySuccess());
         EXPECT_EQ(rowsOf(limited), 1u);
-        ASSERT_TRUE(limited.Reset().ok());
-        ASSERT_TRUE(limited.Execute(text).clean());
+        ASSERT_TRUE(limited.Reset().notError());
+        ASSERT_TRUE(limited.Execute(text).exactlySuccess());
         EXPECT_EQ(rowsOf(limited), 2u) << "the reset lifted the limit";
-        ASSERT_TRUE(limited.LimitRows(1).succeeded());
+        ASSERT_TRUE(limited.LimitRows(1).successOrInfo());
     }
     odbc::Statement next = Connection().Borrow();
-    ASSERT_TRUE(next.Execute(text).clean());
+    ASSERT_TRUE(next.Execute(text).exactlySuccess());
     EXPECT_EQ(rowsOf(next), 2u);
 }
 

@@ -13,11 +13,11 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "base/owed_record_file.h"
 #include "core/domain_types.h"
 #include "core/plugin_state.h"
 #include "core/sql_text.h"
 #include "frame/lifecycle.h"
-#include "host/owed_record_file.h"
 #include "huxhost/host_control.h"
 #include "localcache/station_databases.h"
 #include "realtime/owed_station_days.h"
@@ -147,7 +147,8 @@ protected:
         const std::map<std::string, Rows> written = ExternalSnapshot({"1204"}, kType);
         DeleteExternalFrom({"1204"}, StepTime(1), kType);
         std::string record;
-        for (int day = 0; day < days; ++day) record += FormatOwedRecordLine({At(day, 0, 0), "1204"}) + "\n";
+        for (int day = 0; day < days; ++day)
+            record += FormatOwedRecordLine({CalendarDayOf(At(day, 0, 0)), "1204"}) + "\n";
         huxtest::WriteFile(OwedFile(), record);
         ReleaseRegistry();
         return written;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/owed_record_file.h"
+#include "base/owed_record_file.h"
 #include "realtime/owed_station_days.h"
 #include "tests/support/files.h"
 #include "tests/support/work_dir.h"
@@ -31,12 +31,12 @@ TEST(OwedRecordLine, KeysOfAnyBytesComeBackWhole)
         {"水文站", "2010-06-01\t水文站"},
     };
     for (const LineCase& c : cases) {
-        const std::string text = FormatOwedRecordLine({CDateTime(2010, 6, 1, 0, 0, 0), c.key});
+        const std::string text = FormatOwedRecordLine({{2010, 6, 1}, c.key});
         EXPECT_EQ(text, c.line);
         const std::optional<OwedRecordLine> back = ParseOwedRecordLine(text);
         ASSERT_TRUE(back) << text;
         EXPECT_EQ(back->stationKey, c.key);
-        EXPECT_EQ(back->day.Format("%Y-%m-%d"), "2010-06-01");
+        EXPECT_EQ(back->day, (CalendarDay{2010, 6, 1}));
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(OwedRecordTest, WhatIsOwedSurvivesARestartByDay)
     again.Load();
     std::vector<std::string> lines;
     for (const OwedMark& owed : again.Take())
-        lines.push_back(FormatOwedRecordLine({owed.stationDay.Start(), owed.stationDay.stationKey}));
+        lines.push_back(FormatOwedRecordLine({CalendarDayOf(owed.stationDay.Start()), owed.stationDay.stationKey}));
     EXPECT_EQ(lines, (std::vector<std::string>{"2010-06-01\t1204", "2010-06-02\t1204", "2010-06-01\t1300"}));
     EXPECT_EQ(huxtest::FileMode(File()), 0600u);
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "host/datetime.h"
-#include "host/mutex.h"
 #include "localcache/save_his_data.h"
 #include "reexport/station_day.h"
 #include "tests/support/host_log.h"

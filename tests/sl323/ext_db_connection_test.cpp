@@ -31,7 +31,7 @@ const CDateTime kRowTime(2010, 6, 1, 8, 0, 0);
 
 bool Connected()
 {
-    std::lock_guard lock(PluginLock());
+    std::lock_guard lock(ExtDBLock());
     return ExtDBConnection() != nullptr;
 }
 
@@ -177,7 +177,7 @@ TEST_F(StatementBoundTest, EveryStatementIsBoundInTime)
 {
     HUX_REQUIRE_POSTGRES();
     UseDatabase(huxtest::Engine::postgresql, 0);
-    std::lock_guard lock(PluginLock());
+    std::lock_guard lock(ExtDBLock());
     const odbc::Statement statement = GetExtDBStatement();
     ASSERT_TRUE(statement);
     SQLULEN seconds = 0;
@@ -245,7 +245,7 @@ TEST_F(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
 
 // A worker whose own work outlasts its stop bound (a long station purge); it
 // ends at its third abort.
-class SlowWorkThread : public CStoppableThread {
+class SlowWorkThread : public StoppableThread {
 public:
     int Aborts() const { return m_aborts.load(); }
 
@@ -257,7 +257,7 @@ protected:
     }
     void AbortBlockingWork() override
     {
-        CStoppableThread::AbortBlockingWork();
+        StoppableThread::AbortBlockingWork();
         if (++m_aborts == 3) m_released.Set();
     }
 

@@ -117,7 +117,7 @@ TEST_F(ProbeWithInfoTest, SuccessWithInformationAnswersFalse)
     ASSERT_TRUE(Db().Sql().Exec("CREATE VIEW WDS.ST_STBPRP_B AS SELECT * FROM WDS.NOISY_STATIONS()"));
     const std::string probe = "SELECT STCD FROM WDS.ST_STBPRP_B WHERE STCD='1204'";
     {
-        std::lock_guard lock(PluginLock());
+        std::lock_guard lock(ExtDBLock());
         const ExtExecution execution = ExecuteOnExtDB(probe);
         ASSERT_EQ(execution.outcome, ExtExecution::Outcome::executed);
         ASSERT_EQ(execution.status.code(), SQL_SUCCESS_WITH_INFO) << "the driver reports the notice";
@@ -127,7 +127,7 @@ TEST_F(ProbeWithInfoTest, SuccessWithInformationAnswersFalse)
     EXPECT_FALSE(ExtDBStationExists("1204"));
     EXPECT_EQ(TakeStatements(), (std::vector<std::string>{probe}));
     EXPECT_EQ(HostReadLog(), "");
-    std::lock_guard lock(PluginLock());
+    std::lock_guard lock(ExtDBLock());
     EXPECT_NE(ExtDBConnection(), nullptr);
 }
 

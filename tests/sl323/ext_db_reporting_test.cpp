@@ -107,7 +107,7 @@ TEST_P(ExtDbReportingHintTest, HintComesOncePerCauseBesideEveryFailedStatement)
     EXPECT_EQ((at - 1)->rfind("SQLSTATE=", 0), 0u) << *(at - 1);
 
     {
-        std::lock_guard lock(PluginLock());
+        std::lock_guard lock(ExtDBLock());
         ForgetFailedExtDBConnect();
     }
     WriteLevels(kSamples);

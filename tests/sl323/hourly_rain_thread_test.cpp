@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/owed_record_file.h"
 #include "host/huxbase.h"
-#include "host/owed_record_file.h"
 #include "realtime/owed_station_days.h"
 #include "tests/sl323/hourly_rain_fixture.h"
 #include "tests/support/waiting.h"

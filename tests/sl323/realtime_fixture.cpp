@@ -123,7 +123,7 @@ void ThreadExportTest::WaitForQueueToPass()
 
 bool ThreadExportTest::Connected()
 {
-    std::lock_guard lock(PluginLock());
+    std::lock_guard lock(ExtDBLock());
     return ExtDBConnection() != nullptr;
 }
 

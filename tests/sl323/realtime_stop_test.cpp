@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 // A body that ignores its stop event and blocks until its work is aborted,
 // the first `ignoredAborts` aborts going unheeded.
-class StubbornThread : public CStoppableThread {
+class StubbornThread : public StoppableThread {
 public:
     explicit StubbornThread(int ignoredAborts) : m_ignoredAborts(ignoredAborts) {}
     int Aborts() const { return m_aborts.load(); }
@@ -59,7 +59,7 @@ TEST_F(WorkerStopTest, PastTheBoundTheWorkIsCancelledUntilTheThreadHasEnded)
     EXPECT_EQ(thread.Aborts(), 3);
 }
 
-class QuickThread : public CStoppableThread {
+class QuickThread : public StoppableThread {
 protected:
     int Run() override
     {

@@ -22,7 +22,7 @@ std::vector<Row> FetchRows(odbc::Statement& statement)
 {
     std::vector<Row> rows;
     const SQLSMALLINT columns = statement.ColumnCount();
-    while (statement.Fetch().succeeded()) {
+    while (statement.Fetch().successOrInfo()) {
         Row row;
         for (SQLUSMALLINT column = 1; column <= columns; ++column)
             row.push_back(statement.ColumnText(column).value_or(kNull));
@@ -44,7 +44,7 @@ bool IsBlankStatement(const std::string& text)
 SqlConnection::SqlConnection(const std::string& connectionString, bool allowFailure)
 {
     const odbc::Status status = m_connection.Open(connectionString, {}, {}, {kLoginTimeoutSeconds});
-    if (status.succeeded()) return;
+    if (status.successOrInfo()) return;
     m_error = Diagnostics(status);
     if (!allowFailure) ADD_FAILURE() << "cannot connect with \"" << connectionString << "\":\n" << m_error;
 }
@@ -60,7 +60,7 @@ bool SqlConnection::Exec(const std::string& sql, bool allowFailure)
 {
     if (!ok()) return Failed("not connected; cannot run: " + sql, allowFailure);
     const odbc::Status status = m_connection.Execute(sql);
-    if (status.ok()) return true;
+    if (status.notError()) return true;
     return Failed("statement failed: " + sql + "\n" + Diagnostics(status), allowFailure);
 }
 
@@ -72,7 +72,7 @@ std::vector<Row> SqlConnection::Query(const std::string& sql, bool allowFailure)
     }
     odbc::Statement statement = m_connection.Borrow();
     const odbc::Status status = statement.Execute(sql);
-    if (status.succeeded()) return FetchRows(statement);
+    if (status.successOrInfo()) return FetchRows(statement);
     if (status.code() != SQL_NO_DATA) Failed("query failed: " + sql + "\n" + Diagnostics(status), allowFailure);
     return {};
 }
@@ -126,7 +126,7 @@ SQLRETURN ExecOn(SQLHSTMT statement, const std::string& sql)
 std::optional<std::vector<Row>> QueryOn(SQLHSTMT handle, const std::string& sql)
 {
     odbc::Statement statement = odbc::Statement::Adopt(handle, nullptr);
-    if (!statement || !statement.Execute(sql).succeeded()) return std::nullopt;
+    if (!statement || !statement.Execute(sql).successOrInfo()) return std::nullopt;
     std::vector<Row> rows = FetchRows(statement);
     SQLFreeStmt(handle, SQL_CLOSE);
     return rows;

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "host/thread_annotations.h"
+#include "base/thread_annotations.h"
 
 class CAPABILITY("mutex") Mutex {
 public:

@@ -1,4 +1,4 @@
-#include "host/private_file.h"
+#include "base/private_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "host/file_descriptor.h"
+#include "base/file_descriptor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/owed_record_file.h"
+#include "base/owed_record_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr const char* kDayFormat = "%Y-%m-%d";
+constexpr const char* kDayFormat = "%04d-%02d-%02d";
+constexpr int kFirstYear = 100;
+constexpr int kLastYear = 9999;
 constexpr const char* kDayScan = "%4d-%2d-%2d%n";
 constexpr char kSeparator = '\t';
 constexpr const char* kEncodedBytes = "%\t\r\n";
@@ -53,11 +55,30 @@ std::optional<std::string> DecodeKey(const std::string& encoded)
     return key;
 }
 
+bool LeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+}
+
 }  // namespace
+
+bool CalendarDay::Valid() const
+{
+    return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month);
+}
 
 std::string FormatOwedRecordLine(const OwedRecordLine& line)
 {
-    return line.day.Format(kDayFormat) + kSeparator + EncodeKey(line.stationKey);
+    char day[16];
+    std::snprintf(day, sizeof day, kDayFormat, line.day.year, line.day.month, line.day.day);
+    return day + (kSeparator + EncodeKey(line.stationKey));
 }
 
 std::optional<OwedRecordLine> ParseOwedRecordLine(const std::string& text)
@@ -66,7 +87,8 @@ std::optional<OwedRecordLine> ParseOwedRecordLine(const std::string& text)
     if (std::sscanf(text.c_str(), kDayScan, &year, &month, &day, &used) != 3) return std::nullopt;
     if (static_cast<size_t>(used) >= text.size() || text[used] != kSeparator) return std::nullopt;
     OwedRecordLine line;
-    if (!line.day.SetDateTime(year, month, day, 0, 0, 0)) return std::nullopt;
+    line.day = {year, month, day};
+    if (!line.day.Valid()) return std::nullopt;
     std::optional<std::string> key = DecodeKey(text.substr(used + 1));
     if (!key) return std::nullopt;
     line.stationKey = std::move(*key);

@@ -9,13 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "host/datetime.h"
-
 // Relative to the host's work directory, the plug-in's working directory.
 inline constexpr const char* kOwedRecordPath = "SLData/owed_station_days.txt";
 
+// A day of the proleptic Gregorian calendar, years 100 to 9999 (the range
+// of the host's date-time values).
+struct CalendarDay {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+
+    bool Valid() const;
+    auto operator<=>(const CalendarDay&) const = default;
+};
+
 struct OwedRecordLine {
-    CDateTime day;  // midnight that starts the day
+    CalendarDay day;
     std::string stationKey;
 };
 
