@@ -118,7 +118,7 @@ bool MakeTemplate(BenchFolder& folder, int days, std::string& path, std::string&
     folder.EnterRun("cache");
     CSaveHisData station;
     station.SetStationCode(kStation);
-    if (!station.CreateLocalDB()) {
+    if (station.CreateLocalDB().missed()) {
         error = "cannot make " + station.DatabaseFilePath();
         return false;
     }
@@ -174,7 +174,7 @@ RunFigures RunPlugin(BenchFolder& folder, Engine engine, int days, const std::st
     HostDefineRTU(kStationRtu, "river", kRtuRiver);
     auto station = std::make_shared<CSaveHisData>();
     station->SetStationCode(kStation);
-    if (!CopyTemplate(templatePath, *station, figures.error) || !station->CreateLocalDB()) return figures;
+    if (!CopyTemplate(templatePath, *station, figures.error) || station->CreateLocalDB().missed()) return figures;
     AddStationDatabase(kStation, station);
     CloseExtDB();
 

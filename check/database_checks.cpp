@@ -113,11 +113,12 @@ CheckResult TableCheck(const SettingsValues& settings, const WrittenTable& table
 CheckResult CheckLogin(const SettingsValues& settings)
 {
     const std::string label = DataSourceLabel(settings.sourceName);
-    if (OpenExtDB())
+    const StoreResult connect = OpenExtDB();
+    if (connect.answered())
         return Holds(kLoginCheck,
                      "connected to " + label + " as " +
                          (settings.user.empty() ? std::string("the driver's user") : Quoted(settings.user)));
-    const odbc::Status failure = LastHostConnectFailure();
+    const odbc::Status& failure = connect.status();
     const ExtFailureDiagnosis diagnosis = DiagnoseConnectFailure(failure, settings);
     const std::string diagnostics = failure.DescribeRecords();
     if (!diagnosis)

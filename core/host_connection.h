@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/store_result.h"
 #include "host/huxbase.h"
 #include "odbc/connection.h"
 #include "odbc/statement.h"
@@ -21,9 +22,10 @@ inline odbc::Statement ReserveHostStatement()
 }
 
 // Connects through OpenDatabase and hands the handle to the connection
-// (which closes what it held first). False when the host could not connect.
-bool OpenThroughHost(odbc::Connection& connection, const std::string& dataSource, const std::string& user,
-                     const std::string& password);
+// (which closes what it held first): done, or unreachable with the failed
+// connect's diagnostics (LastHostConnectFailure).
+StoreResult OpenThroughHost(odbc::Connection& connection, const std::string& dataSource, const std::string& user,
+                            const std::string& password);
 // After a connect through the host that failed: that failure, with the
 // diagnostic records the driver gave (none when it gave none).
 odbc::Status LastHostConnectFailure();

@@ -15,7 +15,7 @@
 #include "host/clock.h"
 #include "reexport/export_busy.h"
 #include "reexport/station_day.h"
-#include "sl323/ext_db.h"
+#include "sl323/ext_db_probe.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ void COutLocalDataDlg::FillStationList()
     const HostRtuList rtus;
     for (const CRTUDef* rtu : rtus.Rtus()) {
         const std::string key = WrittenStationKeyOfRtu(rtu->m_id);
-        if (ExtDBStationExists(key)) AddStation(*rtu, key);
+        if (ExtDBStationExists(key).done()) AddStation(*rtu, key);
     }
 }
 

@@ -17,39 +17,31 @@ constexpr SQLULEN kOneRow = 1;
 
 using ColumnTexts = std::vector<std::optional<std::string>>;
 
-// Reads of this thread that gave up rows they should have given: the
-// station unreachable, a statement or a fetch that failed.
-thread_local uint64_t t_failedReads = 0;
-
-odbc::Statement ReadingStatement(CSaveHisData& station)
-{
-    odbc::Statement statement = station.GetStatement();
-    if (!statement) ++t_failedReads;
-    return statement;
-}
-
-// True while there is a row; a fetch that fails ends the rows too.
-bool FetchRow(odbc::Statement& statement)
-{
-    const odbc::Status status = statement.Fetch();
-    if (!status.notError()) ++t_failedReads;
-    return status.successOrInfo();
-}
-
 // Executes the text (Access lock held). A failure is logged as the prefix,
 // the text and the line end, then the statement's diagnostics, and the
-// station is disconnected, so that its next statement reconnects.
-bool ExecuteCleanly(CSaveHisData& station, odbc::Statement& statement, const std::string& text, const char* lineEnd)
+// station is disconnected, so that its next statement reconnects. Anything
+// but SQL_SUCCESS is not read.
+StoreResult ExecuteForRows(CSaveHisData& station, odbc::Statement& statement, const std::string& text,
+                           const char* lineEnd) REQUIRES(odbc::g_accessMutex)
 {
-    const odbc::Status status = statement.Execute(text);
-    if (!status.exactlySuccess()) ++t_failedReads;
+    odbc::Status status = statement.Execute(text);
     if (!status.notError()) {
         WriteErrorInfo(kReadErrorPrefix + text + lineEnd);
         WriteSQLErrorInfo(station.Connection(), statement.handle());
         station.CloseLocalDB();
-        return false;
     }
-    return status.exactlySuccess();
+    if (!status.exactlySuccess()) return StoreResult::Failed(std::move(status));
+    return StoreResult::Done(std::move(status));
+}
+
+// Done while there is a row; no such row at the end of the rows; failed
+// when the fetch fails, which ends the rows too.
+StoreResult FetchRow(odbc::Statement& statement)
+{
+    odbc::Status status = statement.Fetch();
+    if (status.successOrInfo()) return StoreResult::Done(std::move(status));
+    if (status.notError()) return StoreResult::NoRow();
+    return StoreResult::Failed(std::move(status));
 }
 
 ColumnTexts RowTexts(const odbc::Statement& statement, SQLUSMALLINT columns)
@@ -77,18 +69,19 @@ std::optional<CachedRow> RowOf(const ColumnTexts& texts, const std::string& stat
     return CachedRow{*time, ValueOf(texts, 1), ValueOf(texts, 2)};
 }
 
-// The first row of the text, the statement limited to one row; none when
-// there is none or the reading fails.
-std::optional<ColumnTexts> FirstRowBefore(CSaveHisData& station, const char* form, const CDateTime& time,
-                                          SQLUSMALLINT columns)
+// The first row of the text, the statement limited to one row.
+StoreRead<ColumnTexts> FirstRowBefore(CSaveHisData& station, const char* form, const CDateTime& time,
+                                      SQLUSMALLINT columns)
 {
     const odbc::AccessLock lock;
-    odbc::Statement statement = ReadingStatement(station);
-    if (!statement) return std::nullopt;
+    CSaveHisData::LocalStatement statement = station.GetStatement();
+    if (!statement) return {StoreResult::Unreachable()};
     statement.LimitRows(kOneRow);
     const std::string text = FormatSql(form, TimeText(time).c_str());
-    if (!ExecuteCleanly(station, statement, text, kPreviousRowErrorEnd) || !FetchRow(statement)) return std::nullopt;
-    return RowTexts(statement, columns);
+    StoreResult result = ExecuteForRows(station, statement, text, kPreviousRowErrorEnd);
+    if (result.done()) result = FetchRow(statement);
+    if (!result.done()) return {result};
+    return {result, RowTexts(statement, columns)};
 }
 
 const char* PreviousLevelForm(const std::string& levelTable)
@@ -100,43 +93,41 @@ const char* PreviousLevelForm(const std::string& levelTable)
 
 }  // namespace
 
-std::vector<CachedRow> ReadCachedRows(CSaveHisData& station, const char* form, const CDateTime& start,
-                                      const CDateTime& end)
+StoreRead<std::vector<CachedRow>> ReadCachedRows(CSaveHisData& station, const char* form, const CDateTime& start,
+                                                 const CDateTime& end)
 {
-    std::vector<CachedRow> rows;
+    StoreRead<std::vector<CachedRow>> rows;
     const odbc::AccessLock lock;
-    odbc::Statement statement = ReadingStatement(station);
-    if (!statement) return rows;
+    CSaveHisData::LocalStatement statement = station.GetStatement();
+    if (!statement) return {StoreResult::Unreachable()};
     const std::string text = FormatSql(form, TimeText(start).c_str(), TimeText(end).c_str());
-    if (!ExecuteCleanly(station, statement, text, kNoLineEnd)) return rows;
+    rows.result = ExecuteForRows(station, statement, text, kNoLineEnd);
+    if (!rows.result.done()) return rows;
     const SQLSMALLINT columns = statement.ColumnCount();
-    while (FetchRow(statement)) {
-        if (std::optional<CachedRow> row = RowOf(RowTexts(statement, columns), text)) rows.push_back(*row);
+    StoreResult fetched = FetchRow(statement);
+    for (; fetched.done(); fetched = FetchRow(statement)) {
+        if (std::optional<CachedRow> row = RowOf(RowTexts(statement, columns), text)) rows.value.push_back(*row);
     }
+    if (fetched.failed()) rows.result = fetched;
     return rows;
 }
 
-bool GetPreviousLevel(CSaveHisData& station, const std::string& levelTable, const CDateTime& time, float& level)
+StoreRead<float> GetPreviousLevel(CSaveHisData& station, const std::string& levelTable, const CDateTime& time)
 {
     const char* form = PreviousLevelForm(levelTable);
-    if (!form) return false;
-    const std::optional<ColumnTexts> row = FirstRowBefore(station, form, time, 1);
-    const std::optional<float> value = row ? ValueOf(*row, 0) : std::nullopt;
-    if (!value) return false;
-    level = *value;
-    return true;
+    if (!form) return {StoreResult::NoRow()};
+    const StoreRead<ColumnTexts> row = FirstRowBefore(station, form, time, 1);
+    if (!row.result.done()) return {row.result};
+    const std::optional<float> value = ValueOf(row.value, 0);
+    if (!value) return {StoreResult::NoRow()};
+    return {row.result, *value};
 }
 
-std::optional<CachedRow> GetPreviousRainReading(CSaveHisData& station, const CDateTime& time)
+StoreRead<CachedRow> GetPreviousRainReading(CSaveHisData& station, const CDateTime& time)
 {
-    const std::optional<ColumnTexts> row = FirstRowBefore(station, kPreviousRainReading, time, 2);
-    if (!row) return std::nullopt;
-    const std::optional<CachedRow> reading = RowOf(*row, FormatSql(kPreviousRainReading, TimeText(time).c_str()));
-    if (!reading || !reading->first) return std::nullopt;
-    return reading;
-}
-
-uint64_t CachedReadsFailedOnThisThread()
-{
-    return t_failedReads;
+    const StoreRead<ColumnTexts> row = FirstRowBefore(station, kPreviousRainReading, time, 2);
+    if (!row.result.done()) return {row.result};
+    const std::optional<CachedRow> reading = RowOf(row.value, FormatSql(kPreviousRainReading, TimeText(time).c_str()));
+    if (!reading || !reading->first) return {StoreResult::NoRow()};
+    return {row.result, *reading};
 }

@@ -4,11 +4,11 @@
 // afterwards, without the lock.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/store_result.h"
 #include "host/datetime.h"
 
 class CSaveHisData;
@@ -48,28 +48,27 @@ inline constexpr const char* kReadErrorPrefix = "SL323 SaveHisData Error SQL: ";
 inline constexpr const char* kPreviousRowErrorEnd = "\r\n";
 inline constexpr const char* kUnreadableTimePrefix = "SL323 SaveHisData Error TM: ";
 
+// Each read answers done, or no such row for a single row that is not there
+// (or null); unreachable when the station cannot be reached; failed when
+// its statement or a fetch fails, or its execution gives anything but
+// SQL_SUCCESS: it may then have given up rows that the cache holds. A row
+// left out because its time does not parse is no failure: reading again
+// would not bring it.
+
 // The window's rows in ascending time, the first column as the time, the
-// second and third (where the form has them) as values. Empty when the
-// station cannot be reached, or when the statement fails: then the line
-// "SL323 SaveHisData Error SQL: " with the statement is logged, then its
-// diagnostics, and the station disconnected. A row whose time does not parse
-// is logged as "SL323 SaveHisData Error TM: " with the time text and the
-// statement, and left out.
-std::vector<CachedRow> ReadCachedRows(CSaveHisData& station, const char* form, const CDateTime& start,
-                                      const CDateTime& end);
+// second and third (where the form has them) as values; the rows read
+// before a failure. A statement that fails logs the line
+// "SL323 SaveHisData Error SQL: " with the statement, then its diagnostics,
+// and disconnects the station. A row whose time does not parse is logged as
+// "SL323 SaveHisData Error TM: " with the time text and the statement, and
+// left out.
+StoreRead<std::vector<CachedRow>> ReadCachedRows(CSaveHisData& station, const char* form, const CDateTime& start,
+                                                 const CDateTime& end);
 
 // The latest level cached in the level table (ST_RIVER_R or ST_RSVR_R)
-// strictly before the time, into `level`. False, leaving `level` as it was,
-// when there is none, when it is null, or when the reading fails (logged as
-// above, the line ending in a carriage return and a line feed).
-bool GetPreviousLevel(CSaveHisData& station, const std::string& levelTable, const CDateTime& time, float& level);
+// strictly before the time. A failed statement is logged as above, the line
+// ending in a carriage return and a line feed.
+StoreRead<float> GetPreviousLevel(CSaveHisData& station, const std::string& levelTable, const CDateTime& time);
 
-// The latest rain reading cached strictly before the time, with its time;
-// none as GetPreviousLevel gives false.
-std::optional<CachedRow> GetPreviousRainReading(CSaveHisData& station, const CDateTime& time);
-
-// How many reads above, on the calling thread, gave up rows that the cache
-// may hold: the station unreachable, or a statement or fetch that failed.
-// A row left out for its time is not counted: reading again would not
-// bring it. A caller compares the count before and after its reads.
-uint64_t CachedReadsFailedOnThisThread();
+// The latest rain reading cached strictly before the time, with its time.
+StoreRead<CachedRow> GetPreviousRainReading(CSaveHisData& station, const CDateTime& time);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "base/file_descriptor.h"
 #include "base/private_file.h"
@@ -25,6 +27,20 @@ const char* const kSqliteCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 // file is flushed once, before it is put in place (a sixth of the time of
 // a making with a synced journal file per statement).
 constexpr const char* kUnsyncedMaking = "SyncPragma=OFF;JournalMode=MEMORY;";
+
+constexpr const char* kGeneralError = "HY000";
+constexpr const char* kUncarriablePath = "the path cannot be named in a connection string";
+
+// A failure of the file system, as the connect's failures are told.
+StoreResult FileFailure(const char* reason)
+{
+    return StoreResult::Failed(odbc::Status::Error(kGeneralError, reason));
+}
+
+StoreResult ErrnoFailure()
+{
+    return FileFailure(std::strerror(errno));
+}
 
 // Connected and closed by the host; its statements are the toolkit's own, so
 // that nothing about the making of a file reaches the log.
@@ -48,43 +64,48 @@ void RemoveLeftovers(const std::string& partialPath)
 // SQLite takes an empty file for an empty database; made here first, it
 // has its rights from the start, and the journals SQLite makes beside it
 // take them over.
-bool BuildDatabase(const std::string& path)
+StoreResult BuildDatabase(const std::string& path)
 {
-    if (!MakePrivateFile(path)) return false;
+    if (!MakePrivateFile(path)) return ErrnoFailure();
     odbc::Connection connection(kQuietHostHandles);
     const std::string text = LocalFileConnectionString(AccessDriverName(), path) + kUnsyncedMaking;
-    if (!OpenThroughHost(connection, text, "", LocalDbPassword())) return false;
+    const StoreResult connected = OpenThroughHost(connection, text, "", LocalDbPassword());
+    if (connected.missed()) return StoreResult::Failed(connected.status());
     // Failing schema statements are not reported: a table that could not
     // be made shows up later as a failing, logged write.
     for (const char* statement : LocalSchemaStatements()) connection.Execute(statement);
-    return true;
+    return StoreResult::Done();
 }
 
-bool Flush(const std::string& path)
+StoreResult Flush(const std::string& path)
 {
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) return false;
+    if (!file.valid()) return ErrnoFailure();
     const bool flushed = fsync(file.get()) == 0;
-    return file.Close() && flushed;
+    const bool closed = file.Close();
+    return flushed && closed ? StoreResult::Done() : ErrnoFailure();
 }
 
 }  // namespace
 
-bool MakeLocalDatabaseFile(const std::string& path)
+StoreResult MakeLocalDatabaseFile(const std::string& path)
 {
-    if (!CarriablePath(path)) return false;
+    if (!CarriablePath(path)) return FileFailure(kUncarriablePath);
     const std::string partialPath = path + kPartialSuffix;
     RemoveLeftovers(partialPath);
-    if (!BuildDatabase(partialPath) || !Flush(partialPath)) {
+    StoreResult made = BuildDatabase(partialPath);
+    if (made.answered()) made = Flush(partialPath);
+    if (made.missed()) {
         RemoveLeftovers(partialPath);
-        return false;
+        return made;
     }
     RemoveCompanions(path);
     if (std::rename(partialPath.c_str(), path.c_str()) != 0) {
+        made = ErrnoFailure();
         RemoveLeftovers(partialPath);
-        return false;
+        return made;
     }
-    return true;
+    return made;
 }
 
 void KeepLocalDatabasePrivate(const std::string& path)

@@ -4,10 +4,13 @@
 
 #include <string>
 
-// True when the file now exists as a database made here; false when no
-// database could be made at that path. Failing schema statements are
+#include "core/store_result.h"
+
+// Done when the file now exists as a database made here; failed when no
+// database could be made at that path (with the failed connect's
+// diagnostics, or the file system's reason). Failing schema statements are
 // skipped. The file is made with mode 0600.
-bool MakeLocalDatabaseFile(const std::string& path);
+StoreResult MakeLocalDatabaseFile(const std::string& path);
 
 // Takes the group's and others' rights from the database file and the
 // SQLite files beside it (write-ahead log, shared memory, journal), as

@@ -1,7 +1,10 @@
 // The local cache writers: each cacheable sample of a batch becomes one row
 // of its station's database, keyed by its time, inserted or updated.
 #include <memory>
+#include <optional>
+#include <utility>
 
+#include "core/data_type_routes.h"
 #include "core/domain_types.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
@@ -22,8 +25,6 @@ constexpr const char* kInsertPumpUpstream = "INSERT INTO ST_PUMP_R (TM,PPUPZ) VA
 constexpr const char* kUpdatePumpUpstream = "UPDATE ST_PUMP_R SET PPUPZ=%4.3f WHERE TM = {ts '%s'}";
 constexpr const char* kInsertPumpDownstream = "INSERT INTO ST_PUMP_R (TM,PPDWZ) VALUES ({ts '%s'},%4.3f)";
 constexpr const char* kUpdatePumpDownstream = "UPDATE ST_PUMP_R SET PPDWZ=%4.3f WHERE TM = {ts '%s'}";
-// Sluice levels are cached like the pumping-station levels, so that a level
-// lost in an outage of the external database can be re-exported.
 constexpr const char* kInsertSluiceUpstream = "INSERT INTO ST_WAS_R (TM,UPZ) VALUES ({ts '%s'},%4.3f)";
 constexpr const char* kUpdateSluiceUpstream = "UPDATE ST_WAS_R SET UPZ=%4.3f WHERE TM = {ts '%s'}";
 constexpr const char* kInsertSluiceDownstream = "INSERT INTO ST_WAS_R (TM,DWZ) VALUES ({ts '%s'},%4.3f)";
@@ -36,74 +37,66 @@ constexpr const char* kRowProbe = "SELECT TM FROM %s WHERE TM = {ts '%s'}";
 constexpr const char* kWriteErrorPrefix = " SL323 SaveLocalData Error: ";
 constexpr const char* kProbeErrorPrefix = "CSaveHisData Error SQL : ";
 
-// Where one kind of value goes: the table and its two statement forms (the
-// INSERT takes time then value, the UPDATE value then time).
-struct CacheColumn {
-    const char* table;
+// The statement forms of one cache column (the INSERT takes time then
+// value, the UPDATE value then time).
+struct CacheForms {
+    CacheColumn column;
     const char* insertForm;
     const char* updateForm;
 };
 
-constexpr CacheColumn kRainfallColumn{table::kRainfall, kInsertRainfall, kUpdateRainfall};
-constexpr CacheColumn kReservoirLevelColumn{table::kReservoir, kInsertReservoirLevel, kUpdateReservoirLevel};
-constexpr CacheColumn kRiverLevelColumn{table::kRiver, kInsertRiverLevel, kUpdateRiverLevel};
-constexpr CacheColumn kPumpUpstreamColumn{table::kPump, kInsertPumpUpstream, kUpdatePumpUpstream};
-constexpr CacheColumn kPumpDownstreamColumn{table::kPump, kInsertPumpDownstream, kUpdatePumpDownstream};
-constexpr CacheColumn kSluiceUpstreamColumn{table::kSluice, kInsertSluiceUpstream, kUpdateSluiceUpstream};
-constexpr CacheColumn kSluiceDownstreamColumn{table::kSluice, kInsertSluiceDownstream, kUpdateSluiceDownstream};
-constexpr CacheColumn kFactVColumn{table::kFactV, kInsertFactV, kUpdateFactV};
+const CacheForms kCacheForms[] = {
+    {{table::kRainfall, "DRP"}, kInsertRainfall, kUpdateRainfall},
+    {kReservoirLevelColumn, kInsertReservoirLevel, kUpdateReservoirLevel},
+    {{table::kRiver, "Z"}, kInsertRiverLevel, kUpdateRiverLevel},
+    {{table::kPump, "PPUPZ"}, kInsertPumpUpstream, kUpdatePumpUpstream},
+    {{table::kPump, "PPDWZ"}, kInsertPumpDownstream, kUpdatePumpDownstream},
+    {{table::kSluice, "UPZ"}, kInsertSluiceUpstream, kUpdateSluiceUpstream},
+    {{table::kSluice, "DWZ"}, kInsertSluiceDownstream, kUpdateSluiceDownstream},
+    {{table::kFactV, "FACTV"}, kInsertFactV, kUpdateFactV},
+};
+
+const CacheForms* FormsOf(const CacheColumn& column)
+{
+    for (const CacheForms& forms : kCacheForms) {
+        if (forms.column == column) return &forms;
+    }
+    return nullptr;
+}
 
 // Written once or dropped: a failed write is logged by ExecuteSQL and not
-// retried (the external write of the same sample follows regardless).
-void WriteValue(CSaveHisData& database, const CacheColumn& column, const HuxSample& sample)
+// retried (the external write of the same sample follows regardless). A
+// probe that missed leads to the INSERT.
+StoreResult WriteValue(CSaveHisData& database, const CacheForms& forms, const HuxSample& sample)
 {
     const std::string timeText = TimeText(sample.time);
     const double value = sample.value;
-    if (database.RecordExists(sample.time, column.table))
-        database.ExecuteSQL(FormatSql(column.updateForm, value, timeText.c_str()));
-    else
-        database.ExecuteSQL(FormatSql(column.insertForm, timeText.c_str(), value));
+    StoreResult result = database.RecordExists(sample.time, forms.column.table);
+    if (result.done()) return result.Then(database.ExecuteSQL(FormatSql(forms.updateForm, value, timeText.c_str())));
+    return result.Then(database.ExecuteSQL(FormatSql(forms.insertForm, timeText.c_str(), value)));
 }
 
-// A water level goes to the reservoir table for a reservoir station and to
-// the river table for every other station.
-void WriteWaterLevel(CSaveHisData& database, int rtuId, const HuxSample& sample)
+// The RTU's type matters for a water level only (a reservoir's goes to its
+// own table); none when the host lacks the RTU.
+std::optional<int> RtuTypeFor(const DataTypeRoute& route, int rtuId)
 {
+    if (route.writer != ExternalWriter::waterLevel) return 0;
     const std::unique_ptr<CRTUDefRT> rtu = CRTUDefRT::GetRTUDefRT(rtuId);
-    if (!rtu) return;
-    WriteValue(database, rtu->m_type == kRtuReservoir ? kReservoirLevelColumn : kRiverLevelColumn, sample);
+    if (!rtu) return std::nullopt;
+    return rtu->m_type;
 }
 
-void SaveSample(CSaveHisData& database, int rtuId, const HuxSample& sample)
+StoreResult SaveSample(CSaveHisData& database, int rtuId, const HuxSample& sample)
 {
-    if (IsAbnormalState(sample.stateWord) && !ErrorDataFlag()) return;
+    if (IsAbnormalState(sample.stateWord) && !ErrorDataFlag()) return StoreResult::Done();
     const std::unique_ptr<CSensorDefRT> sensor = CSensorDefRT::GetSensorDefRTByID(sample.sensorId);
-    if (!sensor) return;
-    switch (sensor->m_dataType) {
-    case kDataRainfall:
-        WriteValue(database, kRainfallColumn, sample);
-        break;
-    case kDataWaterLevel:
-        WriteWaterLevel(database, rtuId, sample);
-        break;
-    case kDataPumpUpstream:
-        WriteValue(database, kPumpUpstreamColumn, sample);
-        break;
-    case kDataPumpDownstream:
-        WriteValue(database, kPumpDownstreamColumn, sample);
-        break;
-    case kDataSluiceUpstream:
-        WriteValue(database, kSluiceUpstreamColumn, sample);
-        break;
-    case kDataSluiceDownstream:
-        WriteValue(database, kSluiceDownstreamColumn, sample);
-        break;
-    case kDataFactV:
-        if (HasFactVTable(CurrentDatabaseType())) WriteValue(database, kFactVColumn, sample);
-        break;
-    default:
-        break;
-    }
+    if (!sensor) return StoreResult::Done();
+    const std::optional<DataTypeRoute> route = RouteOf(sensor->m_dataType, CurrentDatabaseType());
+    if (!route) return StoreResult::Done();
+    const std::optional<int> rtuType = RtuTypeFor(*route, rtuId);
+    if (!rtuType) return StoreResult::Done();
+    const CacheForms* forms = FormsOf(CacheColumnOf(*route, *rtuType));
+    return forms ? WriteValue(database, *forms, sample) : StoreResult::Done();
 }
 
 }  // namespace
@@ -112,24 +105,36 @@ void SaveSample(CSaveHisData& database, int rtuId, const HuxSample& sample)
 // write, whatever the other threads connect in between; each statement
 // takes the Access lock for itself, so they interleave statement by
 // statement.
-void CSaveHisData::SaveSamples(const HuxSampleBatch& batch)
+StoreResult CSaveHisData::SaveSamples(const HuxSampleBatch& batch)
 {
     const ConnectionLease lease = LeaseConnection();
-    for (int32_t i = 0; i < SampleCount(batch); ++i) SaveSample(*this, batch.rtuId, SampleAt(batch, i));
+    StoreResult result;
+    for (int32_t i = 0; i < SampleCount(batch); ++i) result.Then(SaveSample(*this, batch.rtuId, SampleAt(batch, i)));
+    return result;
 }
 
-bool CSaveHisData::RecordExists(const CDateTime& time, const std::string& table)
+StoreResult CSaveHisData::RecordExists(const CDateTime& time, const std::string& table)
 {
-    LocalStatement statement = GetStatement();
-    if (!statement) return false;
     const std::string probe = FormatSql(kRowProbe, table.c_str(), TimeText(time).c_str());
-    return Run(statement, probe, kProbeErrorPrefix).exactlySuccess() && statement.Fetch().successOrInfo();
+    const odbc::AccessLock lock;
+    LocalStatement statement = GetStatement();
+    if (!statement) return StoreResult::Unreachable();
+    const odbc::Status executed = Run(statement, probe, kProbeErrorPrefix);
+    if (!executed.notError()) return StoreResult::Failed(executed);
+    if (!executed.exactlySuccess()) return StoreResult::NoRow();
+    odbc::Status fetched = statement.Fetch();
+    if (fetched.successOrInfo()) return StoreResult::Done(std::move(fetched));
+    if (fetched.notError()) return StoreResult::NoRow();
+    return StoreResult::Failed(std::move(fetched));
 }
 
-bool CSaveHisData::ExecuteSQL(const std::string& text)
+StoreResult CSaveHisData::ExecuteSQL(const std::string& text)
 {
+    const odbc::AccessLock lock;
     LocalStatement statement = GetStatement();
-    if (!statement || !Run(statement, text, kWriteErrorPrefix).notError()) return false;
+    if (!statement) return StoreResult::Unreachable();
+    odbc::Status status = Run(statement, text, kWriteErrorPrefix);
+    if (!status.notError()) return StoreResult::Failed(std::move(status));
     NoteStationCacheWritten(*this);
-    return true;
+    return StoreResult::Done(std::move(status));
 }

@@ -34,13 +34,15 @@ CDateTime PurgeCutOff(const CDateTime& now)
 // at most one station's statements, never for the pass. The purge visits
 // every station, so it leaves a connection as it found it and does not
 // push the stations in use out of the bound.
-void CSaveHisData::DeleteOldData()
+StoreResult CSaveHisData::DeleteOldData()
 {
     const std::string cutOff = TimeText(PurgeCutOff(CDateTime::GetCurrentTime()));
     const odbc::AccessLock lock;
     const ConnectionLease lease = LeaseConnection(ConnectionLease::Use::visit);
-    for (const char* form : kAlwaysPurged) ExecuteSQL(FormatSql(form, cutOff.c_str()));
-    if (HasFactVTable(CurrentDatabaseType())) ExecuteSQL(FormatSql(kPurgeFactV, cutOff.c_str()));
+    StoreResult result;
+    for (const char* form : kAlwaysPurged) result.Then(ExecuteSQL(FormatSql(form, cutOff.c_str())));
+    if (HasFactVTable(CurrentDatabaseType())) result.Then(ExecuteSQL(FormatSql(kPurgeFactV, cutOff.c_str())));
+    return result;
 }
 
 void PurgeStations(const std::function<bool()>& stopRequested)

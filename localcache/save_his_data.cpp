@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "core/host_connection.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "host/huxbase.h"
 #include "localcache/cache_failures.h"
 #include "localcache/local_data_source.h"
 #include "localcache/local_database_file.h"
-#include "localcache/station_connections.h"
 #include "localcache/station_key_encoding.h"
 
 namespace {
@@ -25,7 +25,6 @@ CSaveHisData::CSaveHisData()
 
 CSaveHisData::~CSaveHisData()
 {
-    CloseLocalDB();
     TheStationConnections().Forget(*this);
 }
 
@@ -47,45 +46,58 @@ bool CSaveHisData::LocalDBExists() const
     return stat(DatabaseFilePath().c_str(), &info) == 0;
 }
 
-bool CSaveHisData::CreateLocalDB()
+StoreResult CSaveHisData::CreateLocalDB()
 {
     const std::string path = DatabaseFilePath();
-    if (!LocalDBExists() && !MakeLocalDatabaseFile(path)) {
-        NoteStationCacheUnusable(*this, kCacheFileNotMade, LastHostConnectFailure());
-        return false;
+    if (!LocalDBExists()) {
+        const StoreResult made = MakeLocalDatabaseFile(path);
+        if (made.missed()) {
+            NoteStationCacheUnusable(*this, kCacheFileNotMade, made.status());
+            return made;
+        }
     }
     RegisterLocalDataSource(DataSourceName(), path);
-    return true;
+    return StoreResult::Done();
+}
+
+StoreResult CSaveHisData::OpenLocalDB()
+{
+    const odbc::AccessLock lock;
+    const ConnectionLease lease = LeaseConnection();
+    return Open(lease);
 }
 
 // The connect names the driver and the file, not the data source: the
 // driver manager reads nothing of odbc.ini for it, so that its cost does
-// not grow with the number of stations registered there.
-bool CSaveHisData::OpenLocalDB()
+// not grow with the number of stations registered there. A file that could
+// not be made fails the connect, which says why.
+StoreResult CSaveHisData::Open(const ConnectionLease& lease)
 {
-    const odbc::AccessLock lock;
-    CloseLocalDB();
+    TheStationConnections().Close(lease);
     CreateLocalDB();
     const std::string path = DatabaseFilePath();
-    if (!CarriablePath(path)) return false;
-    TheStationConnections().MakeRoomFor(*this);
+    if (!CarriablePath(path)) return StoreResult::Unreachable();
+    TheStationConnections().MakeRoomFor(lease);
     KeepLocalDatabasePrivate(path);
-    if (!OpenThroughHost(m_connection, StationConnectionString(AccessDriverName(), path), "", LocalDbPassword()))
-        return false;
-    TheStationConnections().Opened(*this);
-    return true;
+    const StoreResult connected =
+        OpenThroughHost(lease.connection(), StationConnectionString(AccessDriverName(), path), "", LocalDbPassword());
+    if (connected.answered()) TheStationConnections().Opened(lease);
+    return connected;
 }
 
 void CSaveHisData::CloseLocalDB()
 {
-    const odbc::AccessLock lock;
-    m_connection.Close();
-    TheStationConnections().Closed(*this);
+    TheStationConnections().Close(*this);
+}
+
+SQLHDBC CSaveHisData::Connection() const
+{
+    return TheStationConnections().HandleOf(*this);
 }
 
 CSaveHisData::ConnectionLease CSaveHisData::LeaseConnection(ConnectionLease::Use use)
 {
-    return ConnectionLease(*this, use);
+    return TheStationConnections().LeaseFor(*this, use);
 }
 
 CSaveHisData::LocalStatement CSaveHisData::GetStatement()
@@ -93,58 +105,34 @@ CSaveHisData::LocalStatement CSaveHisData::GetStatement()
     return LocalStatement(*this);
 }
 
-odbc::Statement CSaveHisData::BorrowStatement()
+StoreResult CSaveHisData::Reachable()
 {
-    if (!m_connection.connected() && !OpenLocalDB()) {
-        NoteStationCacheUnusable(*this, {}, LastHostConnectFailure());
-        return {};
+    const odbc::AccessLock lock;
+    const LocalStatement statement = GetStatement();
+    return statement ? StoreResult::Done() : StoreResult::Unreachable();
+}
+
+odbc::Statement CSaveHisData::BorrowStatement(const ConnectionLease& lease)
+{
+    if (!lease.connection().connected()) {
+        const StoreResult opened = Open(lease);
+        if (opened.missed()) {
+            NoteStationCacheUnusable(*this, {}, opened.status());
+            return {};
+        }
     }
-    odbc::Statement statement = m_connection.Borrow();
-    if (!statement) CloseLocalDB();
+    odbc::Statement statement = lease.connection().Borrow();
+    if (!statement) TheStationConnections().Close(lease);
     return statement;
 }
 
-odbc::Status CSaveHisData::Run(odbc::Statement& statement, const std::string& text, const char* errorPrefix)
+odbc::Status CSaveHisData::Run(LocalStatement& statement, const std::string& text, const char* errorPrefix)
 {
-    const odbc::Status status = statement.Execute(text);
+    odbc::Status status = statement.Execute(text);
     if (status.notError()) return status;
     WriteErrorInfo(errorPrefix + text);
-    WriteSQLErrorInfo(m_connection.handle(), statement.handle());
+    WriteSQLErrorInfo(statement.lease.connection().handle(), statement.handle());
     NoteFailedStationCacheStatement(*this, status);
-    CloseLocalDB();
+    TheStationConnections().Close(statement.lease);
     return status;
-}
-
-CSaveHisData::ConnectionLease::ConnectionLease(CSaveHisData& station, Use use) : m_station(&station)
-{
-    const odbc::AccessLock lock;
-    m_closeWhenIdle = use == Use::visit && !station.Connected();
-    TheStationConnections().BeginLease(station);
-}
-
-CSaveHisData::ConnectionLease::~ConnectionLease()
-{
-    End();
-}
-
-CSaveHisData::ConnectionLease::ConnectionLease(ConnectionLease&& other) noexcept
-    : m_station(std::exchange(other.m_station, nullptr)), m_closeWhenIdle(other.m_closeWhenIdle)
-{}
-
-CSaveHisData::ConnectionLease& CSaveHisData::ConnectionLease::operator=(ConnectionLease&& other) noexcept
-{
-    if (this != &other) {
-        End();
-        m_station = std::exchange(other.m_station, nullptr);
-        m_closeWhenIdle = other.m_closeWhenIdle;
-    }
-    return *this;
-}
-
-void CSaveHisData::ConnectionLease::End()
-{
-    if (!m_station) return;
-    TheStationConnections().EndLease(*m_station, m_closeWhenIdle ? StationConnections::Release::closeWhenIdle
-                                                                 : StationConnections::Release::keepOpen);
-    m_station = nullptr;
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 #include <sys/resource.h>
+#include <utility>
 
+#include "core/host_connection.h"
 #include "core/settings.h"
-#include "localcache/save_his_data.h"
-#include "odbc/access_lock.h"
 
 namespace {
 
@@ -33,78 +33,126 @@ size_t StationConnectionBound()
     return limit ? std::min(bound, *limit) : bound;
 }
 
-void StationConnections::BeginLease(CSaveHisData& station)
+StationConnections::Entry::Entry(const CSaveHisData* owner) : station(owner), connection(kHostHandles) {}
+
+StationConnections::Lease::Lease(StationConnections& pool, const CSaveHisData& station, Entry& entry,
+                                 bool closeWhenIdle)
+    : m_pool(&pool), m_station(&station), m_entry(&entry), m_closeWhenIdle(closeWhenIdle)
+{}
+
+StationConnections::Lease::~Lease()
+{
+    End();
+}
+
+StationConnections::Lease::Lease(Lease&& other) noexcept
+    : m_pool(std::exchange(other.m_pool, nullptr)),
+      m_station(std::exchange(other.m_station, nullptr)),
+      m_entry(std::exchange(other.m_entry, nullptr)),
+      m_closeWhenIdle(other.m_closeWhenIdle)
+{}
+
+StationConnections::Lease& StationConnections::Lease::operator=(Lease&& other) noexcept
+{
+    if (this != &other) {
+        End();
+        m_pool = std::exchange(other.m_pool, nullptr);
+        m_station = std::exchange(other.m_station, nullptr);
+        m_entry = std::exchange(other.m_entry, nullptr);
+        m_closeWhenIdle = other.m_closeWhenIdle;
+    }
+    return *this;
+}
+
+odbc::Connection& StationConnections::Lease::connection() const
+{
+    return m_entry->connection;
+}
+
+void StationConnections::Lease::End()
+{
+    if (!m_entry) return;
+    m_pool->EndLease(m_station, m_entry, m_closeWhenIdle);
+    m_entry = nullptr;
+    m_station = nullptr;
+    m_pool = nullptr;
+}
+
+StationConnections::Lease StationConnections::LeaseFor(const CSaveHisData& station, Lease::Use use)
 {
     const odbc::AccessLock access;
     LockGuard guard(m_lock);
-    Entry& entry = m_entries[&station];
+    std::unique_ptr<Entry>& slot = m_entries[&station];
+    if (!slot) slot = std::make_unique<Entry>(&station);
+    Entry& entry = *slot;
+    const bool closeWhenIdle = use == Lease::Use::visit && !entry.connection.connected();
     ++entry.leases;
-    if (entry.open) m_recency.splice(m_recency.begin(), m_recency, entry.recency);
+    if (entry.listed) m_recency.splice(m_recency.begin(), m_recency, entry.recency);
+    return Lease(*this, station, entry, closeWhenIdle);
 }
 
-void StationConnections::EndLease(CSaveHisData& station, Release release)
-{
-    const odbc::AccessLock access;
-    bool closeStation = false;
-    {
-        LockGuard guard(m_lock);
-        const auto found = m_entries.find(&station);
-        if (found == m_entries.end() || found->second.leases == 0) return;
-        const bool idle = --found->second.leases == 0;
-        closeStation = idle && found->second.open && release == Release::closeWhenIdle;
-        if (idle && !found->second.open) m_entries.erase(found);
-    }
-    if (closeStation) station.CloseLocalDB();
-    size_t bound = 0;
-    {
-        LockGuard guard(m_lock);
-        bound = m_bound;
-    }
-    CloseSurplus(bound, nullptr);
-}
-
-void StationConnections::MakeRoomFor(const CSaveHisData& station)
-{
-    const odbc::AccessLock access;
-    const size_t bound = StationConnectionBound();
-    {
-        LockGuard guard(m_lock);
-        m_bound = bound;
-    }
-    CloseSurplus(bound - 1, &station);
-}
-
-void StationConnections::Opened(CSaveHisData& station)
+void StationConnections::EndLease(const CSaveHisData* station, const Entry* entry, bool closeWhenIdle)
 {
     const odbc::AccessLock access;
     LockGuard guard(m_lock);
-    Entry& entry = m_entries[&station];
-    if (!entry.open) {
-        m_recency.push_front(&station);
+    const auto found = m_entries.find(station);
+    if (found == m_entries.end() || found->second.get() != entry || found->second->leases == 0) return;
+    const bool idle = --found->second->leases == 0;
+    if (idle && (closeWhenIdle || !found->second->connection.connected())) CloseEntry(found);
+    CloseSurplus(m_bound, nullptr);
+}
+
+void StationConnections::MakeRoomFor(const Lease& lease)
+{
+    const size_t bound = StationConnectionBound();
+    LockGuard guard(m_lock);
+    m_bound = bound;
+    CloseSurplus(bound - 1, lease.m_entry);
+}
+
+void StationConnections::Opened(const Lease& lease)
+{
+    LockGuard guard(m_lock);
+    Entry& entry = *lease.m_entry;
+    if (!entry.listed) {
+        m_recency.push_front(&entry);
         entry.recency = m_recency.begin();
-        entry.open = true;
+        entry.listed = true;
     }
     m_peak = std::max(m_peak, m_recency.size());
 }
 
-void StationConnections::Closed(const CSaveHisData& station)
+void StationConnections::Close(const Lease& lease)
 {
-    Drop(station, Leases::kept);
+    LockGuard guard(m_lock);
+    const auto found = m_entries.find(lease.m_station);
+    if (found != m_entries.end()) CloseEntry(found);
+}
+
+void StationConnections::Close(const CSaveHisData& station)
+{
+    const odbc::AccessLock access;
+    LockGuard guard(m_lock);
+    const auto found = m_entries.find(&station);
+    if (found != m_entries.end()) CloseEntry(found);
 }
 
 void StationConnections::Forget(const CSaveHisData& station)
-{
-    Drop(station, Leases::dropped);
-}
-
-void StationConnections::Drop(const CSaveHisData& station, Leases leases)
 {
     const odbc::AccessLock access;
     LockGuard guard(m_lock);
     const auto found = m_entries.find(&station);
     if (found == m_entries.end()) return;
-    Unlist(found->second);
-    if (leases == Leases::dropped || found->second.leases == 0) m_entries.erase(found);
+    CloseEntry(found);
+    m_entries.erase(&station);
+}
+
+SQLHDBC StationConnections::HandleOf(const CSaveHisData& station)
+{
+    const odbc::AccessLock access;
+    LockGuard guard(m_lock);
+    const auto found = m_entries.find(&station);
+    return found == m_entries.end() ? nullptr : found->second->connection.handle();
 }
 
 size_t StationConnections::OpenCount()
@@ -125,36 +173,29 @@ void StationConnections::ResetPeak()
     m_peak = m_recency.size();
 }
 
-CSaveHisData* StationConnections::Surplus(size_t bound, const CSaveHisData* spared)
+void StationConnections::CloseSurplus(size_t bound, const Entry* spared)
 {
-    if (m_recency.size() <= bound) return nullptr;
-    for (auto it = m_recency.rbegin(); it != m_recency.rend(); ++it) {
-        if (*it != spared && m_entries.at(*it).leases == 0) return *it;
+    auto candidate = m_recency.rbegin();
+    while (m_recency.size() > bound && candidate != m_recency.rend()) {
+        Entry* entry = *candidate++;
+        if (entry == spared || entry->leases > 0) continue;
+        // The list iterator goes with the entry: the candidate has moved on.
+        CloseEntry(m_entries.find(entry->station));
     }
-    return nullptr;
 }
 
-// The Access lock is held throughout (every caller takes it), so no other
-// thread opens, closes or leases in between; the close itself reports back
-// through Closed.
-void StationConnections::CloseSurplus(size_t bound, const CSaveHisData* spared)
+void StationConnections::CloseEntry(Entries::iterator entry)
 {
-    for (;;) {
-        CSaveHisData* surplus = nullptr;
-        {
-            LockGuard guard(m_lock);
-            surplus = Surplus(bound, spared);
-        }
-        if (!surplus) return;
-        surplus->CloseLocalDB();
-    }
+    if (entry->second->connection.connected()) entry->second->connection.Close();
+    Unlist(*entry->second);
+    if (entry->second->leases == 0) m_entries.erase(entry);
 }
 
 void StationConnections::Unlist(Entry& entry)
 {
-    if (!entry.open) return;
+    if (!entry.listed) return;
     m_recency.erase(entry.recency);
-    entry.open = false;
+    entry.listed = false;
 }
 
 // Station objects make it when they are made (and the station database map

@@ -1,24 +1,32 @@
-// The bound on open station connections. Every open station connection
-// holds three files (the database, its write-ahead log and its shared
-// memory), so a network of thousands of stations cannot keep one open per
-// station. At most Bound() are open at once: before a station connects,
-// the least recently used connections that no thread has leased are closed
-// until it fits. A lease (CSaveHisData::ConnectionLease) marks a station's
-// connection as in use; it is never closed to make room, and when every
-// open connection is leased the next one opens beyond the bound, which is
-// restored as the leases end (each thread leases one station at a time).
+// The station connections and the bound on how many are open. Every open
+// station connection holds three files (the database, its write-ahead log
+// and its shared memory), so a network of thousands of stations cannot keep
+// one open per station. The pool holds each station's connection and lends
+// it under a lease; at most Bound() are open at once: before a station
+// connects, the pool closes the least recently used connections that no
+// thread has leased until it fits. A leased connection is never closed to
+// make room, and when every open connection is leased the next one opens
+// beyond the bound, which is restored as the leases end (each thread leases
+// one station at a time).
 //
-// Every operation takes the global Access lock before the lock of its own:
-// connects and closes happen under the Access lock, and a statement holds
-// it, so nothing here closes a connection under a statement.
+// Lock order: the global Access lock before the pool's own. Every connect,
+// close and statement of a station connection happens under the Access
+// lock, so the pool closes nothing under a statement; the pool takes its
+// own lock inside, and never calls out while holding it but to close a
+// connection of its own.
 #pragma once
+
+#include <sql.h>
 
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <unordered_map>
 
 #include "base/mutex.h"
 #include "base/thread_annotations.h"
+#include "odbc/access_lock.h"
+#include "odbc/connection.h"
 
 class CSaveHisData;
 
@@ -39,21 +47,64 @@ inline constexpr size_t kFilesPerStationConnection = 3;
 size_t StationConnectionBound();
 
 class StationConnections {
-public:
-    enum class Release { keepOpen, closeWhenIdle };
+    struct Entry;
 
-    void BeginLease(CSaveHisData& station);
-    // closeWhenIdle: the connection is closed when no lease is left on it
-    // (for a lease that found it closed and means to leave it so).
-    void EndLease(CSaveHisData& station, Release release);
-    // Before the station connects: closes least recently used connections
-    // without a lease until one more fits under the bound.
-    void MakeRoomFor(const CSaveHisData& station);
-    void Opened(CSaveHisData& station);
-    void Closed(const CSaveHisData& station);
-    // The station object goes: it is forgotten, leased or not.
+public:
+    // While a lease is held the station's connection is in use: it is never
+    // closed to make room for another station's (it may still close after a
+    // failed statement, and the next statement connects again). A lease
+    // connects nothing by itself. A lease may be taken again inside another
+    // of the same station.
+    class Lease {
+    public:
+        enum class Use {
+            // The connection stays open after the lease, until it is the
+            // least recently used one and room is needed.
+            keep,
+            // For a visit (the purge): a connection that was closed when the
+            // lease began is closed again at its end, unless another lease
+            // holds it then, so that the visit leaves the connections of the
+            // stations in use open.
+            visit,
+        };
+
+        Lease() = default;
+        ~Lease();
+        Lease(Lease&& other) noexcept;
+        Lease& operator=(Lease&& other) noexcept;
+
+        explicit operator bool() const { return m_entry != nullptr; }
+        // The station's connection, connected or not; touched only under the
+        // Access lock.
+        odbc::Connection& connection() const REQUIRES(odbc::g_accessMutex);
+
+    private:
+        friend class StationConnections;
+        Lease(StationConnections& pool, const CSaveHisData& station, Entry& entry, bool closeWhenIdle);
+        void End();
+
+        StationConnections* m_pool = nullptr;
+        const CSaveHisData* m_station = nullptr;
+        Entry* m_entry = nullptr;
+        bool m_closeWhenIdle = false;
+    };
+
+    Lease LeaseFor(const CSaveHisData& station, Lease::Use use);
+    // Before the lease's connection connects: closes least recently used
+    // connections without a lease until one more fits under the bound.
+    void MakeRoomFor(const Lease& lease) REQUIRES(odbc::g_accessMutex);
+    // After the lease's connection has connected.
+    void Opened(const Lease& lease) REQUIRES(odbc::g_accessMutex);
+    // Closes the lease's connection (a failed statement: the next one
+    // connects again).
+    void Close(const Lease& lease) REQUIRES(odbc::g_accessMutex);
+    // Closes the station's connection when it has one.
+    void Close(const CSaveHisData& station);
+    // The station object goes: its connection is closed and forgotten.
     void Forget(const CSaveHisData& station);
 
+    // The station's connection handle; null when it has none open.
+    SQLHDBC HandleOf(const CSaveHisData& station);
     size_t OpenCount();
     // The most that were open at once since the last reset.
     size_t PeakOpenCount();
@@ -61,25 +112,30 @@ public:
 
 private:
     struct Entry {
+        explicit Entry(const CSaveHisData* owner);
+        const CSaveHisData* station;
+        odbc::Connection connection GUARDED_BY(odbc::g_accessMutex);
         size_t leases = 0;
-        bool open = false;
-        std::list<CSaveHisData*>::iterator recency;
+        bool listed = false;
+        std::list<Entry*>::iterator recency;
     };
+    using Entries = std::unordered_map<const CSaveHisData*, std::unique_ptr<Entry>>;
 
-    // The least recently used open connection without a lease, other than
-    // `spared`, once `open` connections are too many; none otherwise.
-    CSaveHisData* Surplus(size_t bound, const CSaveHisData* spared) REQUIRES(m_lock);
-    void CloseSurplus(size_t bound, const CSaveHisData* spared);
-    // No longer open; its entry goes unless it is leased and the leases
-    // are kept.
-    enum class Leases { kept, dropped };
-    void Drop(const CSaveHisData& station, Leases leases);
+    // The entry is looked up by its station: a lease that outlived its
+    // station (none should) finds nothing and ends without touching it.
+    void EndLease(const CSaveHisData* station, const Entry* entry, bool closeWhenIdle);
+    // Closes least recently used connections without a lease, other than
+    // `spared`, until no more than `bound` are open: the eviction.
+    void CloseSurplus(size_t bound, const Entry* spared) REQUIRES(odbc::g_accessMutex, m_lock);
+    // Closes the entry's connection when it is connected and takes it off the
+    // recency list; the entry goes unless it is leased.
+    void CloseEntry(Entries::iterator entry) REQUIRES(odbc::g_accessMutex, m_lock);
     void Unlist(Entry& entry) REQUIRES(m_lock);
 
-    Mutex m_lock;
-    std::unordered_map<const CSaveHisData*, Entry> m_entries GUARDED_BY(m_lock);
+    Mutex m_lock ACQUIRED_AFTER(odbc::g_accessMutex);
+    Entries m_entries GUARDED_BY(m_lock);
     // Open connections, the most recently leased first.
-    std::list<CSaveHisData*> m_recency GUARDED_BY(m_lock);
+    std::list<Entry*> m_recency GUARDED_BY(m_lock);
     size_t m_peak GUARDED_BY(m_lock) = 0;
     // The bound as the last connect found it: a lease that ends closes what
     // an earlier connect had to open beyond it.

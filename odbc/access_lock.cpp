@@ -4,12 +4,14 @@
 #include <cstdint>
 
 namespace odbc {
-namespace {
 
 // At namespace scope, so that it is ready before, and gone only after, any
 // object of the host or the plug-in that may close a connection while it is
 // destroyed.
 RecursiveMutex g_accessMutex;
+
+namespace {
+
 // What GiveWayToAccessWaiters watches: the threads blocked in LockAccess,
 // and how often the lock has been taken.
 std::atomic<int> g_waiting{0};
@@ -17,16 +19,11 @@ std::atomic<uint64_t> g_taken{0};
 
 }  // namespace
 
-RecursiveMutex& AccessMutex()
-{
-    return g_accessMutex;
-}
-
 void LockAccess()
 {
-    if (!AccessMutex().try_lock()) {
+    if (!g_accessMutex.try_lock()) {
         ++g_waiting;
-        AccessMutex().lock();
+        g_accessMutex.lock();
         --g_waiting;
     }
     ++g_taken;
@@ -35,7 +32,7 @@ void LockAccess()
 
 void UnlockAccess()
 {
-    AccessMutex().unlock();
+    g_accessMutex.unlock();
 }
 
 // Read before the waiters: a waiter that has had the lock by then is no

@@ -8,10 +8,13 @@
 
 namespace odbc {
 
-RecursiveMutex& AccessMutex();
+// The lock itself: a variable at namespace scope, so that the annotations of
+// other locks can name it (ACQUIRED_AFTER(odbc::g_accessMutex)) and clang
+// checks the order in which they are taken.
+extern RecursiveMutex g_accessMutex;
 
-void LockAccess() ACQUIRE(AccessMutex());
-void UnlockAccess() RELEASE(AccessMutex());
+void LockAccess() ACQUIRE(g_accessMutex);
+void UnlockAccess() RELEASE(g_accessMutex);
 
 // The lock is not fair: a thread that releases it and takes it again at
 // once mostly wins over one that waits. A thread that works through many
@@ -25,7 +28,7 @@ int ThreadsWaitingForAccess();
 // The lock held for a scope.
 class SCOPED_CAPABILITY AccessLock {
 public:
-    AccessLock() ACQUIRE(AccessMutex()) { LockAccess(); }
+    AccessLock() ACQUIRE(g_accessMutex) { LockAccess(); }
     ~AccessLock() RELEASE() { UnlockAccess(); }
     AccessLock(const AccessLock&) = delete;
     AccessLock& operator=(const AccessLock&) = delete;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/data_type_routes.h"
 #include "core/settings.h"
 #include "core/station_keys.h"
 #include "host/huxbase.h"
@@ -10,7 +11,6 @@
 #include "localcache/save_his_data.h"
 #include "localcache/station_databases.h"
 #include "realtime/owed_station_days.h"
-#include "sl323/ext_db.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -26,61 +26,42 @@ std::optional<int> HostRtuType(int rtuId)
 // The whole batch goes into the station's local database before any external
 // write; a new station's object is kept even when its file could not be
 // made, so that later batches retry through it.
-void CacheLocally(const std::string& key, const HuxSampleBatch& batch)
+StoreResult CacheLocally(const std::string& key, const HuxSampleBatch& batch)
 {
-    if (const std::shared_ptr<CSaveHisData> station = FindStationDatabase(key)) {
-        station->SaveSamples(batch);
-        return;
-    }
+    if (const std::shared_ptr<CSaveHisData> station = FindStationDatabase(key)) return station->SaveSamples(batch);
     auto station = std::make_shared<CSaveHisData>();
     station->SetStationCode(key);
-    if (station->CreateLocalDB()) station->SaveSamples(batch);
+    StoreResult result = station->CreateLocalDB();
+    if (result.answered()) result = station->SaveSamples(batch);
     AddStationDatabase(key, std::move(station));
+    return result;
 }
 
-void WriteByDataType(const HuxSample& sample, const std::string& key, int rtuId, int dataType)
+// The sample's external write: done for a sample that is not written (an
+// abnormal state without ERRORDATA, a sensor or RTU that the host lacks, a
+// data type without a writer).
+StoreResult DispatchSample(const HuxSample& sample, const std::string& key, int rtuId)
 {
-    switch (dataType) {
-    case kDataRainfall:
-        WriteRainfall(sample, key);
-        break;
-    case kDataWaterLevel:
-        if (const std::optional<int> rtuType = HostRtuType(rtuId)) WriteWaterLevel(sample, key, *rtuType);
-        break;
-    case kDataPumpUpstream:
-    case kDataPumpDownstream:
-        WritePumpLevel(sample, key, dataType);
-        break;
-    case kDataSluiceUpstream:
-    case kDataSluiceDownstream:
-        WriteSluiceLevel(sample, key, dataType);
-        break;
-    case kDataFactV:
-        if (HasFactVTable(CurrentDatabaseType())) WriteFactV(sample, key);
-        break;
-    default:
-        break;
-    }
-}
-
-void DispatchSample(const HuxSample& sample, const std::string& key, int rtuId)
-{
-    if (IsAbnormalState(sample.stateWord) && !ErrorDataFlag()) return;
+    if (IsAbnormalState(sample.stateWord) && !ErrorDataFlag()) return StoreResult::Done();
     const std::unique_ptr<CSensorDefRT> sensor = CSensorDefRT::GetSensorDefRTByID(sample.sensorId);
-    if (!sensor) return;
-    WriteByDataType(sample, key, rtuId, sensor->m_dataType);
+    if (!sensor) return StoreResult::Done();
+    const std::optional<DataTypeRoute> route = RouteOf(sensor->m_dataType, CurrentDatabaseType());
+    if (!route) return StoreResult::Done();
+    int rtuType = 0;
+    if (route->writer == ExternalWriter::waterLevel) {
+        const std::optional<int> hostType = HostRtuType(rtuId);
+        if (!hostType) return StoreResult::Done();
+        rtuType = *hostType;
+    }
+    return WriteByRoute(*route, sample, key, rtuType);
 }
 
+// A sample whose external write missed is owed.
 void DispatchSampleOwing(const HuxSample& sample, const std::string& key, int rtuId, OwedStationDays& owed,
                          const std::function<bool()>& externalGivenUp)
 {
-    if (externalGivenUp && externalGivenUp()) {
+    if ((externalGivenUp && externalGivenUp()) || DispatchSample(sample, key, rtuId).missed())
         owed.Owe(key, sample.time);
-        return;
-    }
-    const uint64_t droppedBefore = ExtDBStatementsDroppedOnThisThread();
-    DispatchSample(sample, key, rtuId);
-    if (ExtDBStatementsDroppedOnThisThread() != droppedBefore) owed.Owe(key, sample.time);
 }
 
 // The station key of a batch that is exported; none for an RTU that is not.

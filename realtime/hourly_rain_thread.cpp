@@ -5,7 +5,6 @@
 #include "host/huxbase.h"
 #include "odbc/in_flight.h"
 #include "realtime/owed_station_days.h"
-#include "sl323/ext_db.h"
 #include "sl323/hourly_rainfall.h"
 
 int CSLRainProcThread::Run()

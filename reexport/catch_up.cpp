@@ -8,7 +8,6 @@
 
 #include "core/sql_text.h"
 #include "host/huxbase.h"
-#include "localcache/cached_readings.h"
 #include "localcache/save_his_data.h"
 #include "localcache/station_databases.h"
 #include "realtime/owed_station_days.h"
@@ -32,26 +31,18 @@ std::shared_ptr<CSaveHisData> CacheOf(const std::string& stationKey)
     return station;
 }
 
-// An unreachable cache is a failure: its rows would be passed over.
-bool CacheAnswers(CSaveHisData& station)
-{
-    return static_cast<bool>(station.GetStatement());
-}
-
-// True when the station-day went out without a dropped external statement
-// and without a cache read that gave up rows. A station without a cache has
-// nothing that could be sent: it counts as done.
+// True when the station-day went out with no external statement and no
+// cache read that missed: an unreachable cache is a failure too, its rows
+// would be passed over. A station without a cache has nothing that could be
+// sent: it counts as done.
 bool ExportOwedDay(const OwedStationDay& owed, bool continuesRun, const GiveUpCheck& givenUp)
 {
     const std::shared_ptr<CSaveHisData> station = CacheOf(owed.stationKey);
     if (!station) return true;
-    if (!CacheAnswers(*station)) return false;
-    const uint64_t droppedBefore = ExtDBStatementsDroppedOnThisThread();
-    const uint64_t failedReadsBefore = CachedReadsFailedOnThisThread();
+    if (station->Reachable().missed()) return false;
     const CDateTime start = owed.Start();
-    ExportData(*station, {start, start + kStationDayLength, !continuesRun}, givenUp);
-    return ExtDBStatementsDroppedOnThisThread() == droppedBefore &&
-           CachedReadsFailedOnThisThread() == failedReadsBefore && !(givenUp && givenUp());
+    const StoreResult exported = ExportData(*station, {start, start + kStationDayLength, !continuesRun}, givenUp);
+    return exported.answered() && !(givenUp && givenUp());
 }
 
 // The day before was owed too and has just been exported: a rain reading at
@@ -139,7 +130,7 @@ CatchUpOutcome RunCatchUp(OwedStationDays& owed, const std::function<bool()>& pa
         const bool exported = ExportOwedDay(taken[i].stationDay, ContinuesRun(taken, i), givenUp);
         if (exported) done.push_back(taken[i]);
         // Gone again: the rest waits for the next connect.
-        if (!exported && !ExtDBAnswers()) break;
+        if (!exported && ExtDBAnswers().missed()) break;
         if (pauseStops()) break;
     }
     owed.Clear(done);

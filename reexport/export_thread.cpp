@@ -141,7 +141,7 @@ void COutLocalDataThread::CatchUpWhenDue()
     trigger.Started();
     // Armed at start-up with the database still away: the connect that
     // works later triggers it again.
-    if (!ExtDBAnswers()) {
+    if (ExtDBAnswers().missed()) {
         SetExportBusy(false);
         return;
     }

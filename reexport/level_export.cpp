@@ -4,18 +4,22 @@
 
 #include "localcache/cached_readings.h"
 #include "localcache/save_his_data.h"
-#include "sl323/ext_db.h"
+#include "sl323/ext_db_exec.h"
+#include "sl323/ext_db_probe.h"
 #include "sl323/row_statements.h"
-#include "sl323/writers.h"
+#include "sl323/water_trend.h"
 
 namespace {
 
-void WriteLevelRow(const ExportScope& scope, const LevelTable& table, const CDateTime& time, float level, int trend)
+StoreResult WriteLevelRow(const ExportScope& scope, const LevelTable& table, const CDateTime& time, float level,
+                          int trend)
 {
-    if (ExtDBRecordExists(scope.Code(), time, table.name))
-        ExecExtDBSQL(LevelUpdateStatement(scope.settings, table, scope.Code(), time, level, trend, kExportFlag));
-    else
-        ExecExtDBSQL(LevelInsertStatement(scope.settings, table, scope.Code(), time, level, trend, kExportFlag));
+    StoreResult result = ExtDBRecordExists(scope.Code(), time, table.name);
+    if (result.done())
+        return result.Then(
+            ExecExtDBSQL(LevelUpdateStatement(scope.settings, table, scope.Code(), time, level, trend, kExportFlag)));
+    return result.Then(
+        ExecExtDBSQL(LevelInsertStatement(scope.settings, table, scope.Code(), time, level, trend, kExportFlag)));
 }
 
 // The trend of each level against the one before it, the first against the
@@ -23,44 +27,53 @@ void WriteLevelRow(const ExportScope& scope, const LevelTable& table, const CDat
 // steady, as the real-time writer has it for a sensor's first reading (not
 // rising from an invented 0 m). A null level is no reading: it is neither
 // written nor compared with.
-void ExportLevels(const ExportScope& scope, const LevelTable& table, const char* readForm)
+StoreResult ExportLevels(const ExportScope& scope, const LevelTable& table, const char* readForm)
 {
+    const StoreRead<float> earlier = GetPreviousLevel(scope.station, table.name, scope.day.start);
     std::optional<float> previous;
-    float earlier = 0.0f;
-    if (GetPreviousLevel(scope.station, table.name, scope.day.start, earlier)) previous = earlier;
-    for (const CachedRow& row : ReadCachedRows(scope.station, readForm, scope.day.start, scope.day.end)) {
-        if (scope.GivenUp()) return;
+    if (earlier.result.done()) previous = earlier.value;
+    StoreResult result = earlier.result.missed() ? earlier.result : StoreResult::Done();
+    const StoreRead<std::vector<CachedRow>> rows =
+        ReadCachedRows(scope.station, readForm, scope.day.start, scope.day.end);
+    result.Then(rows.result);
+    for (const CachedRow& row : rows.value) {
+        if (scope.GivenUp()) return result;
         if (!row.first) continue;
         const int trend = previous ? WaterTrendOf(*row.first, *previous) : kTrendSteady;
         previous = row.first;
-        WriteLevelRow(scope, table, row.time, *row.first, trend);
+        result.Then(WriteLevelRow(scope, table, row.time, *row.first, trend));
     }
+    return result;
 }
 
-void WriteFactVRow(const ExportScope& scope, const CDateTime& time, float value)
+StoreResult WriteFactVRow(const ExportScope& scope, const CDateTime& time, float value)
 {
-    if (ExtDBRecordExists(scope.Code(), time, table::kFactV))
-        ExecExtDBSQL(FactVUpdateStatement(scope.settings, scope.Code(), time, value));
-    else
-        ExecExtDBSQL(FactVInsertStatement(scope.settings, scope.Code(), time, value));
+    StoreResult result = ExtDBRecordExists(scope.Code(), time, table::kFactV);
+    if (result.done())
+        return result.Then(ExecExtDBSQL(FactVUpdateStatement(scope.settings, scope.Code(), time, value)));
+    return result.Then(ExecExtDBSQL(FactVInsertStatement(scope.settings, scope.Code(), time, value)));
 }
 
 }  // namespace
 
-void ExportRiver(const ExportScope& scope)
+StoreResult ExportRiver(const ExportScope& scope)
 {
-    ExportLevels(scope, kRiverTable, kReadRiverRows);
+    return ExportLevels(scope, kRiverTable, kReadRiverRows);
 }
 
-void ExportReservoir(const ExportScope& scope)
+StoreResult ExportReservoir(const ExportScope& scope)
 {
-    ExportLevels(scope, kReservoirTable, kReadReservoirRows);
+    return ExportLevels(scope, kReservoirTable, kReadReservoirRows);
 }
 
-void ExportV(const ExportScope& scope)
+StoreResult ExportV(const ExportScope& scope)
 {
-    for (const CachedRow& row : ReadCachedRows(scope.station, kReadFactVRows, scope.day.start, scope.day.end)) {
-        if (scope.GivenUp()) return;
-        if (row.first) WriteFactVRow(scope, row.time, *row.first);
+    const StoreRead<std::vector<CachedRow>> rows =
+        ReadCachedRows(scope.station, kReadFactVRows, scope.day.start, scope.day.end);
+    StoreResult result = rows.result;
+    for (const CachedRow& row : rows.value) {
+        if (scope.GivenUp()) return result;
+        if (row.first) result.Then(WriteFactVRow(scope, row.time, *row.first));
     }
+    return result;
 }

@@ -4,14 +4,16 @@
 // as an UPDATE when the external table has its row, as an INSERT otherwise.
 #pragma once
 
+#include "core/store_result.h"
 #include "reexport/station_day.h"
 
-void ExportRiver(const ExportScope& scope);
-void ExportReservoir(const ExportScope& scope);
-void ExportPump(const ExportScope& scope);
+// Each gives the first of its reads and statements that missed, else done.
+StoreResult ExportRiver(const ExportScope& scope);
+StoreResult ExportReservoir(const ExportScope& scope);
+StoreResult ExportPump(const ExportScope& scope);
 // The sluice twin of ExportPump: ST_WAS_R with UPZ and DWZ.
-void ExportSluice(const ExportScope& scope);
-void ExportV(const ExportScope& scope);
+StoreResult ExportSluice(const ExportScope& scope);
+StoreResult ExportV(const ExportScope& scope);
 
 // FLAG of every re-exported level row (database type 1): the cache keeps no
 // flag word, so the rows go out as checked data.

@@ -2,7 +2,8 @@
 
 #include "localcache/cached_readings.h"
 #include "localcache/save_his_data.h"
-#include "sl323/ext_db.h"
+#include "sl323/ext_db_exec.h"
+#include "sl323/ext_db_probe.h"
 #include "sl323/hourly_rainfall.h"
 #include "sl323/row_statements.h"
 
@@ -33,13 +34,14 @@ bool FirstReadingGetsRow(const ExportScope& scope, const std::optional<RainReadi
 }
 
 // The base is looked up unless the first reading is the one that the
-// window before ended with.
-std::optional<RainReading> BaseBefore(const ExportScope& scope, const std::vector<RainReading>& readings)
+// window before ended with; none when the cache holds none, or its read
+// missed (which the result says).
+StoreRead<std::optional<RainReading>> BaseBefore(const ExportScope& scope, const std::vector<RainReading>& readings)
 {
-    if (!scope.day.startsRun && readings.front().time == scope.day.start) return std::nullopt;
-    const std::optional<CachedRow> earlier = GetPreviousRainReading(scope.station, scope.day.start);
-    if (!earlier) return std::nullopt;
-    return RainReading{earlier->time, *earlier->first};
+    if (!scope.day.startsRun && readings.front().time == scope.day.start) return {};
+    const StoreRead<CachedRow> earlier = GetPreviousRainReading(scope.station, scope.day.start);
+    if (!earlier.result.done()) return {earlier.result};
+    return {earlier.result, RainReading{earlier.value.time, *earlier.value.first}};
 }
 
 bool WroteRowAtStart(const ExportScope& scope, const std::optional<RainReading>& base,
@@ -55,48 +57,51 @@ bool OnFullHour(const CDateTime& time)
 
 }  // namespace
 
-void ExportRain(const ExportScope& scope)
+StoreResult ExportRain(const ExportScope& scope)
 {
-    const std::vector<RainReading> readings =
-        ReadingsOf(ReadCachedRows(scope.station, kReadRainRows, scope.day.start, scope.day.end));
-    if (readings.empty()) return;
-    const std::optional<RainReading> base = BaseBefore(scope, readings);
-    WriteRainRows(scope, base, readings);
-    if (!HasHourlyRainfall(scope.settings.databaseType()) || scope.GivenUp()) return;
+    const StoreRead<std::vector<CachedRow>> rows =
+        ReadCachedRows(scope.station, kReadRainRows, scope.day.start, scope.day.end);
+    StoreResult result = rows.result;
+    const std::vector<RainReading> readings = ReadingsOf(rows.value);
+    if (readings.empty()) return result;
+    const StoreRead<std::optional<RainReading>> base = BaseBefore(scope, readings);
+    result.Then(base.result);
+    result.Then(WriteRainRows(scope, base.value, readings));
+    if (!HasHourlyRainfall(scope.settings.databaseType()) || scope.GivenUp()) return result;
     // The hour that ends at the start holds a row written at the start.
-    if (WroteRowAtStart(scope, base, readings) && OnFullHour(scope.day.start))
-        ComputeStationHourlyRainfall(scope.Code(), scope.day.start);
-    RecomputeHourlyRain(scope);
+    if (WroteRowAtStart(scope, base.value, readings) && OnFullHour(scope.day.start))
+        result.Then(ComputeStationHourlyRainfall(scope.Code(), scope.day.start));
+    return result.Then(RecomputeHourlyRain(scope));
 }
 
-void WriteRainRows(const ExportScope& scope, const std::optional<RainReading>& base,
-                   const std::vector<RainReading>& readings)
+StoreResult WriteRainRows(const ExportScope& scope, const std::optional<RainReading>& base,
+                          const std::vector<RainReading>& readings)
 {
-    if (HasHourlyRainfall(scope.settings.databaseType())) {
-        WriteRainSlots(scope, base, readings);
-        return;
-    }
+    if (HasHourlyRainfall(scope.settings.databaseType())) return WriteRainSlots(scope, base, readings);
+    StoreResult result;
     const bool firstGetsRow = FirstReadingGetsRow(scope, base, readings);
     RainReading previous = firstGetsRow ? *base : readings.front();
     for (size_t i = firstGetsRow ? 0 : 1; i < readings.size(); ++i) {
-        if (scope.GivenUp()) return;
+        if (scope.GivenUp()) return result;
         const RainReading& reading = readings[i];
         const float amount = reading.value - previous.value;
         const CDateTimeSpan gap = reading.time - previous.time;
         previous = reading;
-        if (reading.value >= 0.0f) WriteRainRow(scope, reading.time, amount, RainIntervalText(gap));
+        if (reading.value >= 0.0f) result.Then(WriteRainRow(scope, reading.time, amount, RainIntervalText(gap)));
     }
+    return result;
 }
 
-void WriteRainSlots(const ExportScope& scope, const std::optional<RainReading>& base,
-                    const std::vector<RainReading>& readings)
+StoreResult WriteRainSlots(const ExportScope& scope, const std::optional<RainReading>& base,
+                           const std::vector<RainReading>& readings)
 {
+    StoreResult result;
     float current = readings.front().value;
     float slotBase = current;
     CDateTime slot = readings.front().time;
     const CDateTime last = readings.back().time;
     if (FirstReadingGetsRow(scope, base, readings))
-        WriteRainRow(scope, slot, current - base->value, kFiveMinuteInterval);
+        result.Then(WriteRainRow(scope, slot, current - base->value, kFiveMinuteInterval));
     size_t cursor = 1;
     while (slot < last && !scope.GivenUp()) {
         slot += kSlotLength;
@@ -104,24 +109,27 @@ void WriteRainSlots(const ExportScope& scope, const std::optional<RainReading>& 
             current = readings[cursor].value;
         if (cursor < readings.size() && readings[cursor].time < slot + kSlotTolerance)
             current = readings[cursor++].value;
-        WriteRainRow(scope, slot, current - slotBase, kFiveMinuteInterval);
+        result.Then(WriteRainRow(scope, slot, current - slotBase, kFiveMinuteInterval));
         slotBase = current;
     }
+    return result;
 }
 
-void WriteRainRow(const ExportScope& scope, const CDateTime& time, float amount, const std::string& interval)
+StoreResult WriteRainRow(const ExportScope& scope, const CDateTime& time, float amount, const std::string& interval)
 {
     const float drp = amount < 0.0f ? 0.0f : amount;
-    if (ExtDBRecordExists(scope.Code(), time, table::kRainfall))
-        ExecExtDBSQL(RainfallUpdateStatement(scope.settings, scope.Code(), time, drp, interval));
-    else
-        ExecExtDBSQL(RainfallInsertStatement(scope.settings, scope.Code(), time, drp, interval));
+    StoreResult result = ExtDBRecordExists(scope.Code(), time, table::kRainfall);
+    if (result.done())
+        return result.Then(ExecExtDBSQL(RainfallUpdateStatement(scope.settings, scope.Code(), time, drp, interval)));
+    return result.Then(ExecExtDBSQL(RainfallInsertStatement(scope.settings, scope.Code(), time, drp, interval)));
 }
 
-void RecomputeHourlyRain(const ExportScope& scope)
+StoreResult RecomputeHourlyRain(const ExportScope& scope)
 {
+    StoreResult result;
     for (CDateTime step = scope.day.start; step < scope.day.end && !scope.GivenUp();) {
         step += kHourStep;
-        ComputeStationHourlyRainfall(scope.Code(), step);
+        result.Then(ComputeStationHourlyRainfall(scope.Code(), step));
     }
+    return result;
 }

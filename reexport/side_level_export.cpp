@@ -7,7 +7,8 @@
 #include "localcache/save_his_data.h"
 #include "odbc/literal.h"
 #include "reexport/level_export.h"
-#include "sl323/ext_db.h"
+#include "sl323/ext_db_exec.h"
+#include "sl323/ext_db_probe.h"
 #include "sl323/row_statements.h"
 
 namespace {
@@ -89,36 +90,42 @@ std::string OneSide(const ExportScope& scope, const ColumnForms& column, bool ex
     return SideLevelInsertStatement(scope.settings, column, scope.Code(), time, level, kExportFlag);
 }
 
-void WriteSidesRow(const ExportScope& scope, const BothSides& sides, const CachedRow& row)
+std::string SidesStatement(const ExportScope& scope, const BothSides& sides, const CachedRow& row, bool exists)
 {
-    if (!row.first && !row.second) return;
-    const bool exists = ExtDBRecordExists(scope.Code(), row.time, sides.table.name);
-    if (!row.second)
-        ExecExtDBSQL(OneSide(scope, sides.table.upstream, exists, row.time, *row.first));
-    else if (!row.first)
-        ExecExtDBSQL(OneSide(scope, sides.table.downstream, exists, row.time, *row.second));
-    else if (exists)
-        ExecExtDBSQL(BothUpdate(scope, sides, row.time, *row.first, *row.second));
-    else
-        ExecExtDBSQL(BothInsert(scope, sides, row.time, *row.first, *row.second));
+    if (!row.second) return OneSide(scope, sides.table.upstream, exists, row.time, *row.first);
+    if (!row.first) return OneSide(scope, sides.table.downstream, exists, row.time, *row.second);
+    if (exists) return BothUpdate(scope, sides, row.time, *row.first, *row.second);
+    return BothInsert(scope, sides, row.time, *row.first, *row.second);
 }
 
-void ExportSides(const ExportScope& scope, const BothSides& sides)
+StoreResult WriteSidesRow(const ExportScope& scope, const BothSides& sides, const CachedRow& row)
 {
-    for (const CachedRow& row : ReadCachedRows(scope.station, sides.readForm, scope.day.start, scope.day.end)) {
-        if (scope.GivenUp()) return;
-        WriteSidesRow(scope, sides, row);
+    if (!row.first && !row.second) return StoreResult::Done();
+    StoreResult result = ExtDBRecordExists(scope.Code(), row.time, sides.table.name);
+    const bool exists = result.done();
+    return result.Then(ExecExtDBSQL(SidesStatement(scope, sides, row, exists)));
+}
+
+StoreResult ExportSides(const ExportScope& scope, const BothSides& sides)
+{
+    const StoreRead<std::vector<CachedRow>> rows =
+        ReadCachedRows(scope.station, sides.readForm, scope.day.start, scope.day.end);
+    StoreResult result = rows.result;
+    for (const CachedRow& row : rows.value) {
+        if (scope.GivenUp()) return result;
+        result.Then(WriteSidesRow(scope, sides, row));
     }
+    return result;
 }
 
 }  // namespace
 
-void ExportPump(const ExportScope& scope)
+StoreResult ExportPump(const ExportScope& scope)
 {
-    ExportSides(scope, kPumpSides);
+    return ExportSides(scope, kPumpSides);
 }
 
-void ExportSluice(const ExportScope& scope)
+StoreResult ExportSluice(const ExportScope& scope)
 {
-    ExportSides(scope, kSluiceSides);
+    return ExportSides(scope, kSluiceSides);
 }

@@ -14,39 +14,39 @@ namespace {
 
 // Pumping and sluice stations cache their water level (201) in ST_RIVER_R
 // like a river station, beside the levels of both sides of the structure.
-void ExportLevelTables(const ExportScope& scope, int rtuType)
+StoreResult ExportLevelTables(const ExportScope& scope, int rtuType)
 {
     switch (rtuType) {
     case kRtuReservoir:
-        ExportReservoir(scope);
-        return;
+        return ExportReservoir(scope);
     case kRtuRiver:
-        ExportRiver(scope);
-        return;
-    default:
-        ExportRiver(scope);
-        if (!scope.GivenUp()) ExportPump(scope);
-        if (rtuType == kRtuSluice && !scope.GivenUp()) ExportSluice(scope);
-        return;
+        return ExportRiver(scope);
+    default: {
+        StoreResult result = ExportRiver(scope);
+        if (!scope.GivenUp()) result.Then(ExportPump(scope));
+        if (rtuType == kRtuSluice && !scope.GivenUp()) result.Then(ExportSluice(scope));
+        return result;
+    }
     }
 }
 
 }  // namespace
 
-void OutStationData(const std::string& stationKey, const StationDay& day, const GiveUpCheck& givenUp)
+StoreResult OutStationData(const std::string& stationKey, const StationDay& day, const GiveUpCheck& givenUp)
 {
     // Held for the station-day: the map may drop its entry meanwhile only at
     // shut-down, which waits for this thread.
     const std::shared_ptr<CSaveHisData> station = FindStationDatabase(stationKey);
-    if (station) ExportData(*station, day, givenUp);
+    return station ? ExportData(*station, day, givenUp) : StoreResult::Done();
 }
 
-void ExportData(CSaveHisData& station, const StationDay& day, const GiveUpCheck& givenUp)
+StoreResult ExportData(CSaveHisData& station, const StationDay& day, const GiveUpCheck& givenUp)
 {
     const ExportScope scope{station, day, CurrentSettings(), givenUp};
-    ExportRain(scope);
-    if (scope.GivenUp()) return;
+    StoreResult result = ExportRain(scope);
+    if (scope.GivenUp()) return result;
     if (const std::unique_ptr<CRTUDefRT> rtu = CRTUDefRT::GetRTUDefRT(RtuIdOfStationKey(station.StationCode())))
-        ExportLevelTables(scope, rtu->m_type);
-    if (HasFactVTable(scope.settings.databaseType()) && !scope.GivenUp()) ExportV(scope);
+        result.Then(ExportLevelTables(scope, rtu->m_type));
+    if (HasFactVTable(scope.settings.databaseType()) && !scope.GivenUp()) result.Then(ExportV(scope));
+    return result;
 }

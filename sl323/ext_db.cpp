@@ -11,7 +11,6 @@
 #include "core/settings.h"
 #include "odbc/connection.h"
 #include "sl323/ext_db_reporting.h"
-#include "sl323/ext_db_testing.h"
 
 namespace {
 
@@ -42,20 +41,21 @@ bool InReconnectPause() REQUIRES(ExtDBLock())
 
 }  // namespace
 
-bool OpenExtDB()
+StoreResult OpenExtDB()
 {
     LockGuard lock(ExtDBLock());
     const SettingsValues settings = CurrentSettings();
     ++g_connectAttempts;
-    const bool connected = OpenThroughHost(ExtConnection(), settings.sourceName, settings.user, settings.password);
+    const StoreResult connected =
+        OpenThroughHost(ExtConnection(), settings.sourceName, settings.user, settings.password);
     NoteExtDBConnect(settings, connected);
-    if (!connected) {
+    if (connected.missed()) {
         g_lastFailedConnect = SteadyClock::now();
-        return false;
+        return connected;
     }
     g_lastFailedConnect.reset();
     if (g_connectedCallback) g_connectedCallback();
-    return true;
+    return connected;
 }
 
 void CloseExtDB()
@@ -67,16 +67,16 @@ void CloseExtDB()
 odbc::Statement GetExtDBStatement()
 {
     // Within the pause the database counts as unreachable without a new try.
-    if (!ExtConnection().connected() && (InReconnectPause() || !OpenExtDB())) return {};
+    if (!ExtConnection().connected() && (InReconnectPause() || OpenExtDB().missed())) return {};
     odbc::Statement statement = ExtConnection().Borrow();
     if (!statement) CloseExtDB();
     return statement;
 }
 
-bool ExtDBAnswers()
+StoreResult ExtDBAnswers()
 {
     LockGuard lock(ExtDBLock());
-    return static_cast<bool>(GetExtDBStatement());
+    return GetExtDBStatement() ? StoreResult::Done() : StoreResult::Unreachable();
 }
 
 SQLHDBC ExtDBConnection()
@@ -107,14 +107,12 @@ int ExtDBConnectAttempts()
     return g_connectAttempts;
 }
 
-void ResetExtDBForTesting()
+void ResetExtDBConnection()
 {
     LockGuard lock(ExtDBLock());
     CloseExtDB();
     g_lastFailedConnect.reset();
     g_reconnectPause = kDefaultReconnectPause;
     g_connectAttempts = 0;
-    ResetExtDBReporting();
-    SetExtDBStatementObserver({});
     g_connectedCallback = {};
 }

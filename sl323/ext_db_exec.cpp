@@ -1,17 +1,15 @@
-#include <functional>
+#include "sl323/ext_db_exec.h"
+
+#include <utility>
 
 #include "base/mutex.h"
-#include "core/plugin_state.h"
 #include "host/huxbase.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_reporting.h"
-#include "sl323/ext_db_testing.h"
 
 namespace {
 
 constexpr const char* kExtErrorPrefix = "SL323 Error SQL: ";
-
-thread_local uint64_t t_droppedStatements = 0;
 
 // Set and called with the external database lock held.
 std::function<void(const std::string&)> g_statementObserver GUARDED_BY(ExtDBLock());
@@ -29,9 +27,14 @@ void ReportFailedExtStatement(const std::string& text, const odbc::Statement& st
 
 }  // namespace
 
-bool ExtExecution::FindsRow()
+StoreResult ExtExecution::FindRow()
 {
-    return Clean() && statement.Fetch().successOrInfo();
+    if (!result.done()) return result;
+    if (!result.status().exactlySuccess()) return StoreResult::NoRow();
+    odbc::Status fetched = statement.Fetch();
+    if (fetched.successOrInfo()) return StoreResult::Done(std::move(fetched));
+    if (fetched.notError()) return StoreResult::NoRow();
+    return StoreResult::Failed(std::move(fetched));
 }
 
 ExtExecution ExecuteOnExtDB(const std::string& text)
@@ -39,30 +42,24 @@ ExtExecution ExecuteOnExtDB(const std::string& text)
     ExtExecution execution;
     execution.statement = GetExtDBStatement();
     if (!execution.statement) {
-        ++t_droppedStatements;
+        execution.result = StoreResult::Unreachable();
         return execution;
     }
     if (g_statementObserver) g_statementObserver(text);
-    execution.status = execution.statement.Execute(text);
-    if (execution.status.notError()) {
-        execution.outcome = ExtExecution::Outcome::executed;
+    odbc::Status status = execution.statement.Execute(text);
+    if (status.notError()) {
+        execution.result = StoreResult::Done(std::move(status));
         return execution;
     }
-    execution.outcome = ExtExecution::Outcome::failed;
-    ++t_droppedStatements;
-    ReportFailedExtStatement(text, execution.statement, execution.status);
+    ReportFailedExtStatement(text, execution.statement, status);
+    execution.result = StoreResult::Failed(std::move(status));
     return execution;
 }
 
-void ExecExtDBSQL(const std::string& text)
+StoreResult ExecExtDBSQL(const std::string& text)
 {
     LockGuard lock(ExtDBLock());
-    ExecuteOnExtDB(text);
-}
-
-uint64_t ExtDBStatementsDroppedOnThisThread()
-{
-    return t_droppedStatements;
+    return ExecuteOnExtDB(text).result;
 }
 
 void SetExtDBStatementObserver(std::function<void(const std::string&)> observer)

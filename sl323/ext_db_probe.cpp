@@ -1,10 +1,11 @@
+#include "sl323/ext_db_probe.h"
 
 #include "base/mutex.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "odbc/literal.h"
-#include "sl323/ext_db.h"
+#include "sl323/ext_db_exec.h"
 
 namespace {
 
@@ -24,27 +25,26 @@ constexpr StatementForm kFiveMinuteRainRowProbe{
     "SELECT STCD,TM,INTV FROM %s WHERE STCD='%s' AND TM={ts '%s'} AND INTV=0.05",
 };
 
-// True when the statement runs cleanly and gives a row.
-bool ProbeFindsRow(const std::string& text)
+StoreResult Probe(const std::string& text)
 {
     LockGuard lock(ExtDBLock());
-    return ExecuteOnExtDB(text).FindsRow();
+    return ExecuteOnExtDB(text).FindRow();
 }
 
 }  // namespace
 
-bool ExtDBStationExists(const std::string& stationCode)
+StoreResult ExtDBStationExists(const std::string& stationCode)
 {
     const std::string text = FormatForOwner(OwnerPrefix(), kStationProbe, odbc::SqlLiteralBody(stationCode).c_str());
-    return ProbeFindsRow(text);
+    return Probe(text);
 }
 
-bool ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, const std::string& tableName)
+StoreResult ExtDBRecordExists(const std::string& stationCode, const CDateTime& time, const std::string& tableName)
 {
     const SettingsValues settings = CurrentSettings();
     const bool fiveMinuteRows = tableName == table::kRainfall && HasHourlyRainfall(settings.databaseType());
     const std::string text =
         FormatForOwner(settings.preName, fiveMinuteRows ? kFiveMinuteRainRowProbe : kRowProbe, tableName.c_str(),
                        odbc::SqlLiteralBody(stationCode).c_str(), TimeText(time).c_str());
-    return ProbeFindsRow(text);
+    return Probe(text);
 }

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/mutex.h"
-#include "core/host_connection.h"
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "sl323/ext_db_diagnosis.h"
@@ -81,12 +80,12 @@ ExtDBReporting& Reporting()
 
 }  // namespace
 
-void NoteExtDBConnect(const SettingsValues& settings, bool connected)
+void NoteExtDBConnect(const SettingsValues& settings, const StoreResult& connect)
 {
-    if (connected)
+    if (connect.answered())
         Reporting().Connected(settings);
     else
-        Reporting().ConnectFailed(settings, LastHostConnectFailure());
+        Reporting().ConnectFailed(settings, connect.status());
 }
 
 void NoteFailedExtStatement(const std::string& text, const odbc::Status& status)

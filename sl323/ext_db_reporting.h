@@ -10,11 +10,12 @@
 #include <string>
 
 #include "core/settings.h"
+#include "core/store_result.h"
 #include "odbc/status.h"
 
-// After each connect of the external connection (OpenExtDB); a failed one
-// takes its diagnostics from the host (LastHostConnectFailure).
-void NoteExtDBConnect(const SettingsValues& settings, bool connected);
+// After each connect of the external connection (OpenExtDB): done, or
+// unreachable with the failed connect's diagnostics.
+void NoteExtDBConnect(const SettingsValues& settings, const StoreResult& connect);
 // After the lines of a failed statement.
 void NoteFailedExtStatement(const std::string& text, const odbc::Status& status);
 // New connection settings: their hints may be due again.

@@ -1,17 +1,7 @@
-// What the tests see of the external connection's inner working.
+// The tests' reset of the external connection and everything around it.
 #pragma once
 
-#include <chrono>
-#include <functional>
-#include <string>
-
-// Pause after a failed connect (kReconnectPauseSeconds unless set).
-void SetExtDBReconnectPause(std::chrono::milliseconds pause);
-// OpenDatabase calls made for the external connection so far.
-int ExtDBConnectAttempts();
-// Called with each statement text just before it is executed on the external
-// connection; an empty function stops it.
-void SetExtDBStatementObserver(std::function<void(const std::string&)> observer);
 // Closes the connection and goes back to the start: no failed connect on
-// record, the default pause, no observer, no connect attempts counted.
+// record, the default pause, no observer, no callback, no connect attempts
+// counted, nothing reported.
 void ResetExtDBForTesting();

@@ -1,7 +1,6 @@
 #include "sl323/hourly_rainfall.h"
 
 #include <cmath>
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,7 +12,8 @@
 #include "core/sql_text.h"
 #include "core/station_keys.h"
 #include "odbc/literal.h"
-#include "sl323/ext_db.h"
+#include "sl323/ext_db_exec.h"
+#include "sl323/ext_db_probe.h"
 
 namespace {
 
@@ -84,35 +84,29 @@ std::string HourlyUpdateStatement(const std::string& key, const CDateTime& hourE
 }
 
 // Sum of the first column over every row of an executed statement, kept in
-// single precision; a NULL counts as 0.
-float SumOfRows(odbc::Statement& statement)
+// single precision; a NULL counts as 0. A fetch that fails ends the rows:
+// the sum of those before it is written, and the read counts as failed.
+StoreRead<float> SumOfRows(odbc::Statement& statement)
 {
-    float sum = 0.0f;
-    while (statement.Fetch().successOrInfo())
-        sum = static_cast<float>(sum + DecimalTextNumber(statement.ColumnText(1).value_or(std::string())));
-    return sum;
+    StoreRead<float> sum;
+    for (;;) {
+        odbc::Status fetched = statement.Fetch();
+        if (!fetched.notError()) sum.result = StoreResult::Failed(std::move(fetched));
+        if (!fetched.successOrInfo()) return sum;
+        sum.value = static_cast<float>(sum.value + DecimalTextNumber(statement.ColumnText(1).value_or(std::string())));
+    }
 }
 
-// Sum of the window's five-minute rows; nullopt when the database cannot be
-// reached or the statement fails (logged).
-std::optional<float> WindowSum(const std::string& key, const HourWindow& window)
+// Sum of the window's five-minute rows; none when the database cannot be
+// reached, the statement fails (logged) or gives anything but SQL_SUCCESS.
+StoreRead<std::optional<float>> WindowSum(const std::string& key, const HourWindow& window)
 {
     const std::string text = WindowSumStatement(key, window);
     LockGuard lock(ExtDBLock());
     ExtExecution execution = ExecuteOnExtDB(text);
-    if (!execution.Clean()) return std::nullopt;
-    return SumOfRows(execution.statement);
-}
-
-// Whether the hourly row exists (absent when the database cannot be
-// reached); nullopt when the probe fails (logged).
-std::optional<bool> HourlyRowExists(const std::string& key, const CDateTime& hourEnd)
-{
-    const std::string text = HourlyProbeStatement(key, hourEnd);
-    LockGuard lock(ExtDBLock());
-    ExtExecution execution = ExecuteOnExtDB(text);
-    if (execution.outcome == ExtExecution::Outcome::failed) return std::nullopt;
-    return execution.FindsRow();
+    if (!execution.result.done() || !execution.result.status().exactlySuccess()) return {execution.result};
+    StoreRead<float> sum = SumOfRows(execution.statement);
+    return {sum.result, sum.value};
 }
 
 }  // namespace
@@ -125,40 +119,49 @@ void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& s
         if (stopRequested && stopRequested()) return;
         // The key its five-minute rows were written under.
         const std::string key = WrittenStationKeyOfRtu(rtu->m_id);
-        const uint64_t droppedBefore = ExtDBStatementsDroppedOnThisThread();
-        if (ExtDBStationExists(key)) ComputeStationHourlyRainfall(key, time);
-        if (dropped && ExtDBStatementsDroppedOnThisThread() != droppedBefore) dropped(key, HourWindowOf(time).start);
+        StoreResult result = ExtDBStationExists(key);
+        if (result.done()) result.Then(ComputeStationHourlyRainfall(key, time));
+        if (dropped && result.missed()) dropped(key, HourWindowOf(time).start);
     }
 }
 
-void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime& time)
+StoreResult ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime& time)
 {
     const HourWindow window = HourWindowOf(time);
     // Held for the whole station: the sum, the probe and the write. The sum's
     // statement is given back before the probe, which then takes the same
     // kept statement.
     LockGuard lock(ExtDBLock());
-    const std::optional<float> sum = WindowSum(stationKey, window);
-    if (sum) SaveHourlyRainfall(stationKey, window.end, *sum);
+    const StoreRead<std::optional<float>> sum = WindowSum(stationKey, window);
+    StoreResult result = sum.result;
+    if (sum.value) result.Then(SaveHourlyRainfall(stationKey, window.end, *sum.value));
+    return result;
 }
 
-void SaveHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum)
+StoreResult SaveHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum)
 {
     if (!std::isfinite(sum)) {
         WriteErrorInfo(
             FormatSql(kNonFiniteSumLog, stationKey.c_str(), TimeText(hourEnd).c_str(), static_cast<double>(sum)));
-        return;
+        return StoreResult::Done();
     }
-    const std::optional<bool> exists = HourlyRowExists(stationKey, hourEnd);
-    if (!exists) return;
-    if (*exists) {
-        UpdateHourlyRainfall(stationKey, hourEnd, sum);
-    } else {
-        ExecExtDBSQL(HourlyInsertStatement(stationKey, hourEnd, sum));
+    const std::string probeText = HourlyProbeStatement(stationKey, hourEnd);
+    LockGuard lock(ExtDBLock());
+    StoreResult found;
+    {
+        // A probe that fails (logged) writes nothing. One that cannot reach
+        // the database, or whose fetch fails, finds no row: its INSERT is
+        // tried as every other writer's. The probe's statement is given back
+        // before the write.
+        ExtExecution probe = ExecuteOnExtDB(probeText);
+        if (probe.result.failed()) return probe.result;
+        found = probe.FindRow();
     }
+    if (found.done()) return found.Then(UpdateHourlyRainfall(stationKey, hourEnd, sum));
+    return found.Then(ExecExtDBSQL(HourlyInsertStatement(stationKey, hourEnd, sum)));
 }
 
-void UpdateHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum)
+StoreResult UpdateHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum)
 {
-    ExecExtDBSQL(HourlyUpdateStatement(stationKey, hourEnd, sum));
+    return ExecExtDBSQL(HourlyUpdateStatement(stationKey, hourEnd, sum));
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/store_result.h"
 #include "host/datetime.h"
 
 // Called with the station key and the start of the hour window for each
@@ -16,6 +17,8 @@ using HourlyRainfallDropped = std::function<void(const std::string& stationKey, 
 // window of the time. The station loop ends early once stopRequested() holds.
 void ComputeHourlyRainfall(const CDateTime& time, const std::function<bool()>& stopRequested = {},
                            const HourlyRainfallDropped& dropped = {});
-void ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime& time);
-void SaveHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum);
-void UpdateHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum);
+// The station's hourly row of the hour window of the time: the first of its
+// statements that missed, else done.
+StoreResult ComputeStationHourlyRainfall(const std::string& stationKey, const CDateTime& time);
+StoreResult SaveHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum);
+StoreResult UpdateHourlyRainfall(const std::string& stationKey, const CDateTime& hourEnd, float sum);

@@ -3,7 +3,8 @@
 #include "core/domain_types.h"
 #include "core/settings.h"
 #include "host/huxbase.h"
-#include "sl323/ext_db.h"
+#include "sl323/ext_db_exec.h"
+#include "sl323/ext_db_probe.h"
 #include "sl323/row_statements.h"
 #include "sl323/writers.h"
 
@@ -15,38 +16,28 @@ int TrendSincePreviousReading(const HuxSample& sample)
     return previous ? WaterTrendOf(sample.value, previous->m_value) : kTrendSteady;
 }
 
-void UpdateLevel(const LevelTable& table, const HuxSample& sample, const std::string& stationKey, int flag, int trend)
+StoreResult UpdateLevel(const LevelTable& table, const HuxSample& sample, const std::string& stationKey, int flag,
+                        int trend)
 {
-    ExecExtDBSQL(LevelUpdateStatement(CurrentSettings(), table, stationKey, sample.time, sample.value, trend, flag));
+    return ExecExtDBSQL(
+        LevelUpdateStatement(CurrentSettings(), table, stationKey, sample.time, sample.value, trend, flag));
 }
 
-void InsertLevel(const LevelTable& table, const HuxSample& sample, const std::string& stationKey, int flag, int trend)
+StoreResult InsertLevel(const LevelTable& table, const HuxSample& sample, const std::string& stationKey, int flag,
+                        int trend)
 {
-    ExecExtDBSQL(LevelInsertStatement(CurrentSettings(), table, stationKey, sample.time, sample.value, trend, flag));
-}
-
-void UpdateReservoirLevel(const HuxSample& sample, const std::string& stationKey, int flag, int trend)
-{
-    UpdateLevel(kReservoirTable, sample, stationKey, flag, trend);
-}
-
-void UpdateRiverLevel(const HuxSample& sample, const std::string& stationKey, int flag, int trend)
-{
-    UpdateLevel(kRiverTable, sample, stationKey, flag, trend);
+    return ExecExtDBSQL(
+        LevelInsertStatement(CurrentSettings(), table, stationKey, sample.time, sample.value, trend, flag));
 }
 
 }  // namespace
 
-void WriteWaterLevel(const HuxSample& sample, const std::string& stationKey, int rtuType)
+StoreResult WriteWaterLevel(const HuxSample& sample, const std::string& stationKey, int rtuType)
 {
     const int flag = sample.flagWord == 1 ? 1 : 0;
     const int trend = TrendSincePreviousReading(sample);
-    const bool reservoir = rtuType == kRtuReservoir;
-    const LevelTable& table = reservoir ? kReservoirTable : kRiverTable;
-    if (!ExtDBRecordExists(stationKey, sample.time, table.name))
-        InsertLevel(table, sample, stationKey, flag, trend);
-    else if (reservoir)
-        UpdateReservoirLevel(sample, stationKey, flag, trend);
-    else
-        UpdateRiverLevel(sample, stationKey, flag, trend);
+    const LevelTable& table = rtuType == kRtuReservoir ? kReservoirTable : kRiverTable;
+    StoreResult result = ExtDBRecordExists(stationKey, sample.time, table.name);
+    if (result.done()) return result.Then(UpdateLevel(table, sample, stationKey, flag, trend));
+    return result.Then(InsertLevel(table, sample, stationKey, flag, trend));
 }

@@ -1,56 +1,41 @@
 #include "core/domain_types.h"
 #include "core/settings.h"
-#include "sl323/ext_db.h"
+#include "sl323/ext_db_exec.h"
+#include "sl323/ext_db_probe.h"
 #include "sl323/row_statements.h"
 #include "sl323/writers.h"
 
 namespace {
-
-void UpdateSideLevel(const TwoSidedTable& table, const HuxSample& sample, const std::string& stationKey, int flag,
-                     int dataType)
-{
-    ExecExtDBSQL(SideLevelUpdateStatement(CurrentSettings(), table.ColumnOf(dataType), stationKey, sample.time,
-                                          sample.value, flag));
-}
-
-void InsertSideLevel(const TwoSidedTable& table, const HuxSample& sample, const std::string& stationKey, int flag,
-                     int dataType)
-{
-    ExecExtDBSQL(SideLevelInsertStatement(CurrentSettings(), table.ColumnOf(dataType), stationKey, sample.time,
-                                          sample.value, flag));
-}
-
-void UpdatePumpLevel(const HuxSample& sample, const std::string& stationKey, int flag, int dataType)
-{
-    UpdateSideLevel(kPumpTable, sample, stationKey, flag, dataType);
-}
-
-void UpdateSluiceLevel(const HuxSample& sample, const std::string& stationKey, int flag, int dataType)
-{
-    UpdateSideLevel(kSluiceTable, sample, stationKey, flag, dataType);
-}
 
 int FlagOf(const HuxSample& sample)
 {
     return sample.flagWord == 1 ? 1 : 0;
 }
 
-}  // namespace
-
-void WritePumpLevel(const HuxSample& sample, const std::string& stationKey, int dataType)
+// Each side of a pumping station or a sluice is a column of its own; the
+// sample's data type says which.
+StoreResult WriteSideLevel(const TwoSidedTable& table, const HuxSample& sample, const std::string& stationKey,
+                           int dataType)
 {
     const int flag = FlagOf(sample);
-    if (ExtDBRecordExists(stationKey, sample.time, kPumpTable.name))
-        UpdatePumpLevel(sample, stationKey, flag, dataType);
-    else
-        InsertSideLevel(kPumpTable, sample, stationKey, flag, dataType);
+    const ColumnForms& column = table.ColumnOf(dataType);
+    const SettingsValues settings = CurrentSettings();
+    StoreResult result = ExtDBRecordExists(stationKey, sample.time, table.name);
+    if (result.done())
+        return result.Then(
+            ExecExtDBSQL(SideLevelUpdateStatement(settings, column, stationKey, sample.time, sample.value, flag)));
+    return result.Then(
+        ExecExtDBSQL(SideLevelInsertStatement(settings, column, stationKey, sample.time, sample.value, flag)));
 }
 
-void WriteSluiceLevel(const HuxSample& sample, const std::string& stationKey, int dataType)
+}  // namespace
+
+StoreResult WritePumpLevel(const HuxSample& sample, const std::string& stationKey, int dataType)
 {
-    const int flag = FlagOf(sample);
-    if (ExtDBRecordExists(stationKey, sample.time, kSluiceTable.name))
-        UpdateSluiceLevel(sample, stationKey, flag, dataType);
-    else
-        InsertSideLevel(kSluiceTable, sample, stationKey, flag, dataType);
+    return WriteSideLevel(kPumpTable, sample, stationKey, dataType);
+}
+
+StoreResult WriteSluiceLevel(const HuxSample& sample, const std::string& stationKey, int dataType)
+{
+    return WriteSideLevel(kSluiceTable, sample, stationKey, dataType);
 }

@@ -3,7 +3,8 @@
 #include "core/domain_types.h"
 #include "core/settings.h"
 #include "host/huxbase.h"
-#include "sl323/ext_db.h"
+#include "sl323/ext_db_exec.h"
+#include "sl323/ext_db_probe.h"
 #include "sl323/row_statements.h"
 #include "sl323/writers.h"
 
@@ -25,23 +26,22 @@ RainfallRow RowSincePreviousReading(const HuxSample& sample, DatabaseType databa
     return row;
 }
 
-void UpdateRainfall(const HuxSample& sample, const std::string& stationKey, float drp, const std::string& intv)
+StoreResult UpdateRainfall(const HuxSample& sample, const std::string& stationKey, float drp, const std::string& intv)
 {
-    ExecExtDBSQL(RainfallUpdateStatement(CurrentSettings(), stationKey, sample.time, drp, intv));
+    return ExecExtDBSQL(RainfallUpdateStatement(CurrentSettings(), stationKey, sample.time, drp, intv));
 }
 
-void InsertRainfall(const HuxSample& sample, const std::string& stationKey, float drp, const std::string& intv)
+StoreResult InsertRainfall(const HuxSample& sample, const std::string& stationKey, float drp, const std::string& intv)
 {
-    ExecExtDBSQL(RainfallInsertStatement(CurrentSettings(), stationKey, sample.time, drp, intv));
+    return ExecExtDBSQL(RainfallInsertStatement(CurrentSettings(), stationKey, sample.time, drp, intv));
 }
 
 }  // namespace
 
-void WriteRainfall(const HuxSample& sample, const std::string& stationKey)
+StoreResult WriteRainfall(const HuxSample& sample, const std::string& stationKey)
 {
     const RainfallRow row = RowSincePreviousReading(sample, CurrentDatabaseType());
-    if (ExtDBRecordExists(stationKey, sample.time, table::kRainfall))
-        UpdateRainfall(sample, stationKey, row.drp, row.intv);
-    else
-        InsertRainfall(sample, stationKey, row.drp, row.intv);
+    StoreResult result = ExtDBRecordExists(stationKey, sample.time, table::kRainfall);
+    if (result.done()) return result.Then(UpdateRainfall(sample, stationKey, row.drp, row.intv));
+    return result.Then(InsertRainfall(sample, stationKey, row.drp, row.intv));
 }

@@ -1,4 +1,4 @@
-#include "sl323/writers.h"
+#include "sl323/water_trend.h"
 
 namespace {
 

@@ -27,7 +27,7 @@ bool AddStationFiles(const Workload& workload, std::map<std::string, std::string
     for (const int rtu : StationRtus(workload)) {
         CSaveHisData station;
         station.SetStationCode(std::to_string(rtu));
-        if (!MakeLocalDatabaseFile(station.DatabaseFilePath())) {
+        if (MakeLocalDatabaseFile(station.DatabaseFilePath()).missed()) {
             error = "cannot make " + station.DatabaseFilePath();
             return false;
         }

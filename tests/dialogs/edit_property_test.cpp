@@ -20,6 +20,7 @@
 #include "host/owned_sample_batch.h"
 #include "host/plugin_exports.h"
 #include "huxhost/host_control.h"
+#include "sl323/ext_db.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/dialogs/dialog_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "odbc/configuration.h"
 #include "tests/localcache/local_cache_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/store_results.h"
 
 namespace localcachetest {
 namespace {
@@ -46,9 +47,9 @@ TEST_F(CacheFailureTest, FolderThatCannotBeWrittenIsReportedOnceAndItsEndOnce)
     fs::remove_all(PathIn("SLData"));
     huxtest::WriteFile(PathIn("SLData"), "not a folder");
     auto station = Station("1204");
-    EXPECT_FALSE(station->CreateLocalDB());
+    EXPECT_EQ(station->CreateLocalDB().kind(), huxtest::kFailed);
     CacheReadings(*station, sensor, 0);
-    EXPECT_FALSE(Station("1601")->CreateLocalDB());
+    EXPECT_EQ(Station("1601")->CreateLocalDB().kind(), huxtest::kFailed);
 
     const std::string folder = PathIn("SLData");
     EXPECT_EQ(HostLogLinesWith("SL323: "),
@@ -97,8 +98,8 @@ TEST_F(CacheFailureTest, DriverMissingFromTheListIsHintedOnceForAllStations)
     const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
     auto first = Station("1204");
     auto second = Station("1501");
-    EXPECT_FALSE(first->CreateLocalDB());
-    EXPECT_FALSE(second->CreateLocalDB());
+    EXPECT_EQ(first->CreateLocalDB().kind(), huxtest::kFailed);
+    EXPECT_EQ(second->CreateLocalDB().kind(), huxtest::kFailed);
     CacheReadings(*first, sensor, 0);
     unsetenv(kAccessDriverVariable);
 
@@ -134,8 +135,10 @@ TEST_F(CacheFailureTest, FailingStatementOfItsOwnStartsNoFailure)
 {
     DefineSensor(1204, kRtuRiver, kDataRainfall);
     auto station = Station("1204");
-    ASSERT_TRUE(station->ExecuteSQL("INSERT INTO ST_PPTN_R (TM,DRP) VALUES ({ts '2010-06-01 08:00:00'},1.0)"));
-    EXPECT_FALSE(station->ExecuteSQL("INSERT INTO ST_PPTN_R (TM,DRP) VALUES ({ts '2010-06-01 08:00:00'},2.0)"));
+    ASSERT_EQ(station->ExecuteSQL("INSERT INTO ST_PPTN_R (TM,DRP) VALUES ({ts '2010-06-01 08:00:00'},1.0)").kind(),
+              huxtest::kDone);
+    EXPECT_EQ(station->ExecuteSQL("INSERT INTO ST_PPTN_R (TM,DRP) VALUES ({ts '2010-06-01 08:00:00'},2.0)").kind(),
+              huxtest::kFailed);
     EXPECT_EQ(HostLogLinesWith(" SL323 SaveLocalData Error: ").size(), 1u);
     EXPECT_TRUE(HostLogLinesWith("SL323: the station cache").empty());
 }

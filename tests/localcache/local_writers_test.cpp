@@ -6,6 +6,7 @@
 #include "huxhost/host_control.h"
 #include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
+#include "tests/support/store_results.h"
 
 namespace localcachetest {
 namespace {
@@ -191,11 +192,11 @@ TEST_F(LocalWritersTest, RecordExistsFindsARowByItsTime)
 {
     const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
     auto station = Station("1204");
-    EXPECT_FALSE(station->RecordExists(BaseTime(), "ST_PPTN_R"));
+    EXPECT_EQ(station->RecordExists(BaseTime(), "ST_PPTN_R").kind(), huxtest::kNoRow);
     station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.0f)})->batch());
-    EXPECT_TRUE(station->RecordExists(BaseTime(), "ST_PPTN_R"));
-    EXPECT_FALSE(station->RecordExists(MinutesAfterBase(1), "ST_PPTN_R"));
-    EXPECT_FALSE(station->RecordExists(BaseTime(), "ST_RIVER_R"));
+    EXPECT_EQ(station->RecordExists(BaseTime(), "ST_PPTN_R").kind(), huxtest::kDone);
+    EXPECT_EQ(station->RecordExists(MinutesAfterBase(1), "ST_PPTN_R").kind(), huxtest::kNoRow);
+    EXPECT_EQ(station->RecordExists(BaseTime(), "ST_RIVER_R").kind(), huxtest::kNoRow);
 }
 
 }  // namespace

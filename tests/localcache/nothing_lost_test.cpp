@@ -13,7 +13,7 @@
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
 #include "realtime/dispatcher.h"
-#include "sl323/ext_db_testing.h"
+#include "sl323/ext_db.h"
 #include "tests/localcache/local_cache_fixture.h"
 
 namespace localcachetest {

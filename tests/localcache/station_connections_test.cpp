@@ -17,6 +17,7 @@
 #include "localcache/save_his_data.h"
 #include "tests/localcache/local_cache_fixture.h"
 #include "tests/support/open_file_limit.h"
+#include "tests/support/store_results.h"
 
 namespace localcachetest {
 namespace {
@@ -193,7 +194,7 @@ TEST_F(StationConnectionsTest, APurgeClosesNoConnectionThatAnotherLeaseHolds)
 {
     MakeStations(1);
     CSaveHisData& station = *m_stations[0];
-    ASSERT_TRUE(station.CreateLocalDB());
+    ASSERT_EQ(station.CreateLocalDB().kind(), huxtest::kDone);
     const CSaveHisData::ConnectionLease writer = station.LeaseConnection();
     station.DeleteOldData();
     EXPECT_TRUE(station.Connected());

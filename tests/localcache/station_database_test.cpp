@@ -30,6 +30,7 @@
 #include "tests/localcache/local_cache_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/odbc_ini.h"
+#include "tests/support/store_results.h"
 #include "tests/support/thread_state.h"
 #include "tests/support/waiting.h"
 
@@ -192,7 +193,7 @@ TEST_F(StationDatabaseTest, ConnectsAfterTheFirstOpenNothingOfOdbcIni)
 {
     const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
     auto station = Station("1204");
-    ASSERT_TRUE(station->OpenLocalDB());
+    ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
     const InotifyWatch watch(PathIn("odbc.ini"));
     ASSERT_TRUE(watch.ok());
     for (int i = 0; i < 5; ++i) {
@@ -226,7 +227,7 @@ TEST_F(StationDatabaseTest, FolderAndFilesArePrivateToTheirOwner)
         own.Exec("INSERT INTO ST_PPTN_R VALUES ('2010-06-15 07:55:00', 0.5)");
         for (const char* suffix : {"", "-wal", "-shm"})
             ASSERT_EQ(chmod((before->DatabaseFilePath() + suffix).c_str(), 0644), 0) << suffix;
-        ASSERT_TRUE(before->OpenLocalDB());
+        ASSERT_EQ(before->OpenLocalDB().kind(), huxtest::kDone);
     }
     for (const char* suffix : {"", "-wal", "-shm"})
         EXPECT_EQ(huxtest::FileMode(before->DatabaseFilePath() + suffix), 0600) << suffix;
@@ -244,8 +245,8 @@ TEST_F(StationDatabaseTest, APathThatAConnectionStringCannotCarryIsNeitherMadeNo
     ASSERT_EQ(chdir(odd.c_str()), 0);
     RecordWorkingDirectory();
     auto station = Station("1204");
-    EXPECT_FALSE(station->CreateLocalDB());
-    EXPECT_FALSE(station->OpenLocalDB());
+    EXPECT_EQ(station->CreateLocalDB().kind(), huxtest::kFailed);
+    EXPECT_EQ(station->OpenLocalDB().kind(), huxtest::kUnreachable);
     EXPECT_FALSE(station->LocalDBExists());
     EXPECT_FALSE(huxtest::FileExists(PathIn("a")));
     EXPECT_FALSE(huxtest::FileExists(PathIn("b")));
@@ -293,7 +294,7 @@ TEST_F(StationDatabaseTest, FirstUseMakesTheFileWithSixTablesAndIndexesAndRegist
     auto station = Station("1204");
     ASSERT_FALSE(station->LocalDBExists());
 
-    ASSERT_TRUE(station->OpenLocalDB());
+    ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
 
     EXPECT_TRUE(station->LocalDBExists());
     EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), kTables);
@@ -352,7 +353,7 @@ TEST_F(StationDatabaseTest, StationWriteWaitsForAnotherWritersLock)
 {
     const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
     auto station = Station("1204");
-    ASSERT_TRUE(station->OpenLocalDB());
+    ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
     huxtest::SqlConnection other(huxtest::SqliteFileConnectionString(station->DatabaseFilePath()));
     ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE"));
     const int writer = huxtest::CurrentThreadId();
@@ -378,13 +379,13 @@ TEST_F(StationDatabaseTest, ExistingFileGetsNoSchemaWorkButItsDataSourceRegister
         huxtest::SqlConnection own(huxtest::SqliteFileConnectionString(station->DatabaseFilePath()));
         own.Exec("CREATE TABLE ST_PPTN_R (TM DATETIME NOT NULL PRIMARY KEY, DRP FLOAT)");
     }
-    ASSERT_TRUE(station->CreateLocalDB());
+    ASSERT_EQ(station->CreateLocalDB().kind(), huxtest::kDone);
     EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), std::vector<std::string>{"ST_PPTN_R"});
     ASSERT_EQ(DataSourceSection("SL_1204").count("Database"), 1u);
 
     ASSERT_TRUE(RemoveDataSource("SL_1204"));
     ASSERT_TRUE(DataSourceSection("SL_1204").empty());
-    ASSERT_TRUE(station->OpenLocalDB());
+    ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
     EXPECT_EQ(DataSourceSection("SL_1204").at("Database"), station->DatabaseFilePath());
     EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), std::vector<std::string>{"ST_PPTN_R"});
 }
@@ -401,17 +402,17 @@ TEST_F(StationDatabaseTest, ConnectRewritesTheDataSourceOnlyWhenAValueDiffers)
     const Change kChanges[] = {{"JournalMode", "DELETE"}, {"Database", "/elsewhere/SL_1204.MDB"}, {"Timeout", nullptr}};
     const auto modified = [this] { return fs::last_write_time(PathIn("odbc.ini")); };
     auto station = Station("1204");
-    ASSERT_TRUE(station->OpenLocalDB());
+    ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
     const std::map<std::string, std::string> registered = DataSourceSection("SL_1204");
 
     const auto before = modified();
-    ASSERT_TRUE(station->OpenLocalDB());
+    ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
     EXPECT_EQ(modified(), before) << "nothing differed, so nothing was written";
 
     for (const Change& change : kChanges) {
         ASSERT_TRUE(huxtest::WriteDataSourceValue("SL_1204", change.key, change.value));
         ASSERT_NE(DataSourceSection("SL_1204"), registered);
-        ASSERT_TRUE(station->OpenLocalDB()) << change.key;
+        ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone) << change.key;
         EXPECT_EQ(DataSourceSection("SL_1204"), registered) << change.key;
     }
 }
@@ -422,7 +423,7 @@ TEST_F(StationDatabaseTest, MissingSystemOdbcIniIsMadeForTheDataSource)
 {
     ASSERT_EQ(std::remove(PathIn("odbc.ini").c_str()), 0);
     auto station = Station("1204");
-    EXPECT_TRUE(station->OpenLocalDB());
+    EXPECT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
     EXPECT_EQ(DataSourceSection("SL_1204").at("Database"), station->DatabaseFilePath());
 }
 
@@ -433,15 +434,15 @@ TEST_F(StationDatabaseTest, FolderNamedLikeTheFileCountsAsTheFileAndEveryConnect
     ASSERT_EQ(mkdir(station->DatabaseFilePath().c_str(), 0755), 0);
 
     EXPECT_TRUE(station->LocalDBExists());
-    EXPECT_TRUE(station->CreateLocalDB());
-    EXPECT_FALSE(station->OpenLocalDB());
+    EXPECT_EQ(station->CreateLocalDB().kind(), huxtest::kDone);
+    EXPECT_EQ(station->OpenLocalDB().kind(), huxtest::kUnreachable);
     {
         const odbc::AccessLock lock;
         EXPECT_FALSE(station->GetStatement());
     }
     station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.0f)})->batch());
     station->DeleteOldData();
-    EXPECT_FALSE(station->ExecuteSQL("SELECT 1"));
+    EXPECT_EQ(station->ExecuteSQL("SELECT 1").kind(), huxtest::kUnreachable);
 
     EXPECT_EQ(station->Connection(), nullptr);
     EXPECT_TRUE(fs::is_directory(station->DatabaseFilePath()));
@@ -457,10 +458,10 @@ TEST_F(StationDatabaseTest, FileThatCannotBeMadeGivesFalseAndNoDataSource)
 {
     fs::remove_all(PathIn("SLData"));
     auto station = Station("1204");
-    EXPECT_FALSE(station->CreateLocalDB());
+    EXPECT_EQ(station->CreateLocalDB().kind(), huxtest::kFailed);
     EXPECT_FALSE(station->LocalDBExists());
     EXPECT_TRUE(DataSourceSection("SL_1204").empty());
-    EXPECT_FALSE(station->OpenLocalDB());
+    EXPECT_EQ(station->OpenLocalDB().kind(), huxtest::kUnreachable);
 }
 
 // A new station whose file cannot be made keeps its object in the map, and
@@ -518,7 +519,7 @@ TEST_F(StationDatabaseTest, UnfinishedFileOfACrashIsMadeAgain)
     huxtest::WriteFile(station->DatabaseFilePath() + ".partial", "");
     EXPECT_FALSE(station->LocalDBExists());
 
-    ASSERT_TRUE(station->CreateLocalDB());
+    ASSERT_EQ(station->CreateLocalDB().kind(), huxtest::kDone);
     EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), kTables);
     EXPECT_FALSE(huxtest::FileExists(station->DatabaseFilePath() + ".partial"));
 }
@@ -528,7 +529,7 @@ TEST_F(StationDatabaseTest, FailedStatementIsLoggedAndTheNextStatementReconnects
     const int rain = DefineSensor(1204, kRtuRiver, kDataRainfall);
     const int level = DefineSensor(1204, kRtuRiver, kDataWaterLevel);
     auto station = Station("1204");
-    ASSERT_TRUE(station->OpenLocalDB());
+    ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
     {
         huxtest::SqlConnection own(huxtest::SqliteFileConnectionString(station->DatabaseFilePath()));
         own.Exec("DROP TABLE ST_PPTN_R");
@@ -552,7 +553,7 @@ TEST_F(StationDatabaseTest, FailedStatementIsLoggedAndTheNextStatementReconnects
 TEST_F(StationDatabaseTest, DestroyingAConnectedStationClosesItsConnection)
 {
     auto station = Station("1204");
-    ASSERT_TRUE(station->OpenLocalDB());
+    ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
     const std::string file = station->DatabaseFilePath();
     station.reset();
     // The last connection gone, SQLite folds its write-ahead log back in.

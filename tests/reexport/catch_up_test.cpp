@@ -23,7 +23,6 @@
 #include "realtime/owed_station_days.h"
 #include "reexport/export_busy.h"
 #include "sl323/ext_db.h"
-#include "sl323/ext_db_testing.h"
 #include "tests/reexport/progress_receiver.h"
 #include "tests/reexport/reexport_fixture.h"
 #include "tests/support/files.h"

@@ -5,9 +5,10 @@
 #include "huxhost/host_control.h"
 #include "localcache/station_databases.h"
 #include "realtime/dispatcher.h"
-#include "sl323/ext_db_testing.h"
+#include "sl323/ext_db_exec.h"
 #include "tests/support/files.h"
 #include "tests/support/samples.h"
+#include "tests/support/store_results.h"
 
 namespace reexporttest {
 namespace {
@@ -59,7 +60,7 @@ std::shared_ptr<CSaveHisData> ReexportTest::MakeCache(const std::string& key)
 {
     auto station = std::make_shared<CSaveHisData>();
     station->SetStationCode(key);
-    EXPECT_TRUE(station->CreateLocalDB()) << key;
+    EXPECT_EQ(station->CreateLocalDB().kind(), huxtest::kDone) << key;
     AddStationDatabase(key, station);
     return station;
 }

@@ -14,6 +14,7 @@
 #include "localcache/station_databases.h"
 #include "mapping/mapping_store.h"
 #include "mapping/station_code_map.h"
+#include "sl323/ext_db_exec.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/realtime_fixture.h"
 #include "tests/support/decimal_comma_locale.h"

@@ -17,9 +17,11 @@
 #include "localcache/local_data_source.h"
 #include "odbc/in_flight.h"
 #include "sl323/ext_db.h"
-#include "sl323/ext_db_testing.h"
+#include "sl323/ext_db_exec.h"
+#include "sl323/ext_db_probe.h"
 #include "tests/sl323/writers_fixture.h"
 #include "tests/support/odbc_ini.h"
+#include "tests/support/store_results.h"
 #include "tests/support/waiting.h"
 
 namespace writerstest {
@@ -97,8 +99,8 @@ TEST_F(UnreachableTest, StatementsAreDroppedWithOneLineWhenTheFailureStarts)
         UseSource(source);
         const int attempts = ExtDBConnectAttempts();
         ExecExtDBSQL("INSERT INTO ST_PPTN_R (STCD,TM,DRP,INTV) VALUES ('1204',{ts '2010-06-01 08:00:00'},0.5,0.05)");
-        EXPECT_FALSE(ExtDBStationExists("1204"));
-        EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, "ST_PPTN_R"));
+        EXPECT_EQ(ExtDBStationExists("1204").kind(), huxtest::kUnreachable);
+        EXPECT_EQ(ExtDBRecordExists("1204", kRowTime, "ST_PPTN_R").kind(), huxtest::kUnreachable);
         EXPECT_EQ(ExtDBConnectAttempts(), attempts + 3);
         EXPECT_FALSE(Connected());
         const std::string started = "SL323: cannot connect to the external database \"" + std::string(source) + "\"";
@@ -129,8 +131,8 @@ TEST_F(ReconnectPauseTest, NoConnectWithinThePauseAfterAFailedOne)
 
     ReplaceSettings(valid);
     ExecExtDBSQL(insert);
-    EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, "ST_RIVER_R"));
-    EXPECT_FALSE(ExtDBStationExists("1204"));
+    EXPECT_EQ(ExtDBRecordExists("1204", kRowTime, "ST_RIVER_R").kind(), huxtest::kUnreachable);
+    EXPECT_EQ(ExtDBStationExists("1204").kind(), huxtest::kUnreachable);
     EXPECT_EQ(ExtDBConnectAttempts(), 1);
     EXPECT_TRUE(Rows("ST_RIVER_R", "Z").empty());
     EXPECT_EQ(HostLogLinesWith("SL323: cannot connect").size(), 1u);
@@ -140,7 +142,7 @@ TEST_F(ReconnectPauseTest, NoConnectWithinThePauseAfterAFailedOne)
     ExecExtDBSQL(insert);
     EXPECT_EQ(ExtDBConnectAttempts(), 2);
     EXPECT_EQ(Rows("ST_RIVER_R", "Z").size(), 1u);
-    EXPECT_TRUE(ExtDBRecordExists("1204", kRowTime, "ST_RIVER_R"));
+    EXPECT_EQ(ExtDBRecordExists("1204", kRowTime, "ST_RIVER_R").kind(), huxtest::kDone);
 }
 
 // Only a failed connect starts the pause: the closes after failed statements
@@ -149,10 +151,10 @@ TEST_F(ReconnectPauseTest, CloseAfterASuccessfulConnectIsNoPause)
 {
     SetExtDBReconnectPause(std::chrono::hours(1));
     UseDatabase(huxtest::Engine::sqlite, 0);
-    EXPECT_FALSE(ExtDBStationExists("1204"));
+    EXPECT_EQ(ExtDBStationExists("1204").kind(), huxtest::kNoRow);
     CloseExtDB();
     Db().AddStation("1204");
-    EXPECT_TRUE(ExtDBStationExists("1204"));
+    EXPECT_EQ(ExtDBStationExists("1204").kind(), huxtest::kDone);
     EXPECT_EQ(ExtDBConnectAttempts(), 2);
 }
 
@@ -164,7 +166,7 @@ TEST_F(ReconnectPauseTest, CloseWhenUnconnectedIsHarmless)
     UseDatabase(huxtest::Engine::sqlite, 0);
     Db().AddStation("1204");
     CloseExtDB();
-    EXPECT_TRUE(ExtDBStationExists("1204"));
+    EXPECT_EQ(ExtDBStationExists("1204").kind(), huxtest::kDone);
     EXPECT_EQ(ExtDBConnectAttempts(), 1);
     EXPECT_EQ(HostReadLog(), "");
 }
@@ -306,7 +308,7 @@ TEST_F(ConnectDuringRegistrationTest, ConnectsFindTheirSourceWhileStationsAreReg
     });
     int failed = 0;
     for (int i = 0; i < 300; ++i) {
-        if (!OpenExtDB()) ++failed;
+        if (OpenExtDB().missed()) ++failed;
         CloseExtDB();
     }
     done = true;

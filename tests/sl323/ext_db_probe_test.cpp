@@ -1,6 +1,8 @@
 // The two existence checks of the external database: their statements with
 // and without owner prefix, the five-minute condition of the rainfall probe,
 // and their answers.
+#include "sl323/ext_db_probe.h"
+
 #include <sqlext.h>
 
 #include <mutex>
@@ -9,7 +11,9 @@
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "sl323/ext_db.h"
+#include "sl323/ext_db_exec.h"
 #include "tests/sl323/writers_fixture.h"
+#include "tests/support/store_results.h"
 
 namespace writerstest {
 namespace {
@@ -24,10 +28,10 @@ TEST_P(ExtDbProbeTest, StationCheck)
     Db().AddStation("1204");
     Db().AddStation("12'4");
 
-    EXPECT_TRUE(ExtDBStationExists("1204"));
-    EXPECT_FALSE(ExtDBStationExists("9999"));
-    EXPECT_TRUE(ExtDBStationExists("12'4"));
-    EXPECT_FALSE(ExtDBStationExists("' OR ''='"));
+    EXPECT_EQ(ExtDBStationExists("1204").kind(), huxtest::kDone);
+    EXPECT_EQ(ExtDBStationExists("9999").kind(), huxtest::kNoRow);
+    EXPECT_EQ(ExtDBStationExists("12'4").kind(), huxtest::kDone);
+    EXPECT_EQ(ExtDBStationExists("' OR ''='").kind(), huxtest::kNoRow);
 
     const std::vector<std::string> statements = TakeStatements();
     ASSERT_EQ(statements.size(), 4u);
@@ -41,10 +45,10 @@ TEST_P(ExtDbProbeTest, RowCheckMatchesStationAndTime)
     UseDatabase(1);
     ASSERT_TRUE(Db().Sql().Exec("INSERT INTO " + Table("ST_RIVER_R") +
                                 " (STCD,TM,Z) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.5)"));
-    EXPECT_TRUE(ExtDBRecordExists("1204", kRowTime, "ST_RIVER_R"));
-    EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime + CDateTimeSpan(0, 0, 5, 0), "ST_RIVER_R"));
-    EXPECT_FALSE(ExtDBRecordExists("1205", kRowTime, "ST_RIVER_R"));
-    EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, "ST_RSVR_R"));
+    EXPECT_EQ(ExtDBRecordExists("1204", kRowTime, "ST_RIVER_R").kind(), huxtest::kDone);
+    EXPECT_EQ(ExtDBRecordExists("1204", kRowTime + CDateTimeSpan(0, 0, 5, 0), "ST_RIVER_R").kind(), huxtest::kNoRow);
+    EXPECT_EQ(ExtDBRecordExists("1205", kRowTime, "ST_RIVER_R").kind(), huxtest::kNoRow);
+    EXPECT_EQ(ExtDBRecordExists("1204", kRowTime, "ST_RSVR_R").kind(), huxtest::kNoRow);
     EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
 }
 
@@ -68,7 +72,7 @@ TEST_P(ExtDbProbeTest, FiveMinuteConditionOnlyForRainfallWithTypeTwo)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " type " + std::to_string(c.type));
         SetType(c.type);
-        EXPECT_FALSE(ExtDBRecordExists("1204", kRowTime, c.table));
+        EXPECT_EQ(ExtDBRecordExists("1204", kRowTime, c.table).kind(), huxtest::kFailed);
         const std::vector<std::string> logged = HostLogLinesWith("SL323 Error SQL: ");
         ASSERT_FALSE(logged.empty());
         const std::string expected =
@@ -85,11 +89,11 @@ TEST_P(ExtDbProbeTest, LongStatementsAreCarriedWhole)
 {
     UseDatabase(0);
     const std::string longCode(3000, '7');
-    EXPECT_FALSE(ExtDBStationExists(longCode));
-    EXPECT_FALSE(ExtDBRecordExists(longCode, kRowTime, "ST_RIVER_R"));
+    EXPECT_EQ(ExtDBStationExists(longCode).kind(), huxtest::kNoRow);
+    EXPECT_EQ(ExtDBRecordExists(longCode, kRowTime, "ST_RIVER_R").kind(), huxtest::kNoRow);
     ExecExtDBSQL("INSERT INTO " + Table("ST_STBPRP_B") + " (STCD,STNM) VALUES ('1204','x')" + std::string(1200, ' '));
 
-    EXPECT_TRUE(ExtDBStationExists("1204"));
+    EXPECT_EQ(ExtDBStationExists("1204").kind(), huxtest::kDone);
     const std::vector<std::string> statements = TakeStatements();
     ASSERT_EQ(statements.size(), 4u);
     EXPECT_NE(statements[0].find("STCD='" + longCode + "'"), std::string::npos);
@@ -104,7 +108,7 @@ class ProbeWithInfoTest : public ExtDbFixture {};
 // A notice raised while the station table is read makes the server's driver
 // answer the probe with success with information: the probe then says no
 // row, even though the row is there, and nothing is logged or closed.
-TEST_F(ProbeWithInfoTest, SuccessWithInformationAnswersFalse)
+TEST_F(ProbeWithInfoTest, SuccessWithInformationAnswersNoSuchRow)
 {
     HUX_REQUIRE_POSTGRES();
     UseDatabase(huxtest::Engine::postgresql, 0);
@@ -119,12 +123,12 @@ TEST_F(ProbeWithInfoTest, SuccessWithInformationAnswersFalse)
     {
         std::lock_guard lock(ExtDBLock());
         const ExtExecution execution = ExecuteOnExtDB(probe);
-        ASSERT_EQ(execution.outcome, ExtExecution::Outcome::executed);
-        ASSERT_EQ(execution.status.code(), SQL_SUCCESS_WITH_INFO) << "the driver reports the notice";
+        ASSERT_EQ(execution.result.kind(), huxtest::kDone);
+        ASSERT_EQ(execution.result.status().code(), SQL_SUCCESS_WITH_INFO) << "the driver reports the notice";
     }
     TakeStatements();
 
-    EXPECT_FALSE(ExtDBStationExists("1204"));
+    EXPECT_EQ(ExtDBStationExists("1204").kind(), huxtest::kNoRow);
     EXPECT_EQ(TakeStatements(), (std::vector<std::string>{probe}));
     EXPECT_EQ(HostReadLog(), "");
     std::lock_guard lock(ExtDBLock());

@@ -6,12 +6,13 @@
 
 #include "core/domain_types.h"
 #include "core/settings.h"
-#include "sl323/ext_db.h"
+#include "sl323/ext_db_probe.h"
 #include "sl323/hourly_rainfall.h"
 #include "sl323/writers.h"
 #include "tests/sl323/writers_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/odbc_ini.h"
+#include "tests/support/store_results.h"
 
 namespace writerstest {
 namespace {
@@ -58,10 +59,10 @@ TEST_P(WrittenTablesTest, EveryStatementRunsOnTheListedColumnsAlone)
 {
     MakeListedDatabase(GetParam());
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(ExtDBStationExists(kStation));
+    EXPECT_EQ(ExtDBStationExists(kStation).kind(), huxtest::kDone);
     WriteEveryKind();
     EXPECT_EQ(huxtest::ReadFile(PathIn("huxhost.log")), "");
-    EXPECT_TRUE(ExtDBRecordExists(kStation, BaseTime(), table::kRiver));
+    EXPECT_EQ(ExtDBRecordExists(kStation, BaseTime(), table::kRiver).kind(), huxtest::kDone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, WrittenTablesTest, ::testing::Values(0, 1, 2),

@@ -10,8 +10,7 @@
 
 #include "core/settings.h"
 #include "huxhost/host_control.h"
-#include "sl323/ext_db.h"
-#include "sl323/ext_db_testing.h"
+#include "sl323/ext_db_exec.h"
 #include "tests/support/host_log.h"
 #include "tests/support/plugin_work_dir.h"
 #include "tests/support/sl323_databases.h"

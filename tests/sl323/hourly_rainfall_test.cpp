@@ -14,6 +14,7 @@
 #include "mapping/mapping_store.h"
 #include "mapping/station_code_map.h"
 #include "realtime/hourly_rain_thread.h"
+#include "sl323/ext_db.h"
 #include "sl323/writers.h"
 #include "tests/sl323/hourly_rain_fixture.h"
 #include "tests/support/host_log.h"

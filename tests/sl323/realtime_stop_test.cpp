@@ -12,7 +12,7 @@
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
 #include "realtime/dispatcher.h"
-#include "sl323/ext_db_testing.h"
+#include "sl323/ext_db_exec.h"
 #include "tests/sl323/realtime_fixture.h"
 #include "tests/support/sql_connection.h"
 

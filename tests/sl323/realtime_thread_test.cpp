@@ -9,7 +9,7 @@
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
 #include "realtime/dispatcher.h"
-#include "sl323/ext_db_testing.h"
+#include "sl323/ext_db.h"
 #include "tests/sl323/realtime_fixture.h"
 
 namespace sl323test {

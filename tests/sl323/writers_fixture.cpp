@@ -2,8 +2,7 @@
 
 #include "core/settings.h"
 #include "huxhost/host_control.h"
-#include "sl323/ext_db.h"
-#include "sl323/ext_db_testing.h"
+#include "sl323/ext_db_exec.h"
 #include "tests/support/samples.h"
 
 namespace writerstest {
