@@ -120,7 +120,7 @@ void COutputPointDlg::CreateColumns()
 void COutputPointDlg::LoadMappings()
 {
     CObArray records;
-    m_mappingsRead = LoadAllMappings(records);
+    m_mappingsRead = LoadAllMappings(records).done();
     for (const auto& object : records) {
         const auto* mapping = dynamic_cast<const CHUXTOSLID*>(object.get());
         if (!mapping) continue;
@@ -206,10 +206,9 @@ void COutputPointDlg::OnProperties()
 void COutputPointDlg::OnOK()
 {
     if (m_mappingsRead) {
-        const RewriteOutcome outcome = RewriteMappingTable(ListedMappings());
-        if (outcome != RewriteOutcome::written) {
-            ShowMessage(QString::fromUtf8(outcome == RewriteOutcome::unchanged ? kRewriteUnchangedMessage
-                                                                               : kRewritePartlyMessage));
+        const MappingRewrite rewritten = RewriteMappingTable(ListedMappings());
+        if (!rewritten.result.done()) {
+            ShowMessage(QString::fromUtf8(rewritten.partlyWritten ? kRewritePartlyMessage : kRewriteUnchangedMessage));
             return;
         }
     }

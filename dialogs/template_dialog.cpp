@@ -2,8 +2,6 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <stdexcept>
-#include <string>
 
 #include "dialogs/dialog_brush.h"
 
@@ -11,21 +9,15 @@ namespace {
 
 constexpr const char* kOkButtonText = "确定";
 
-DialogTemplate TemplateOrThrow(int templateId)
-{
-    std::optional<DialogTemplate> dialogTemplate = LoadDialogTemplate(templateId);
-    if (!dialogTemplate) throw std::runtime_error("no dialog template " + std::to_string(templateId));
-    return std::move(*dialogTemplate);
-}
-
 }  // namespace
 
 TemplateDialog::TemplateDialog(int templateId, QWidget* parent, const ControlFactory& custom)
-    : QDialog(parent), m_template(TemplateOrThrow(templateId))
+    : QDialog(parent), m_template(LoadDialogTemplate(templateId))
 {
-    const std::vector<QWidget*> controls = BuildDialog(*this, m_template, custom);
+    if (!m_template) return;
+    const std::vector<QWidget*> controls = BuildDialog(*this, *m_template, custom);
     for (size_t i = 0; i < controls.size(); ++i) {
-        if (m_template.controls[i].id != kStaticControlId) m_controls[m_template.controls[i].id] = controls[i];
+        if (m_template->controls[i].id != kStaticControlId) m_controls[m_template->controls[i].id] = controls[i];
     }
     ApplyDialogBrush(*this);
     if (auto* ok = Control<QPushButton>(kIdOk)) connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
@@ -34,8 +26,15 @@ TemplateDialog::TemplateDialog(int templateId, QWidget* parent, const ControlFac
 
 int TemplateDialog::DoModal()
 {
+    if (!m_template) return QDialog::Rejected;
     OnInitDialog();
     return exec();
+}
+
+const DialogTemplate& TemplateDialog::Template() const
+{
+    static const DialogTemplate kNoTemplate;
+    return m_template ? *m_template : kNoTemplate;
 }
 
 void TemplateDialog::ShowMessage(const QString& text)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <map>
+#include <optional>
 
 #include "dialogs/dialog_builder.h"
 #include "dialogs/dialog_template.h"
@@ -19,12 +20,14 @@ class TemplateDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Raises std::runtime_error when the plug-in has no such template.
+    // A template that the plug-in lacks gives a dialog without controls,
+    // which DoModal does not open.
     TemplateDialog(int templateId, QWidget* parent, const ControlFactory& custom = {});
 
     // Initialises the dialog (OnInitDialog), then runs it modally; gives
-    // QDialog::Accepted or QDialog::Rejected.
+    // QDialog::Accepted or QDialog::Rejected (at once, without a template).
     int DoModal();
+    bool HasTemplate() const { return m_template.has_value(); }
 
     // The control of that id, when it is a widget of that class.
     template <class Widget>
@@ -34,7 +37,8 @@ public:
         return found == m_controls.end() ? nullptr : qobject_cast<Widget*>(found->second);
     }
 
-    const DialogTemplate& Template() const { return m_template; }
+    // Empty without one.
+    const DialogTemplate& Template() const;
 
 protected:
     virtual void OnInitDialog() {}
@@ -44,7 +48,7 @@ protected:
     void ShowMessage(const QString& text);
 
 private:
-    DialogTemplate m_template;
+    std::optional<DialogTemplate> m_template;
     std::map<int, QWidget*> m_controls;
 };
 

@@ -57,6 +57,11 @@ void GlobalUnLockAccess();
 // a closed connection here.
 SQLHSTMT LockHSTMT();
 void UnLockHSTMT(SQLHSTMT statement);
+// The connection of a statement that LockHSTMT reserved for the calling
+// thread, for what is set on a connection (its transaction); null for any
+// other handle. It stays the host's: valid until the reservation ends or
+// CloseDB.
+SQLHDBC GetHSTMTConnection(SQLHSTMT statement);
 // Closes the host's connection; later LockHSTMT calls reopen it.
 void CloseDB();
 // Runs one statement on the host database; its result is not reported.

@@ -2,56 +2,57 @@
 
 #include <sqlext.h>
 
+#include <utility>
+
 #include "core/host_connection.h"
+#include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "mapping/huxtoslid.h"
 #include "mapping/mapping_store.h"
+#include "odbc/transaction.h"
 
 namespace {
 
-// SQL transaction statements: drivers that take them (SQLite's) run the
-// rewrite as one transaction; where they fail (the Access driver), the
-// rewrite runs statement by statement.
-constexpr const char* kBeginTransaction = "BEGIN TRANSACTION";
-constexpr const char* kCommitTransaction = "COMMIT";
-constexpr const char* kRollbackTransaction = "ROLLBACK";
 constexpr const char* kRewriteErrorPrefix = "SL323 HUXTOSLID Error SQL: ";
+constexpr const char* kCommitFailedLog = "SL323 HUXTOSLID Error: the rewrite of the table could not be committed (%s)";
 
 class Rewrite {
 public:
     explicit Rewrite(odbc::Statement& statement) : m_statement(statement) {}
 
-    // A failure is logged unless the statement is only tried. Deleting or
-    // updating no row answers SQL_NO_DATA, which is no failure.
-    bool Run(const std::string& text, bool tryOnly = false)
+    // Deleting or updating no row answers SQL_NO_DATA, which is no failure.
+    StoreResult Run(const std::string& text)
     {
-        const odbc::Status status = m_statement.Execute(text);
-        if (!status.notError() && !tryOnly) Report(text);
+        odbc::Status status = m_statement.Execute(text);
+        if (!status.notError()) Report(text);
         m_statement.Reset();
-        return status.notError();
+        return status.notError() ? StoreResult::Done(std::move(status)) : StoreResult::Failed(std::move(status));
     }
 
-    // Whether the RTU has a row; false also when the find fails (then `ok`
-    // is false).
-    bool Find(int rtuId, bool& ok)
+    // Done when the RTU has a row, no such row when it has none.
+    StoreResult Find(int rtuId)
     {
         const std::string text = FindMappingText(rtuId);
-        const odbc::Status status = m_statement.Execute(text);
-        ok = status.notError();
-        const bool found = ok && status.code() != SQL_NO_DATA && m_statement.Fetch().successOrInfo();
-        if (!ok) Report(text);
+        odbc::Status status = m_statement.Execute(text);
+        StoreResult found = StoreResult::Failed(status);
+        if (status.notError())
+            found = status.code() != SQL_NO_DATA && m_statement.Fetch().successOrInfo() ? StoreResult::Done()
+                                                                                        : StoreResult::NoRow();
+        else
+            Report(text);
         m_statement.Reset();
         return found;
     }
 
-    bool Write(const MappingRow& row, bool exists)
+    StoreResult Write(const MappingRow& row, bool exists)
     {
         CHUXTOSLID record;
         record.m_rtuId = row.rtuId;
         record.m_stationCode = row.stationCode;
         const int operation = exists ? kOpUpdate : kOpInsert;
         const auto report = [this, &record, operation](const odbc::Statement&) { Report(record.GetOPStr(operation)); };
-        return ExecuteMappingOn(m_statement, operation, record, report).notError();
+        odbc::Status status = ExecuteMappingOn(m_statement, operation, record, report);
+        return status.notError() ? StoreResult::Done(std::move(status)) : StoreResult::Failed(std::move(status));
     }
 
 private:
@@ -64,33 +65,51 @@ private:
     odbc::Statement& m_statement;
 };
 
-bool WriteRows(Rewrite& rewrite, const std::vector<MappingRow>& rows)
+StoreResult WriteRows(Rewrite& rewrite, const std::vector<MappingRow>& rows)
 {
     for (const MappingRow& row : rows) {
-        bool ok = false;
-        const bool exists = rewrite.Find(row.rtuId, ok);
-        if (!ok || !rewrite.Write(row, exists)) return false;
+        const StoreResult found = rewrite.Find(row.rtuId);
+        if (found.missed()) return found;
+        const StoreResult written = rewrite.Write(row, found.done());
+        if (written.missed()) return written;
     }
-    return true;
+    return StoreResult::Done();
+}
+
+StoreResult Commit(odbc::Transaction& transaction)
+{
+    odbc::Status committed = transaction.Commit();
+    if (committed.notError()) return StoreResult::Done(std::move(committed));
+    WriteErrorInfo(FormatSql(kCommitFailedLog, committed.DescribeRecords().c_str()));
+    return StoreResult::Failed(std::move(committed));
 }
 
 }  // namespace
 
-RewriteOutcome RewriteMappingTable(const std::vector<MappingRow>& rows)
+MappingRewrite RewriteMappingTable(const std::vector<MappingRow>& rows)
 {
     // Reserved for the whole rewrite: every statement runs on the one
     // connection of the transaction.
     odbc::Statement statement = ReserveHostStatement();
-    if (!statement) return RewriteOutcome::unchanged;
-    Rewrite rewrite(statement);
-    const bool transaction = rewrite.Run(kBeginTransaction, true);
-    const bool deleted = rewrite.Run(DeleteAllMappingsText());
-    if (deleted && WriteRows(rewrite, rows) && (!transaction || rewrite.Run(kCommitTransaction)))
-        return RewriteOutcome::written;
-    if (transaction) rewrite.Run(kRollbackTransaction);
+    if (!statement) return {StoreResult::Unreachable()};
+    MappingRewrite rewritten;
+    bool deleted = false;
+    bool inTransaction = false;
+    {
+        // Ends (rolled back unless committed) before the connection closes.
+        odbc::Transaction transaction(GetHSTMTConnection(statement.handle()));
+        inTransaction = transaction.active();
+        Rewrite rewrite(statement);
+        rewritten.result = rewrite.Run(DeleteAllMappingsText());
+        deleted = rewritten.result.done();
+        if (deleted) rewritten.result = WriteRows(rewrite, rows);
+        if (rewritten.result.done() && inTransaction) rewritten.result = Commit(transaction);
+        if (rewritten.result.done()) return rewritten;
+    }
     // As after every failed statement on the host database: the connection
-    // is dropped (which also ends a transaction that the rollback left).
+    // is dropped.
     statement.Release();
     CloseDB();
-    return transaction || !deleted ? RewriteOutcome::unchanged : RewriteOutcome::partlyWritten;
+    rewritten.partlyWritten = deleted && !inTransaction;
+    return rewritten;
 }

@@ -46,22 +46,22 @@ void GiveUpHostDatabase(odbc::Statement& statement)
 }
 
 // Success with information is not read either.
-bool QueryMappings(const std::string& text, CObArray& records)
+StoreResult QueryMappings(const std::string& text, CObArray& records)
 {
     odbc::Statement statement = ReserveHostStatement();
-    if (!statement) return false;
-    const odbc::Status status = statement.Execute(text);
+    if (!statement) return StoreResult::Unreachable();
+    odbc::Status status = statement.Execute(text);
     if (status.code() == SQL_ERROR) {
         GiveUpHostDatabase(statement);
-        return false;
+        return StoreResult::Failed(std::move(status));
     }
-    if (!status.exactlySuccess()) return false;
+    if (!status.exactlySuccess()) return StoreResult::Failed(std::move(status));
     while (statement.Fetch().successOrInfo()) {
         auto record = std::make_unique<CHUXTOSLID>();
         record->GetData(statement.handle());
         records.push_back(std::move(record));
     }
-    return true;
+    return StoreResult::Done(std::move(status));
 }
 
 std::string SelectText()
@@ -91,7 +91,7 @@ void BackUpHostDatabase()
 
 }  // namespace
 
-bool EnsureMappingTable()
+StoreResult EnsureMappingTable()
 {
     const std::string connectionText = HostDatabaseConnectionText();
     CloseDB();
@@ -100,33 +100,39 @@ bool EnsureMappingTable()
     MakePrivateFile(kHostDatabaseFile);
     // A connection of the plug-in's own to the file, not the host's.
     odbc::Connection connection;
-    if (!connection.Open(connectionText, {}, {}).successOrInfo()) return false;
+    odbc::Status opened = connection.Open(connectionText, {}, {});
+    if (!opened.successOrInfo()) return StoreResult::Unreachable(std::move(opened));
     const SqlDialect dialect = DialectOfConnection(connection.handle());
     g_detectedDialect = static_cast<int>(dialect);
-    if (!connection.Execute(SelectText()).successOrInfo()) {
-        BackUpHostDatabase();
-        connection.Execute(InDialect(kCreateMappingTable, dialect));
-    }
-    return true;
+    if (connection.Execute(SelectText()).successOrInfo()) return StoreResult::Done();
+    BackUpHostDatabase();
+    odbc::Status created = connection.Execute(InDialect(kCreateMappingTable, dialect));
+    if (!created.notError()) return StoreResult::Failed(std::move(created));
+    return StoreResult::Done(std::move(created));
 }
 
-bool LoadAllMappings(CObArray& records)
+StoreResult LoadAllMappings(CObArray& records)
 {
     return QueryMappings(FormatSql(kLoadAllForm, SelectText().c_str(), kLoadAllOrder), records);
 }
 
-std::unique_ptr<CHUXTOSLID> FindMapping(int rtuId)
+StoreRead<std::unique_ptr<CHUXTOSLID>> FindMapping(int rtuId)
 {
     CObArray records;
-    if (!QueryMappings(FindMappingText(rtuId), records) || records.empty()) return nullptr;
-    return std::unique_ptr<CHUXTOSLID>(static_cast<CHUXTOSLID*>(records.front().release()));
+    const StoreResult queried = QueryMappings(FindMappingText(rtuId), records);
+    if (queried.missed()) return {queried};
+    if (records.empty()) return {StoreResult::NoRow()};
+    return {queried, std::unique_ptr<CHUXTOSLID>(static_cast<CHUXTOSLID*>(records.front().release()))};
 }
 
-void ExecuteMapping(int operation, const CHUXTOSLID& record)
+StoreResult ExecuteMapping(int operation, const CHUXTOSLID& record)
 {
     odbc::Statement statement = ReserveHostStatement();
-    if (!statement || record.GetOPStr(operation).empty()) return;
-    if (ExecuteMappingOn(statement, operation, record).code() == SQL_ERROR) GiveUpHostDatabase(statement);
+    if (!statement) return StoreResult::Unreachable();
+    odbc::Status status = ExecuteMappingOn(statement, operation, record);
+    if (status.code() == SQL_ERROR && !record.GetOPStr(operation).empty()) GiveUpHostDatabase(statement);
+    if (!status.notError()) return StoreResult::Failed(std::move(status));
+    return StoreResult::Done(std::move(status));
 }
 
 void DeleteAllMappings()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/store_result.h"
 #include "host/huxbase.h"
 #include "mapping/huxtoslid.h"
 #include "odbc/statement.h"
@@ -15,20 +16,25 @@ inline constexpr const char* kHostDatabaseFile = "HUXCOMM.MDB";
 inline constexpr const char* kHostDatabaseBackupFile = "HUXCOMM(BAK).MDB";
 
 // Creates the table when the probe select fails, after copying the database
-// file to its backup. True when the database could be opened.
-bool EnsureMappingTable();
+// file to its backup: done, unreachable when the database cannot be opened,
+// failed when the table was missing and could not be created.
+StoreResult EnsureMappingTable();
 
-// Appends one new CHUXTOSLID per row in ascending RTU id. True when the
-// query ran, also without rows.
-bool LoadAllMappings(CObArray& records);
+// Appends one new CHUXTOSLID per row in ascending RTU id: done when the
+// query ran, also without rows; unreachable without the host's statement;
+// failed when it failed (the host then drops its connection) or gave
+// anything but SQL_SUCCESS (nothing is read then).
+StoreResult LoadAllMappings(CObArray& records);
 
-// The row of the RTU, or none (also when the table cannot be read).
-std::unique_ptr<CHUXTOSLID> FindMapping(int rtuId);
+// The row of the RTU: done with it, no such row, or a load's failure.
+StoreRead<std::unique_ptr<CHUXTOSLID>> FindMapping(int rtuId);
 
 // Runs the record's statement for the operation code; nothing is reported.
-void ExecuteMapping(int operation, const CHUXTOSLID& record);
+// Failed also for an operation without a statement.
+StoreResult ExecuteMapping(int operation, const CHUXTOSLID& record);
 
-// Empties the table through the host database.
+// Empties the table through the host database's ExecSQLStr, which reports
+// nothing.
 void DeleteAllMappings();
 
 // For callers that run several statements on one host statement of their

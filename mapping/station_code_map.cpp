@@ -10,7 +10,7 @@ void LoadStationCodeMap()
 {
     std::map<int, std::string> codes;
     CObArray records;
-    if (LoadAllMappings(records)) {
+    if (LoadAllMappings(records).done()) {
         for (const auto& object : records) {
             if (const auto* row = dynamic_cast<const CHUXTOSLID*>(object.get()))
                 codes[row->m_rtuId] = row->m_stationCode;

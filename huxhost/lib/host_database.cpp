@@ -60,6 +60,16 @@ public:
         }
     }
 
+    SQLHDBC ConnectionOf(SQLHSTMT statement)
+    {
+        LockGuard lock(m_mutex);
+        for (const Reservation& reservation : m_reservations) {
+            if (reservation.handle == statement && reservation.owner == std::this_thread::get_id())
+                return m_connection.handle();
+        }
+        return nullptr;
+    }
+
     // A caller may close while it still holds statements (its own: others'
     // reservations keep the mutex); those go with the connection, and their
     // reservations give nothing back (the statements are stale).
@@ -116,6 +126,11 @@ SQLHSTMT LockHSTMT()
 void UnLockHSTMT(SQLHSTMT statement)
 {
     TheHostDatabase().Unlock(statement);
+}
+
+SQLHDBC GetHSTMTConnection(SQLHSTMT statement)
+{
+    return TheHostDatabase().ConnectionOf(statement);
 }
 
 void CloseDB()

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "dialogs/dialog_brush.h"
 #include "dialogs/template_dialog.h"
@@ -171,9 +172,20 @@ TEST_F(DialogBuilderTest, TheDialogAndItsControlsArePaintedWithTheBrush)
     for (const int id : {1004, 1011}) EXPECT_EQ(dialog.Control<QWidget>(id)->palette().color(QPalette::Window), brush);
 }
 
-TEST_F(DialogBuilderTest, AMissingTemplateIsRaisedNotBuiltEmpty)
+TEST_F(DialogBuilderTest, AMissingTemplateGivesADialogThatDoesNotOpen)
 {
-    EXPECT_THROW(TemplateDialog(999, nullptr), std::runtime_error);
+    TemplateDialog dialog(999, nullptr);
+    EXPECT_FALSE(dialog.HasTemplate());
+    EXPECT_TRUE(dialog.Template().controls.empty());
+    EXPECT_EQ(dialog.Control<QWidget>(kIdOk), nullptr);
+    // A modal loop would run this timer (and end the loop); none runs.
+    bool opened = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        opened = true;
+        dialog.reject();
+    });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Rejected);
+    EXPECT_FALSE(opened);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "mapping/huxtoslid.h"
 #include "mapping/mapping_store.h"
+#include "tests/support/store_results.h"
 
 namespace huxtest {
 
@@ -14,7 +15,7 @@ void DialogTest::SetUp()
     WorkDirTest::SetUp();
     RecordWorkingDirectory();
     ResetSettings();
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
 }
 
 void DialogTest::TearDown()

@@ -13,6 +13,7 @@
 #include "mapping/mapping_store.h"
 #include "mapping/station_code_map.h"
 #include "tests/support/plugin_work_dir.h"
+#include "tests/support/store_results.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
 
     static void LoadMappings(const std::vector<std::pair<int, std::string>>& rows)
     {
-        ASSERT_TRUE(EnsureMappingTable());
+        ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
         for (const auto& [rtuId, code] : rows) Map(rtuId, code);
         LoadStationCodeMap();
         ASSERT_EQ(StationCodeMap().size(), rows.size());
@@ -75,7 +76,7 @@ TEST_F(RegistryTest, UnreadableMappingTableLeavesTheMapEmpty)
 TEST_F(RegistryTest, MappingTableCreatedAtStartUpGivesAnEmptyMap)
 {
     UnLockHSTMT(LockHSTMT());
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     LoadStationCodeMap();
     EXPECT_TRUE(StationCodeMap().empty());
 }

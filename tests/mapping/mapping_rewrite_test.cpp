@@ -15,6 +15,7 @@
 #include "tests/support/files.h"
 #include "tests/support/sl323_databases.h"
 #include "tests/support/sql_connection.h"
+#include "tests/support/store_results.h"
 #include "tests/support/waiting.h"
 #include "tests/support/work_dir.h"
 
@@ -28,7 +29,7 @@ protected:
     {
         WorkDirTest::SetUp();
         RecordWorkingDirectory();
-        ASSERT_TRUE(EnsureMappingTable());
+        ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     }
 
     std::vector<Mapping> Table()
@@ -71,14 +72,14 @@ private:
 TEST_F(MappingRewriteTest, TheTableHoldsExactlyTheRows)
 {
     Fill({{1, "old"}, {9, "gone"}});
-    EXPECT_EQ(RewriteMappingTable({{30, "60'101"}, {1, "水文站"}, {20, ""}}), RewriteOutcome::written);
+    EXPECT_EQ(RewriteMappingTable({{30, "60'101"}, {1, "水文站"}, {20, ""}}).result.kind(), huxtest::kDone);
     EXPECT_EQ(Table(), std::vector<Mapping>({{1, "水文站"}, {20, ""}, {30, "60'101"}}));
 }
 
 TEST_F(MappingRewriteTest, NoRowsEmptyTheTable)
 {
     Fill({{1, "old"}});
-    EXPECT_EQ(RewriteMappingTable({}), RewriteOutcome::written);
+    EXPECT_EQ(RewriteMappingTable({}).result.kind(), huxtest::kDone);
     EXPECT_TRUE(Table().empty());
 }
 
@@ -86,7 +87,7 @@ TEST_F(MappingRewriteTest, NoRowsEmptyTheTable)
 // rewrite: a second row of one RTU updates the first.
 TEST_F(MappingRewriteTest, ARowOfAnRtuWrittenBeforeIsUpdated)
 {
-    EXPECT_EQ(RewriteMappingTable({{5, "first"}, {6, "x"}, {5, "second"}}), RewriteOutcome::written);
+    EXPECT_EQ(RewriteMappingTable({{5, "first"}, {6, "x"}, {5, "second"}}).result.kind(), huxtest::kDone);
     EXPECT_EQ(Table(), std::vector<Mapping>({{5, "second"}, {6, "x"}}));
 }
 
@@ -94,7 +95,9 @@ TEST_F(MappingRewriteTest, AFailureStopsTheRewriteAndLeavesTheTableAsItWas)
 {
     Fill({{1, "A"}, {2, "B"}});
     RefuseInsertOf(3);
-    EXPECT_EQ(RewriteMappingTable({{1, "A2"}, {3, "C"}, {4, "D"}}), RewriteOutcome::unchanged);
+    const MappingRewrite refused = RewriteMappingTable({{1, "A2"}, {3, "C"}, {4, "D"}});
+    EXPECT_EQ(refused.result.kind(), huxtest::kFailed);
+    EXPECT_FALSE(refused.partlyWritten);
     EXPECT_EQ(Table(), std::vector<Mapping>({{1, "A"}, {2, "B"}}));
     const std::string log = HostReadLog();
     EXPECT_NE(log.find("SL323 HUXTOSLID Error SQL: INSERT INTO HUXTOSLID (RTUID,SLID) VALUES (3,?)"), std::string::npos)
@@ -103,7 +106,7 @@ TEST_F(MappingRewriteTest, AFailureStopsTheRewriteAndLeavesTheTableAsItWas)
     EXPECT_EQ(log.find("VALUES (4"), std::string::npos) << log;
 
     Host().Exec("DROP TRIGGER refuse");
-    EXPECT_EQ(RewriteMappingTable({{4, "D"}}), RewriteOutcome::written) << "the host reconnects";
+    EXPECT_EQ(RewriteMappingTable({{4, "D"}}).result.kind(), huxtest::kDone) << "the host reconnects";
     EXPECT_EQ(Table(), std::vector<Mapping>({{4, "D"}}));
 }
 
@@ -115,25 +118,33 @@ TEST_F(MappingRewriteTest, AHostDatabaseThatCannotBeReachedIsLeftUnchanged)
     settings.hostDatabaseDriver = "NoSuchDriver";
     CloseDB();
     HostConfigure(settings);
-    EXPECT_EQ(RewriteMappingTable({{2, "B"}}), RewriteOutcome::unchanged);
+    const MappingRewrite unreached = RewriteMappingTable({{2, "B"}});
+    EXPECT_EQ(unreached.result.kind(), huxtest::kUnreachable);
+    EXPECT_FALSE(unreached.partlyWritten);
     HostConfigure(reachable);
     EXPECT_EQ(Table(), std::vector<Mapping>({{1, "A"}}));
 }
 
-// A driver that takes no transaction statement runs the rewrite statement
-// by statement; a failure after the delete then leaves the table partly
-// written, and says so. Here the host connection is already inside a
-// transaction, which SQLite refuses to begin again.
+// A connection that takes no transaction runs the rewrite statement by
+// statement; a failure after the delete then leaves the table partly
+// written, and says so. Here the driver manager refuses to turn autocommit
+// off because another statement of the host connection awaits its data.
 TEST_F(MappingRewriteTest, WithoutATransactionAFailureAfterTheDeleteIsAPartialWrite)
 {
     Fill({{1, "A"}});
     RefuseInsertOf(3);
-    SQLHSTMT statement = LockHSTMT();
-    ASSERT_NE(statement, nullptr);
-    ASSERT_TRUE(
-        SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>("BEGIN")), SQL_NTS)));
-    UnLockHSTMT(statement);
-    EXPECT_EQ(RewriteMappingTable({{2, "B"}, {3, "C"}}), RewriteOutcome::partlyWritten);
+    SQLHSTMT waiting = LockHSTMT();
+    ASSERT_NE(waiting, nullptr);
+    SQLLEN dataAtExecution = SQL_DATA_AT_EXEC;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(waiting, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
+                                               reinterpret_cast<SQLPOINTER>(1), 0, &dataAtExecution)));
+    ASSERT_EQ(SQLExecDirect(waiting, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT ?")), SQL_NTS),
+              SQL_NEED_DATA);
+    const MappingRewrite partly = RewriteMappingTable({{2, "B"}, {3, "C"}});
+    UnLockHSTMT(waiting);
+    EXPECT_EQ(partly.result.kind(), huxtest::kFailed);
+    EXPECT_TRUE(partly.partlyWritten);
+    EXPECT_EQ(Table(), std::vector<Mapping>({{2, "B"}}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/files.h"
 #include "tests/support/plugin_work_dir.h"
 #include "tests/support/sql_connection.h"
+#include "tests/support/store_results.h"
 
 namespace {
 
@@ -45,18 +46,18 @@ protected:
         connection.Exec(sql);
     }
 
-    static void Execute(int operation, int rtuId, const std::string& code)
+    static StoreResult Execute(int operation, int rtuId, const std::string& code)
     {
         CHUXTOSLID row;
         row.m_rtuId = rtuId;
         row.m_stationCode = code;
-        ExecuteMapping(operation, row);
+        return ExecuteMapping(operation, row);
     }
 
     static std::vector<Mapping> AllMappings()
     {
         CObArray records;
-        EXPECT_TRUE(LoadAllMappings(records));
+        EXPECT_EQ(LoadAllMappings(records).kind(), huxtest::kDone);
         std::vector<Mapping> mappings;
         for (const auto& record : records) {
             const auto& row = dynamic_cast<const CHUXTOSLID&>(*record);
@@ -72,7 +73,7 @@ TEST_F(MappingStoreTest, MissingTableIsCreatedAfterABackupOfTheDatabase)
     OpenHostDatabase();
     const std::string before = ReadFile(kHostDatabaseFile);
     ASSERT_FALSE(before.empty());
-    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     ASSERT_TRUE(FileExists(kHostDatabaseBackupFile));
     EXPECT_EQ(ReadFile(kHostDatabaseBackupFile), before);
     EXPECT_NE(ReadFile(kHostDatabaseFile), before);
@@ -84,13 +85,13 @@ TEST_F(MappingStoreTest, MissingTableIsCreatedAfterABackupOfTheDatabase)
 TEST_F(MappingStoreTest, ExistingTableWritesNoBackup)
 {
     OpenHostDatabase();
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     ASSERT_TRUE(std::remove(kHostDatabaseBackupFile) == 0);
-    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     EXPECT_FALSE(FileExists(kHostDatabaseBackupFile));
 
     WriteFile(kHostDatabaseBackupFile, "an older copy");
-    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     EXPECT_EQ(ReadFile(kHostDatabaseBackupFile), "an older copy");
 }
 
@@ -99,7 +100,7 @@ TEST_F(MappingStoreTest, ExistingTableWritesNoBackup)
 TEST_F(MappingStoreTest, MissingHostDatabaseIsMadeWithTheTable)
 {
     ASSERT_FALSE(FileExists(kHostDatabaseFile));
-    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     EXPECT_EQ(ReadFile(kHostDatabaseBackupFile), "");
     EXPECT_TRUE(AllMappings().empty());
 }
@@ -108,7 +109,7 @@ TEST_F(MappingStoreTest, DatabaseThatCannotBeOpenedIsNeitherCheckedNorBackedUp)
 {
     OpenHostDatabase();
     ::setenv(kAccessDriverVariable, "No Such Driver", 1);
-    EXPECT_FALSE(EnsureMappingTable());
+    EXPECT_EQ(EnsureMappingTable().kind(), huxtest::kUnreachable);
     ::unsetenv(kAccessDriverVariable);
     EXPECT_FALSE(FileExists(kHostDatabaseBackupFile));
     EXPECT_TRUE(HostQuery("SELECT name FROM sqlite_master WHERE name='HUXTOSLID'").empty());
@@ -119,7 +120,7 @@ TEST_F(MappingStoreTest, DatabaseThatCannotBeOpenedIsNeitherCheckedNorBackedUp)
 // narrowed from the wider rights of a file made before.
 TEST_F(MappingStoreTest, HostDatabaseAndItsBackupArePrivateToTheirOwner)
 {
-    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     EXPECT_EQ(huxtest::FileMode(kHostDatabaseFile), 0600u);
     EXPECT_EQ(huxtest::FileMode(kHostDatabaseBackupFile), 0600u);
 
@@ -127,7 +128,7 @@ TEST_F(MappingStoreTest, HostDatabaseAndItsBackupArePrivateToTheirOwner)
     HostExec("CREATE TABLE OTHER (X INT)");
     ASSERT_EQ(::chmod(kHostDatabaseFile, 0644), 0);
     ASSERT_EQ(::chmod(kHostDatabaseBackupFile, 0644), 0);
-    EXPECT_TRUE(EnsureMappingTable());
+    EXPECT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     EXPECT_EQ(huxtest::FileMode(kHostDatabaseFile), 0600u);
     EXPECT_EQ(huxtest::FileMode(kHostDatabaseBackupFile), 0600u);
     EXPECT_EQ(huxtest::QuerySqliteFile(PathIn(kHostDatabaseBackupFile), "SELECT name FROM sqlite_master"),
@@ -148,7 +149,7 @@ TEST_F(MappingStoreTest, VanishedCurrentDirectoryRaisesNothing)
 
 TEST_F(MappingStoreTest, RowsComeBackInRtuOrderWithTheirCodesUnchanged)
 {
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     Execute(kOpInsert, 30, "60'101");
     Execute(kOpInsert, 10, "水文站");
     Execute(kOpInsert, 20, "");
@@ -156,14 +157,15 @@ TEST_F(MappingStoreTest, RowsComeBackInRtuOrderWithTheirCodesUnchanged)
     EXPECT_EQ(AllMappings(), (std::vector<Mapping>{{-4, "a'b''c"}, {10, "水文站"}, {20, ""}, {30, "60'101"}}));
     EXPECT_EQ(HostQuery("SELECT SLID FROM HUXTOSLID WHERE RTUID=30"), (std::vector<huxtest::Row>{{"60'101"}}));
     const auto found = FindMapping(30);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->m_rtuId, 30);
-    EXPECT_EQ(found->m_stationCode, "60'101");
+    ASSERT_EQ(found.result.kind(), huxtest::kDone);
+    ASSERT_NE(found.value, nullptr);
+    EXPECT_EQ(found.value->m_rtuId, 30);
+    EXPECT_EQ(found.value->m_stationCode, "60'101");
 }
 
 TEST_F(MappingStoreTest, UpdateAndDeleteOneRow)
 {
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     Execute(kOpInsert, 1, "A");
     Execute(kOpInsert, 2, "B");
     Execute(kOpUpdate, 1, "O'Neil");
@@ -174,16 +176,18 @@ TEST_F(MappingStoreTest, UpdateAndDeleteOneRow)
 
 TEST_F(MappingStoreTest, FindByAnIdWithoutRowGivesNone)
 {
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     Execute(kOpInsert, 1, "A");
-    EXPECT_EQ(FindMapping(2), nullptr);
+    const auto none = FindMapping(2);
+    EXPECT_EQ(none.result.kind(), huxtest::kNoRow);
+    EXPECT_EQ(none.value, nullptr);
 }
 
 TEST_F(MappingStoreTest, EmptyTableLoadsWithoutRecords)
 {
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     CObArray records;
-    EXPECT_TRUE(LoadAllMappings(records));
+    EXPECT_EQ(LoadAllMappings(records).kind(), huxtest::kDone);
     EXPECT_TRUE(records.empty());
 }
 
@@ -191,11 +195,11 @@ TEST_F(MappingStoreTest, EmptyTableLoadsWithoutRecords)
 // usable and nothing is reported.
 TEST_F(MappingStoreTest, CodeLongerThanTenCharactersIsNotWritten)
 {
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     Execute(kOpInsert, 1, "short");
     const std::string logBefore = HostReadLog();
-    Execute(kOpInsert, 2, "12345678901");
-    Execute(kOpUpdate, 1, "abcdefghijk");
+    EXPECT_EQ(Execute(kOpInsert, 2, "12345678901").kind(), huxtest::kFailed);
+    EXPECT_EQ(Execute(kOpUpdate, 1, "abcdefghijk").kind(), huxtest::kFailed);
     EXPECT_EQ(HostReadLog(), logBefore);
     Execute(kOpInsert, 3, "1234567890");
     EXPECT_EQ(AllMappings(), (std::vector<Mapping>{{1, "short"}, {3, "1234567890"}}));
@@ -203,34 +207,34 @@ TEST_F(MappingStoreTest, CodeLongerThanTenCharactersIsNotWritten)
 
 TEST_F(MappingStoreTest, DeleteAllEmptiesTheTable)
 {
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     for (int id = 1; id <= 3; ++id) Execute(kOpInsert, id, "S" + std::to_string(id));
     DeleteAllMappings();
     EXPECT_TRUE(AllMappings().empty());
 }
 
-TEST_F(MappingStoreTest, TableThatCannotBeReadGivesFalseAndNone)
+TEST_F(MappingStoreTest, TableThatCannotBeReadFailsEveryRead)
 {
     OpenHostDatabase();
     CObArray records;
-    EXPECT_FALSE(LoadAllMappings(records));
+    EXPECT_EQ(LoadAllMappings(records).kind(), huxtest::kFailed);
     EXPECT_TRUE(records.empty());
-    EXPECT_EQ(FindMapping(1), nullptr);
+    EXPECT_EQ(FindMapping(1).result.kind(), huxtest::kFailed);
     // The host reopens its connection after the failure.
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     Execute(kOpInsert, 1, "A");
     EXPECT_EQ(AllMappings(), (std::vector<Mapping>{{1, "A"}}));
 }
 
-TEST_F(MappingStoreTest, HostWithoutDatabaseGivesFalseAndNone)
+TEST_F(MappingStoreTest, HostWithoutDatabaseLeavesEveryCallUnreachable)
 {
     HostSettings settings = HostCurrentSettings();
     settings.hostDatabaseDriver = "No Such Driver";
     HostConfigure(settings);
     CObArray records;
-    EXPECT_FALSE(LoadAllMappings(records));
-    EXPECT_EQ(FindMapping(1), nullptr);
-    Execute(kOpInsert, 1, "A");
+    EXPECT_EQ(LoadAllMappings(records).kind(), huxtest::kUnreachable);
+    EXPECT_EQ(FindMapping(1).result.kind(), huxtest::kUnreachable);
+    EXPECT_EQ(Execute(kOpInsert, 1, "A").kind(), huxtest::kUnreachable);
     DeleteAllMappings();
 }
 

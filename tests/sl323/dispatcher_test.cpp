@@ -18,6 +18,7 @@
 #include "sl323/ext_db_testing.h"
 #include "tests/sl323/realtime_fixture.h"
 #include "tests/support/decimal_comma_locale.h"
+#include "tests/support/store_results.h"
 
 namespace sl323test {
 namespace {
@@ -76,7 +77,7 @@ TEST_P(DispatcherTest, BatchOfAnRtuNotExportedReachesNeitherDatabase)
 
 TEST_P(DispatcherTest, StationKeyIsTheMappedCodeAndTheDecimalIdForAnEmptyOne)
 {
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     for (const auto& [rtuId, code] : std::vector<std::pair<int, std::string>>{{1205, ""}, {1206, "60101500"}}) {
         CHUXTOSLID mapping;
         mapping.m_rtuId = rtuId;

@@ -19,6 +19,7 @@
 #include "tests/sl323/hourly_rain_fixture.h"
 #include "tests/support/host_log.h"
 #include "tests/support/samples.h"
+#include "tests/support/store_results.h"
 
 namespace hourlytest {
 namespace {
@@ -133,7 +134,7 @@ TEST_P(HourlyRainfallTest, StatementsFollowTheirFormsAndASecondComputationUpdate
 // Maps the RTU to the station code in the host database and loads the map.
 void MapRtu(int rtuId, const std::string& code)
 {
-    ASSERT_TRUE(EnsureMappingTable());
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
     CHUXTOSLID mapping;
     mapping.m_rtuId = rtuId;
     mapping.m_stationCode = code;
