@@ -9,6 +9,7 @@
 
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
+#include "odbc/access_lock.h"
 #include "tests/support/files.h"
 #include "tests/support/odbc_ini.h"
 #include "tests/support/sql_connection.h"
@@ -77,18 +78,26 @@ TEST_F(HostLibraryConnectionTest, NoStatementOnNoConnection)
     SQLFreeStmtWithErrorInfo(nullptr, nullptr);
 }
 
+// Whether another thread could take the global Access lock just now.
+bool FreeForAnotherThread()
+{
+    bool taken = false;
+    std::thread other([&taken] {
+        taken = odbc::g_accessMutex.try_lock();
+        if (taken) odbc::g_accessMutex.unlock();
+    });
+    other.join();
+    return taken;
+}
+
 TEST_F(HostLibraryConnectionTest, TheAccessLockIsReentrant)
 {
     GlobalLockAccess();
     GlobalLockAccess();
     GlobalUnLockAccess();
+    EXPECT_FALSE(FreeForAnotherThread()) << "taken twice, released once: still held";
     GlobalUnLockAccess();
-    // Released as often as taken: another thread gets it.
-    std::thread other([] {
-        GlobalLockAccess();
-        GlobalUnLockAccess();
-    });
-    other.join();
+    EXPECT_TRUE(FreeForAnotherThread()) << "released as often as taken";
 }
 
 }  // namespace
