@@ -3,8 +3,12 @@
 // accepts is in its station's cache, with its value.
 #include <cmath>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 
+#include "core/data_type_routes.h"
+#include "core/domain_types.h"
 #include "huxhost/network_file.h"
 #include "huxhost/replay_file.h"
 #include "tests/huxhost/host_program_process.h"
@@ -14,43 +18,6 @@
 #include "tests/support/work_dir.h"
 
 namespace {
-
-constexpr int kAbnormalState = 3000;
-
-struct CachedColumn {
-    std::string table;
-    std::string column;
-};
-
-// Where the cache keeps a reading of this data type at a station of this RTU
-// type; no table for readings that are not cached (sluice levels, other types).
-bool CacheColumnOf(int dataType, int rtuType, CachedColumn& out)
-{
-    switch (dataType) {
-    case 100:
-        out = {"ST_PPTN_R", "DRP"};
-        return true;
-    case 201:
-        out = rtuType == 2 ? CachedColumn{"ST_RSVR_R", "RZ"} : CachedColumn{"ST_RIVER_R", "Z"};
-        return true;
-    case 202:
-        out = {"ST_PUMP_R", "PPUPZ"};
-        return true;
-    case 203:
-        out = {"ST_PUMP_R", "PPDWZ"};
-        return true;
-    case 0:
-        out = {"ST_V_R", "FACTV"};
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsExported(int rtuType)
-{
-    return rtuType == 2 || rtuType == 5 || rtuType == 6 || rtuType == 7;
-}
 
 using TimeValues = std::map<std::string, double>;
 // Expected cache content: station -> "table.column" -> time text -> value.
@@ -72,25 +39,34 @@ TEST_F(NothingLost, EveryAcceptedReadingOfADayIsCachedWhileTheExternalDatabaseIs
                                     PathIn("replay.txt"), "--follow-clock", "--linger", "5"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
+    // Where each reading is cached: the plug-in's routing table, so that a
+    // data type that gains a route is held to it here too.
     const StationNetwork network = ReadNetworkFile(PathIn("network.txt"));
     Expected expected;
+    std::set<int> dataTypesSeen;
     size_t abnormalSkipped = 0;
     for (const ReplayBatch& batch : ReadReplayFile(PathIn("replay.txt"), network)) {
         const int rtuType = network.FindRtu(batch.rtuId)->type;
-        if (!IsExported(rtuType)) continue;
+        if (!IsExportedRtuType(rtuType)) continue;
         for (const ReplaySample& sample : batch.samples) {
-            CachedColumn column;
-            if (!CacheColumnOf(network.FindSensor(sample.sensorId)->dataType, rtuType, column)) continue;
-            if ((sample.stateWord % 10000) / 1000 > 2) {
+            const int dataType = network.FindSensor(sample.sensorId)->dataType;
+            const std::optional<DataTypeRoute> route = RouteOf(dataType, DatabaseType::flagAndFactV);
+            if (!route) continue;
+            if (IsAbnormalState(sample.stateWord)) {
                 ++abnormalSkipped;
                 continue;
             }
-            expected[std::to_string(batch.rtuId)][column.table + "." + column.column]
+            const CacheColumn column = CacheColumnOf(*route, rtuType);
+            expected[std::to_string(batch.rtuId)][std::string(column.table) + "." + column.column]
                     [batch.time.Format("%Y-%m-%d %H:%M:%S")] = sample.value;
+            dataTypesSeen.insert(dataType);
         }
     }
     ASSERT_GT(abnormalSkipped, 0u) << "the simulated day should hold abnormal readings";
     ASSERT_GE(expected.size(), 8u);
+    for (const DataTypeRoute& route : DataTypeRoutes())
+        EXPECT_EQ(dataTypesSeen.count(route.dataType), 1u)
+            << "the day holds no reading of data type " << route.dataType;
 
     for (const auto& [station, columns] : expected) {
         huxtest::SqlConnection cache(huxtest::SqliteFileConnectionString(PathIn("SLData/SL_" + station + ".MDB")));

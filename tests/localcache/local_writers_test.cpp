@@ -2,6 +2,12 @@
 // column, insert versus update of a row by its time, the number forms of
 // both statements, and the abnormal-value filter.
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <sys/stat.h>
+
+#include "core/data_type_routes.h"
 #include "core/sql_text.h"
 #include "huxhost/host_control.h"
 #include "realtime/dispatcher.h"
@@ -39,6 +45,27 @@ const RouteCase kRouteCases[] = {
     {kRtuRiver, kDataFactV, 2, nullptr, nullptr},
     {kRtuRiver, 206, 1, nullptr, nullptr},
 };
+
+// The routing table says the same as the cases, and every route has a case.
+TEST(CacheRoutes, TheRoutingTableKeepsEachKindOfValueWhereTheCasesSay)
+{
+    for (const RouteCase& c : kRouteCases) {
+        SCOPED_TRACE("RTU type " + std::to_string(c.rtuType) + ", data type " + std::to_string(c.dataType) + ", TYPE " +
+                     std::to_string(c.databaseType));
+        const std::optional<DataTypeRoute> route = RouteOf(c.dataType, DatabaseTypeOf(c.databaseType));
+        ASSERT_EQ(route.has_value(), c.table != nullptr);
+        if (!route) continue;
+        const CacheColumn column = CacheColumnOf(*route, c.rtuType);
+        EXPECT_STREQ(column.table, c.table);
+        EXPECT_STREQ(column.column, c.column);
+    }
+    for (const DataTypeRoute& route : DataTypeRoutes()) {
+        const bool cased = std::any_of(std::begin(kRouteCases), std::end(kRouteCases), [&](const RouteCase& c) {
+            return c.dataType == route.dataType && c.table != nullptr;
+        });
+        EXPECT_TRUE(cased) << "data type " << route.dataType << " has no case";
+    }
+}
 
 const char* const kValueTables[] = {"ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_WAS_R", "ST_V_R"};
 
@@ -186,6 +213,25 @@ TEST_F(LocalWritersTest, ValueOlderThanThePurgeLimitIsWrittenAllTheSame)
     EXPECT_EQ(StationRows(*station, "SELECT TM, DRP FROM ST_PPTN_R"), (Rows{{"2001-01-01 00:00:00", "3.0"}}));
     station->DeleteOldData();
     EXPECT_TRUE(StationRows(*station, "SELECT TM FROM ST_PPTN_R").empty());
+}
+
+// Every answer of the row probe: the row there, no such row, a statement
+// that the cache refuses (its table gone), the station's file out of reach
+// (a folder in its place).
+TEST_F(LocalWritersTest, TheRowProbeAnswersDoneNoRowFailedOrUnreachable)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataWaterLevel);
+    auto station = Station("1204");
+    station->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.5f)})->batch());
+    EXPECT_EQ(station->RecordExists(BaseTime(), "ST_RIVER_R").kind(), huxtest::kDone);
+    EXPECT_EQ(station->RecordExists(MinutesAfterBase(5), "ST_RIVER_R").kind(), huxtest::kNoRow);
+    ASSERT_EQ(station->ExecuteSQL("DROP TABLE ST_RIVER_R").kind(), huxtest::kDone);
+    EXPECT_EQ(station->RecordExists(BaseTime(), "ST_RIVER_R").kind(), huxtest::kFailed);
+    EXPECT_EQ(HostLogLinesWith("CSaveHisData Error SQL : SELECT TM FROM ST_RIVER_R").size(), 1u);
+
+    auto unreachable = Station("1300");
+    ASSERT_EQ(mkdir(unreachable->DatabaseFilePath().c_str(), 0755), 0);
+    EXPECT_EQ(unreachable->RecordExists(BaseTime(), "ST_RIVER_R").kind(), huxtest::kUnreachable);
 }
 
 TEST_F(LocalWritersTest, RecordExistsFindsARowByItsTime)

@@ -19,7 +19,10 @@ protected:
         Open(m_connection);
     }
 
-    std::string Insert(int id) const { return "INSERT INTO " + Scratch() + " (ID,T) VALUES (" + std::to_string(id) + ",'x')"; }
+    std::string Insert(int id) const
+    {
+        return "INSERT INTO " + Scratch() + " (ID,T) VALUES (" + std::to_string(id) + ",'x')";
+    }
     std::vector<huxtest::Row> Ids() { return Db().Query("SELECT ID FROM " + Scratch() + " ORDER BY ID"); }
 
     odbc::Connection m_connection;

@@ -5,14 +5,17 @@
 
 #include <sqlext.h>
 
+#include <functional>
 #include <mutex>
 
 #include "core/plugin_state.h"
+#include "core/settings.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_exec.h"
 #include "tests/sl323/writers_fixture.h"
+#include "tests/support/odbc_ini.h"
 #include "tests/support/store_results.h"
 
 namespace writerstest {
@@ -99,6 +102,56 @@ TEST_P(ExtDbProbeTest, LongStatementsAreCarriedWhole)
     EXPECT_NE(statements[0].find("STCD='" + longCode + "'"), std::string::npos);
     EXPECT_NE(statements[1].find("STCD='" + longCode + "'"), std::string::npos);
     EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
+}
+
+// Every answer that the probes give, on each engine: the row there, no such
+// row, a statement that the database refuses (its tables gone), and the
+// database out of reach (last: the pause after a failed connect follows).
+TEST_P(ExtDbProbeTest, EachProbeAnswersDoneNoRowFailedOrUnreachable)
+{
+    UseDatabase(1);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        StoreResult::Kind answer;
+    };
+    const auto addRow = [this] {
+        Db().AddStation("1204");
+        ASSERT_TRUE(Db().Sql().Exec("INSERT INTO " + Table("ST_RIVER_R") +
+                                    " (STCD,TM,Z) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.5)"));
+    };
+    const auto removeRow = [this] {
+        ASSERT_TRUE(Db().Sql().Exec("DELETE FROM " + Table("ST_STBPRP_B")));
+        ASSERT_TRUE(Db().Sql().Exec("DELETE FROM " + Table("ST_RIVER_R")));
+    };
+    const auto dropTables = [this] {
+        ASSERT_TRUE(Db().Sql().Exec("DROP TABLE " + Table("ST_STBPRP_B")));
+        ASSERT_TRUE(Db().Sql().Exec("DROP TABLE " + Table("ST_RIVER_R")));
+    };
+    const auto loseDatabase = [this] {
+        const bool sqlite = GetParam() == huxtest::Engine::sqlite;
+        ASSERT_TRUE(huxtest::RegisterDataSource(
+            "GONE", sqlite ? "SQLite3" : "PostgreSQL Unicode",
+            sqlite ? huxtest::Attributes{{"Database", PathIn("no/such/folder/SL323.db")}}
+                   : huxtest::Attributes{{"Servername", "127.0.0.1"}, {"Port", "1"}, {"Database", "sl323"}}));
+        SettingsValues gone = CurrentSettings();
+        gone.sourceName = "GONE";
+        ReplaceSettings(gone);
+        CloseExtDB();
+    };
+    const Case kCases[] = {
+        {"the row there", addRow, huxtest::kDone},
+        {"no such row", removeRow, huxtest::kNoRow},
+        {"the statement refused", dropTables, huxtest::kFailed},
+        {"the database out of reach", loseDatabase, huxtest::kUnreachable},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        EXPECT_EQ(ExtDBStationExists("1204").kind(), c.answer);
+        EXPECT_EQ(ExtDBRecordExists("1204", kRowTime, "ST_RIVER_R").kind(), c.answer);
+    }
+    EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: ").size(), 2u) << "the two refused probes";
 }
 
 WRITERS_INSTANTIATE(ExtDbProbeTest);

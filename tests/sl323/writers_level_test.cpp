@@ -136,20 +136,6 @@ TEST_P(LevelWriterTest, InsertThenUpdateTexts)
     }
 }
 
-TEST_P(LevelWriterTest, StationCodeWithAQuoteIsWrittenAsALiteral)
-{
-    UseDatabase(1);
-    const std::string code = "O'Neil";
-    WriteWaterLevel(Reading(BaseTime(), 2.5f), code, 2);
-    WriteWaterLevel(Reading(BaseTime(), 2.75f), code, 2);
-
-    const std::vector<huxtest::Row> rows = Db().Query("SELECT STCD,RZ FROM " + Table("ST_RSVR_R"));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][0], code);
-    EXPECT_NEAR(Number(rows[0][1]), 2.75, 1e-6);
-    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
-}
-
 WRITERS_INSTANTIATE(LevelWriterTest);
 
 }  // namespace

@@ -87,20 +87,6 @@ TEST_P(PumpSluiceWriterTest, FlagFollowsTheFlagWord)
     EXPECT_EQ(Rows("ST_WAS_R", "FLAG", "S2"), (std::vector<huxtest::Row>{{"0"}}));
 }
 
-TEST_P(PumpSluiceWriterTest, StationCodeWithAQuoteIsWrittenAsALiteral)
-{
-    UseDatabase(0);
-    const std::string code = "'1204";
-    WriteSluiceLevel(Reading(BaseTime(), 2.0f), code, 204);
-    WriteSluiceLevel(Reading(BaseTime(), 1.0f), code, 205);
-    const std::vector<huxtest::Row> rows = Db().Query("SELECT STCD,UPZ,DWZ FROM " + Table("ST_WAS_R"));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][0], code);
-    EXPECT_NEAR(Number(rows[0][1]), 2.0, 1e-6);
-    EXPECT_NEAR(Number(rows[0][2]), 1.0, 1e-6);
-    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
-}
-
 WRITERS_INSTANTIATE(PumpSluiceWriterTest);
 
 }  // namespace

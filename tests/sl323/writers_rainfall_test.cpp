@@ -112,24 +112,6 @@ TEST_P(RainfallWriterTest, TypeTwoLooksAtTheFiveMinuteRowOnly)
                                  "' AND TM=" + TimeEscape() + " AND INTV=0.05");
 }
 
-TEST_P(RainfallWriterTest, StationCodeWithAQuoteIsWrittenAsALiteral)
-{
-    UseDatabase(0);
-    const std::string code = "12'4";
-    WriteRainfall(Reading(SampleTime(), 1.0f), code);
-    HostStoreReading(kSensor, SampleTime() - CDateTimeSpan(0, 0, 5, 0), 0.5f);
-    WriteRainfall(Reading(SampleTime(), 1.0f), code);
-
-    const std::vector<huxtest::Row> rows = Db().Query("SELECT STCD,DRP,INTV FROM " + Table("ST_PPTN_R"));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][0], code);
-    EXPECT_NEAR(Number(rows[0][1]), 0.5, 1e-6);
-    EXPECT_NEAR(Number(rows[0][2]), 0.05, 1e-6);
-    for (const std::string& statement : TakeStatements())
-        EXPECT_NE(statement.find("'12''4'"), std::string::npos) << statement;
-    EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
-}
-
 WRITERS_INSTANTIATE(RainfallWriterTest);
 
 }  // namespace

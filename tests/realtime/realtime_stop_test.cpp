@@ -13,10 +13,10 @@
 #include "mapping/station_code_map.h"
 #include "realtime/dispatcher.h"
 #include "sl323/ext_db_exec.h"
-#include "tests/sl323/realtime_fixture.h"
+#include "tests/realtime/realtime_fixture.h"
 #include "tests/support/sql_connection.h"
 
-namespace sl323test {
+namespace realtimetest {
 namespace {
 
 using huxtest::Engine;
@@ -167,4 +167,4 @@ TEST_P(RealtimeForcedStopTest, BlockedStatementsAreCancelledAndTheRestGivenUp)
 INSTANTIATE_TEST_SUITE_P(Engines, RealtimeForcedStopTest, ::testing::Values(Engine::postgresql), EngineCaseName);
 
 }  // namespace
-}  // namespace sl323test
+}  // namespace realtimetest

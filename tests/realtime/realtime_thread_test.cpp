@@ -10,9 +10,9 @@
 #include "mapping/station_code_map.h"
 #include "realtime/dispatcher.h"
 #include "sl323/ext_db.h"
-#include "tests/sl323/realtime_fixture.h"
+#include "tests/realtime/realtime_fixture.h"
 
-namespace sl323test {
+namespace realtimetest {
 namespace {
 
 using huxtest::Engine;
@@ -144,4 +144,4 @@ INSTANTIATE_TEST_SUITE_P(Engines, RealtimeThreadTest, ::testing::Values(Engine::
                          EngineCaseName);
 
 }  // namespace
-}  // namespace sl323test
+}  // namespace realtimetest

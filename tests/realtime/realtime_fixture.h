@@ -18,7 +18,7 @@
 #include "tests/support/sl323_databases.h"
 #include "tests/support/waiting.h"
 
-namespace sl323test {
+namespace realtimetest {
 
 using huxtest::EngineCaseName;
 using huxtest::HostLogLinesWith;
@@ -80,4 +80,4 @@ protected:
     std::unique_ptr<CExtDBThread> m_thread;
 };
 
-}  // namespace sl323test
+}  // namespace realtimetest

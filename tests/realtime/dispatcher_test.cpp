@@ -16,11 +16,11 @@
 #include "mapping/station_code_map.h"
 #include "sl323/ext_db_exec.h"
 #include "sl323/ext_db_testing.h"
-#include "tests/sl323/realtime_fixture.h"
+#include "tests/realtime/realtime_fixture.h"
 #include "tests/support/decimal_comma_locale.h"
 #include "tests/support/store_results.h"
 
-namespace sl323test {
+namespace realtimetest {
 namespace {
 
 using huxtest::Engine;
@@ -303,4 +303,4 @@ INSTANTIATE_TEST_SUITE_P(Engines, DispatcherFactVTest, ::testing::Values(Engine:
                          EngineCaseName);
 
 }  // namespace
-}  // namespace sl323test
+}  // namespace realtimetest

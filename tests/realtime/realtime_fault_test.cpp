@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "huxhost/host_control.h"
-#include "tests/sl323/realtime_fixture.h"
+#include "tests/realtime/realtime_fixture.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/sql_connection.h"
 
-namespace sl323test {
+namespace realtimetest {
 namespace {
 
 using huxtest::Engine;
@@ -99,4 +99,4 @@ TEST_P(RealtimeFaultTest, ServerRestartDuringAReplay)
 INSTANTIATE_TEST_SUITE_P(Engines, RealtimeFaultTest, ::testing::Values(Engine::postgresql), EngineCaseName);
 
 }  // namespace
-}  // namespace sl323test
+}  // namespace realtimetest

@@ -1,4 +1,4 @@
-#include "tests/sl323/realtime_fixture.h"
+#include "tests/realtime/realtime_fixture.h"
 
 #include "core/plugin_state.h"
 #include "core/settings.h"
@@ -9,7 +9,7 @@
 #include "tests/support/files.h"
 #include "tests/support/sql_connection.h"
 
-namespace sl323test {
+namespace realtimetest {
 namespace {
 
 // Two passes of the thread, a second apart, on a loaded machine.
@@ -134,4 +134,4 @@ std::vector<double> ThreadExportTest::RiverLevels(const std::string& stcd)
     return levels;
 }
 
-}  // namespace sl323test
+}  // namespace realtimetest
