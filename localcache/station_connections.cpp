@@ -4,6 +4,7 @@
 #include <optional>
 #include <sys/resource.h>
 #include <utility>
+#include <vector>
 
 #include "core/host_connection.h"
 #include "core/settings.h"
@@ -175,13 +176,15 @@ void StationConnections::ResetPeak()
 
 void StationConnections::CloseSurplus(size_t bound, const Entry* spared)
 {
-    auto candidate = m_recency.rbegin();
-    while (m_recency.size() > bound && candidate != m_recency.rend()) {
-        Entry* entry = *candidate++;
-        if (entry == spared || entry->leases > 0) continue;
-        // The list iterator goes with the entry: the candidate has moved on.
-        CloseEntry(m_entries.find(entry->station));
+    // Chosen first, closed after: a close takes its entry off the list.
+    std::vector<Entry*> surplus;
+    size_t open = m_recency.size();
+    for (auto it = m_recency.rbegin(); it != m_recency.rend() && open > bound; ++it) {
+        if (*it == spared || (*it)->leases > 0) continue;
+        surplus.push_back(*it);
+        --open;
     }
+    for (Entry* entry : surplus) CloseEntry(m_entries.find(entry->station));
 }
 
 void StationConnections::CloseEntry(Entries::iterator entry)

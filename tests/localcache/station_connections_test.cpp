@@ -144,6 +144,22 @@ TEST_F(StationConnectionsTest, TheLeastRecentlyUsedConnectionIsClosedFirst)
     EXPECT_EQ(m_stations[0]->Connection(), first) << "a station in use kept its connection";
 }
 
+// A bound lowered while connections are open: the next connect closes every
+// connection beyond it at once, the least recently used first.
+TEST_F(StationConnectionsTest, ALowerBoundClosesEveryConnectionBeyondItAtOnce)
+{
+    MakeStations(5);
+    {
+        const ConnectionSetting setting("4");
+        for (const int i : {0, 1, 2, 3}) Save(*m_stations[i], 0);
+        ASSERT_EQ(TheStationConnections().OpenCount(), 4u);
+    }
+    const ConnectionSetting setting("2");
+    Save(*m_stations[4], 0);
+    EXPECT_EQ(ConnectedStations(), (std::vector<bool>{false, false, false, true, true}));
+    EXPECT_EQ(TheStationConnections().OpenCount(), 2u);
+}
+
 TEST_F(StationConnectionsTest, ALeasedConnectionIsNeverClosedToMakeRoom)
 {
     const ConnectionSetting setting("2");
