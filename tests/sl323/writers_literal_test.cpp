@@ -29,7 +29,10 @@ TEST_P(QuotedCodeTest, EveryWriterWritesACodeWithQuotesAsALiteral)
 {
     const CDateTime time = BaseTime();
     const std::vector<QuotedCodeCase> cases = {
-        {"rainfall", 0, "12'4", "'12''4'",
+        {"rainfall",
+         0,
+         "12'4",
+         "'12''4'",
          [&](const std::string& code) {
              WriteRainfall(Reading(time, 1.0f), code);
              HostStoreReading(kSensor, time - CDateTimeSpan(0, 0, 5, 0), 0.5f);
@@ -37,35 +40,50 @@ TEST_P(QuotedCodeTest, EveryWriterWritesACodeWithQuotesAsALiteral)
          },
          "ST_PPTN_R",
          {{"DRP", 0.5}, {"INTV", 0.05}}},
-        {"reservoir level", 1, "O'Neil", "'O''Neil'",
+        {"reservoir level",
+         1,
+         "O'Neil",
+         "'O''Neil'",
          [&](const std::string& code) {
              WriteWaterLevel(Reading(time, 2.5f), code, kRtuReservoir);
              WriteWaterLevel(Reading(time, 2.75f), code, kRtuReservoir);
          },
          "ST_RSVR_R",
          {{"RZ", 2.75}}},
-        {"river level", 0, "''", "''''''",
+        {"river level",
+         0,
+         "''",
+         "''''''",
          [&](const std::string& code) {
              WriteWaterLevel(Reading(time, 1.5f), code, kRtuRiver);
              WriteWaterLevel(Reading(time, 1.25f), code, kRtuRiver);
          },
          "ST_RIVER_R",
          {{"Z", 1.25}}},
-        {"pumping-station levels", 1, "P'1'", "'P''1'''",
+        {"pumping-station levels",
+         1,
+         "P'1'",
+         "'P''1'''",
          [&](const std::string& code) {
              WritePumpLevel(Reading(time, 3.0f), code, kDataPumpUpstream);
              WritePumpLevel(Reading(time, 0.5f), code, kDataPumpDownstream);
          },
          "ST_PUMP_R",
          {{"PPUPZ", 3.0}, {"PPDWZ", 0.5}}},
-        {"sluice levels", 0, "'1204", "'''1204'",
+        {"sluice levels",
+         0,
+         "'1204",
+         "'''1204'",
          [&](const std::string& code) {
              WriteSluiceLevel(Reading(time, 2.0f), code, kDataSluiceUpstream);
              WriteSluiceLevel(Reading(time, 1.0f), code, kDataSluiceDownstream);
          },
          "ST_WAS_R",
          {{"UPZ", 2.0}, {"DWZ", 1.0}}},
-        {"ST_V_R", 1, "V'", "'V'''",
+        {"ST_V_R",
+         1,
+         "V'",
+         "'V'''",
          [&](const std::string& code) {
              WriteFactV(Reading(time, 4.0f), code);
              WriteFactV(Reading(time, 4.5f), code);
