@@ -28,6 +28,7 @@
 #include "localcache/station_databases.h"
 #include "realtime/dispatcher.h"
 #include "realtime/owed_station_days.h"
+#include "realtime/realtime_pass.h"
 #include "reexport/catch_up.h"
 #include "reexport/export_thread.h"
 #include "sl323/ext_db.h"
@@ -106,14 +107,11 @@ double Seconds(Clock::duration span)
 // Microseconds per sample of one round, from `first` on.
 double Round(OwedStationDays* owed, int first, int count)
 {
-    const std::function<bool()> never;
     const auto start = Clock::now();
     for (int i = first; i < first + count; ++i) {
         const std::unique_ptr<OwnedSampleBatch> batch = LevelBatch(kFirstRtu, i);
-        if (owed)
-            DispatchBatchOwing(batch->batch(), *owed, never);
-        else
-            DispatchBatch(batch->batch());
+        RealtimePass pass(owed);
+        DispatchBatch(batch->batch(), pass);
     }
     return Seconds(Clock::now() - start) * 1e6 / count;
 }
@@ -147,9 +145,12 @@ void RealtimePathSideBySide(rtbench::BenchFolder& folder, const Options& options
 // A day of every station cached while the database is away, owed.
 void CacheAnOutageDay(OwedStationDays& owed, int stations)
 {
-    const std::function<bool()> never;
-    for (int index = 0; index < kSamplesPerDay; ++index)
-        for (int i = 0; i < stations; ++i) DispatchBatchOwing(LevelBatch(kFirstRtu + i, index)->batch(), owed, never);
+    for (int index = 0; index < kSamplesPerDay; ++index) {
+        for (int i = 0; i < stations; ++i) {
+            RealtimePass pass(&owed);
+            DispatchBatch(LevelBatch(kFirstRtu + i, index)->batch(), pass);
+        }
+    }
 }
 
 double TimedCatchUp(OwedStationDays& owed, uint32_t pauseMs, CatchUpOutcome& outcome)

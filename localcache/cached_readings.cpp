@@ -2,6 +2,7 @@
 
 #include "core/decimal_text.h"
 #include "core/domain_types.h"
+#include "core/lost_connection.h"
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "localcache/cached_time.h"
@@ -18,17 +19,18 @@ constexpr SQLULEN kOneRow = 1;
 using ColumnTexts = std::vector<std::optional<std::string>>;
 
 // Executes the text (Access lock held). A failure is logged as the prefix,
-// the text and the line end, then the statement's diagnostics, and the
-// station is disconnected, so that its next statement reconnects. Anything
-// but SQL_SUCCESS is not read.
+// the text and the line end, then the statement's diagnostics; one that
+// ended the connection's work disconnects the station, so that its next
+// statement reconnects. Anything but SQL_SUCCESS is not read.
 StoreResult ExecuteForRows(CSaveHisData& station, odbc::Statement& statement, const std::string& text,
                            const char* lineEnd) REQUIRES(odbc::g_accessMutex)
 {
     odbc::Status status = statement.Execute(text);
     if (!status.notError()) {
+        const SQLHDBC connection = station.Connection();
         WriteErrorInfo(kReadErrorPrefix + text + lineEnd);
-        WriteSQLErrorInfo(station.Connection(), statement.handle());
-        station.CloseLocalDB();
+        WriteSQLErrorInfo(connection, statement.handle());
+        if (EndsTheConnection(status, EngineOf(connection))) station.CloseLocalDB();
     }
     if (!status.exactlySuccess()) return StoreResult::Failed(std::move(status));
     return StoreResult::Done(std::move(status));

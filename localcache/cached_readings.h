@@ -59,7 +59,7 @@ inline constexpr const char* kUnreadableTimePrefix = "SL323 SaveHisData Error TM
 // second and third (where the form has them) as values; the rows read
 // before a failure. A statement that fails logs the line
 // "SL323 SaveHisData Error SQL: " with the statement, then its diagnostics,
-// and disconnects the station. A row whose time does not parse is logged as
+// and, when it ended the connection's work, disconnects the station. A row whose time does not parse is logged as
 // "SL323 SaveHisData Error TM: " with the time text and the statement, and
 // left out.
 StoreRead<std::vector<CachedRow>> ReadCachedRows(CSaveHisData& station, const char* form, const CDateTime& start,

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "localcache/save_his_data.h"
+#include "localcache/station_connections.h"
 #include "localcache/station_databases.h"
 #include "odbc/access_lock.h"
 

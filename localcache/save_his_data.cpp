@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/host_connection.h"
+#include "core/lost_connection.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "host/huxbase.h"
@@ -121,6 +122,7 @@ odbc::Statement CSaveHisData::BorrowStatement(const ConnectionLease& lease)
             return {};
         }
     }
+    TheStationConnections().BeginWhenJoined(lease);
     odbc::Statement statement = lease.connection().Borrow();
     if (!statement) TheStationConnections().Close(lease);
     return statement;
@@ -133,6 +135,7 @@ odbc::Status CSaveHisData::Run(LocalStatement& statement, const std::string& tex
     WriteErrorInfo(errorPrefix + text);
     WriteSQLErrorInfo(statement.lease.connection().handle(), statement.handle());
     NoteFailedStationCacheStatement(*this, status);
-    TheStationConnections().Close(statement.lease);
+    if (EndsTheConnection(status, EngineOf(statement.lease.connection().handle())))
+        TheStationConnections().Close(statement.lease);
     return status;
 }

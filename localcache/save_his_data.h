@@ -75,8 +75,9 @@ private:
     // when the station cannot be reached.
     odbc::Statement BorrowStatement(const ConnectionLease& lease) REQUIRES(odbc::g_accessMutex);
     // Executes the text on the statement. A failure is logged as the prefix
-    // and the text, then the statement's diagnostics, and the pool closes
-    // the station's connection, so that its next statement reconnects.
+    // and the text, then the statement's diagnostics; one that ended the
+    // connection's work (core/lost_connection.h) has the pool close it, so
+    // that the station's next statement reconnects.
     odbc::Status Run(LocalStatement& statement, const std::string& text, const char* errorPrefix)
         REQUIRES(odbc::g_accessMutex);
 

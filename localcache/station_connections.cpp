@@ -16,6 +16,9 @@ namespace {
 constexpr size_t kReserveDivisor = 4;
 constexpr size_t kLeastReserve = 32;
 
+constexpr const char* kLostState = "08S01";
+constexpr const char* kLostMessage = "the connection was lost inside the transaction";
+
 std::optional<size_t> BoundOfOpenFileLimit()
 {
     rlimit limit{};
@@ -148,6 +151,47 @@ void StationConnections::Forget(const CSaveHisData& station)
     m_entries.erase(&station);
 }
 
+void StationConnections::Join(const Lease& lease)
+{
+    LockGuard guard(m_lock);
+    lease.m_entry->joined = true;
+    lease.m_entry->transactionLost = false;
+}
+
+void StationConnections::BeginWhenJoined(const Lease& lease)
+{
+    bool joined = false;
+    {
+        LockGuard guard(m_lock);
+        joined = lease.m_entry->joined;
+    }
+    odbc::Connection& connection = lease.connection();
+    if (joined && connection.connected() && !connection.inTransaction()) connection.BeginTransaction();
+}
+
+StoreResult StationConnections::CommitJoined(const Lease& lease)
+{
+    bool lost = false;
+    {
+        LockGuard guard(m_lock);
+        lost = lease.m_entry->transactionLost;
+        lease.m_entry->joined = false;
+        lease.m_entry->transactionLost = false;
+    }
+    odbc::Connection& connection = lease.connection();
+    StoreResult committed;
+    if (connection.inTransaction()) {
+        odbc::Status ended = connection.EndTransaction(true);
+        if (!ended.notError()) {
+            Close(lease);
+            committed = StoreResult::Failed(std::move(ended));
+        }
+    }
+    if (lost && committed.answered())
+        committed = StoreResult::Unreachable(odbc::Status::Error(kLostState, kLostMessage));
+    return committed;
+}
+
 SQLHDBC StationConnections::HandleOf(const CSaveHisData& station)
 {
     const odbc::AccessLock access;
@@ -189,6 +233,7 @@ void StationConnections::CloseSurplus(size_t bound, const Entry* spared)
 
 void StationConnections::CloseEntry(Entries::iterator entry)
 {
+    if (entry->second->joined && entry->second->connection.inTransaction()) entry->second->transactionLost = true;
     if (entry->second->connection.connected()) entry->second->connection.Close();
     Unlist(*entry->second);
     if (entry->second->leases == 0) m_entries.erase(entry);

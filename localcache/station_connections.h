@@ -25,6 +25,7 @@
 
 #include "base/mutex.h"
 #include "base/thread_annotations.h"
+#include "core/store_result.h"
 #include "odbc/access_lock.h"
 #include "odbc/connection.h"
 
@@ -100,6 +101,15 @@ public:
     void Close(const Lease& lease) REQUIRES(odbc::g_accessMutex);
     // Closes the station's connection when it has one.
     void Close(const CSaveHisData& station);
+
+    // The lease's station joins a transaction of its statements, begun at
+    // its next statement (BeginWhenJoined) and ended by CommitJoined: done
+    // when every statement since the join is in the cache; failed when the
+    // commit was refused (the connection is then closed); unreachable when
+    // the connection went while the transaction held statements.
+    void Join(const Lease& lease) REQUIRES(odbc::g_accessMutex);
+    void BeginWhenJoined(const Lease& lease) REQUIRES(odbc::g_accessMutex);
+    StoreResult CommitJoined(const Lease& lease) REQUIRES(odbc::g_accessMutex);
     // The station object goes: its connection is closed and forgotten.
     void Forget(const CSaveHisData& station);
 
@@ -118,6 +128,8 @@ private:
         size_t leases = 0;
         bool listed = false;
         std::list<Entry*>::iterator recency;
+        bool joined = false;
+        bool transactionLost = false;
     };
     using Entries = std::unordered_map<const CSaveHisData*, std::unique_ptr<Entry>>;
 

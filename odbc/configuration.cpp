@@ -64,11 +64,16 @@ std::string ProfileValue(const std::string& section, const std::string& key, con
     }
 }
 
-std::string DataSourceDriver(const std::string& name, UWORD mode)
+std::string DataSourceKey(const std::string& name, const char* key, UWORD mode)
 {
     const AccessLock lock;
     const ConfigMode scoped(mode);
-    return ProfileValue(name, kDriverKey, kDataSourceList);
+    return ProfileValue(name, key, kDataSourceList);
+}
+
+std::string DataSourceDriver(const std::string& name, UWORD mode)
+{
+    return DataSourceKey(name, kDriverKey, mode);
 }
 
 }  // namespace
@@ -101,6 +106,13 @@ DataSourceEntry FindDataSource(const std::string& name)
         entry = {DataSourceScope::system, files.systemDataSources, std::move(driver)};
     }
     return entry;
+}
+
+std::string DataSourceValue(const std::string& name, const std::string& key)
+{
+    const DataSourceEntry entry = FindDataSource(name);
+    if (entry.scope == DataSourceScope::none) return {};
+    return DataSourceKey(name, key.c_str(), entry.scope == DataSourceScope::user ? ODBC_USER_DSN : ODBC_SYSTEM_DSN);
 }
 
 std::string DriverLibrary(const std::string& driver)

@@ -38,6 +38,9 @@ struct DataSourceEntry {
 
 // The entry of a data source name; scope none when no list defines it.
 DataSourceEntry FindDataSource(const std::string& name);
+// The value of a key in a data source's entry (the user list first); empty
+// when the entry or the key is missing.
+std::string DataSourceValue(const std::string& name, const std::string& key);
 // A driver's library: the Driver value of its section in the driver list,
 // or the value itself when it is a path. Empty when the list has no such
 // driver.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "odbc/environment.h"
+#include "odbc/transaction.h"
 
 namespace odbc {
 namespace {
@@ -48,8 +49,12 @@ void Connection::Adopt(SQLHDBC handle)
     m_handle = handle;
 }
 
+// A driver may refuse to disconnect inside a transaction: it is rolled back
+// first.
 void Connection::Close()
 {
+    if (m_inTransaction && m_handle) EndTransactionOn(m_handle, false);
+    m_inTransaction = false;
     FreeKept();
     m_generation = NextGeneration();
     m_custody.closeConnection(&m_handle);
@@ -77,6 +82,22 @@ Status Connection::Execute(const std::string& text)
     Statement statement = Borrow();
     if (!statement) return Status::Error(kUnavailableState, kUnavailableMessage);
     return statement.Execute(text);
+}
+
+Status Connection::BeginTransaction()
+{
+    if (m_inTransaction) return {};
+    Status begun = BeginTransactionOn(m_handle);
+    m_inTransaction = begun.notError();
+    return begun;
+}
+
+Status Connection::EndTransaction(bool commit)
+{
+    if (!m_inTransaction) return {};
+    Status ended = EndTransactionOn(m_handle, commit);
+    if (ended.notError()) m_inTransaction = false;
+    return ended;
 }
 
 void Connection::GiveBack(SQLHSTMT statement, bool kept)

@@ -66,6 +66,15 @@ public:
     // Borrows a statement, executes the text on it and gives it back.
     Status Execute(const std::string& text);
 
+    // Autocommit off: the statements that follow are one transaction until
+    // EndTransaction, or until the connection closes, which rolls it back.
+    // An error, and no transaction, where the connection cannot take one.
+    Status BeginTransaction();
+    bool inTransaction() const { return m_inTransaction; }
+    // Commits or rolls back, then autocommit is on again. A commit that
+    // fails leaves the transaction open (to be rolled back or closed).
+    Status EndTransaction(bool commit);
+
 private:
     friend class Statement;
     void GiveBack(SQLHSTMT statement, bool kept);
@@ -78,6 +87,7 @@ private:
     uint64_t m_generation;
     SQLHSTMT m_kept = nullptr;
     bool m_keptLent = false;
+    bool m_inTransaction = false;
 };
 
 }  // namespace odbc

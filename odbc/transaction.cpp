@@ -22,17 +22,23 @@ bool TakesTransactions(SQLHDBC connection)
 
 }  // namespace
 
-Transaction::Transaction(SQLHDBC connection) : m_connection(connection)
+Status BeginTransactionOn(SQLHDBC connection)
 {
-    if (!connection) {
-        m_begun = Status::Error("08003", "no connection");
-        return;
-    }
-    if (!TakesTransactions(connection)) {
-        m_begun = Status::Error("HYC00", "the driver takes no transactions");
-        return;
-    }
-    m_begun = SetAutocommit(connection, SQL_AUTOCOMMIT_OFF);
+    if (!connection) return Status::Error("08003", "no connection");
+    if (!TakesTransactions(connection)) return Status::Error("HYC00", "the driver takes no transactions");
+    return SetAutocommit(connection, SQL_AUTOCOMMIT_OFF);
+}
+
+Status EndTransactionOn(SQLHDBC connection, bool commit)
+{
+    const SQLSMALLINT completion = commit ? SQL_COMMIT : SQL_ROLLBACK;
+    Status ended = Status::Of(SQLEndTran(SQL_HANDLE_DBC, connection, completion), SQL_HANDLE_DBC, connection);
+    if (ended.notError()) SetAutocommit(connection, SQL_AUTOCOMMIT_ON);
+    return ended;
+}
+
+Transaction::Transaction(SQLHDBC connection) : m_connection(connection), m_begun(BeginTransactionOn(connection))
+{
     m_active = m_begun.notError();
 }
 
@@ -43,21 +49,19 @@ Transaction::~Transaction()
 
 Status Transaction::Commit()
 {
-    return End(SQL_COMMIT);
+    return End(true);
 }
 
 Status Transaction::Rollback()
 {
-    return End(SQL_ROLLBACK);
+    return End(false);
 }
 
-Status Transaction::End(SQLSMALLINT completion)
+Status Transaction::End(bool commit)
 {
     if (!m_active) return {};
-    const Status ended = Status::Of(SQLEndTran(SQL_HANDLE_DBC, m_connection, completion), SQL_HANDLE_DBC, m_connection);
-    if (!ended.notError()) return ended;
-    m_active = false;
-    SetAutocommit(m_connection, SQL_AUTOCOMMIT_ON);
+    Status ended = EndTransactionOn(m_connection, commit);
+    if (ended.notError()) m_active = false;
     return ended;
 }
 

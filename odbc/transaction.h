@@ -11,6 +11,12 @@
 
 namespace odbc {
 
+// The steps underneath, for a connection handle of anyone's: autocommit off
+// (an error where the driver takes no transactions or refuses it), and the
+// end of the transaction (SQLEndTran), after which autocommit is on again.
+Status BeginTransactionOn(SQLHDBC connection);
+Status EndTransactionOn(SQLHDBC connection, bool commit);
+
 class Transaction {
 public:
     // Turns autocommit off. A driver that takes no transactions (or refuses
@@ -32,7 +38,7 @@ public:
     Status Rollback();
 
 private:
-    Status End(SQLSMALLINT completion);
+    Status End(bool commit);
 
     SQLHDBC m_connection;
     Status m_begun;

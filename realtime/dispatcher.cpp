@@ -11,6 +11,7 @@
 #include "localcache/save_his_data.h"
 #include "localcache/station_databases.h"
 #include "realtime/owed_station_days.h"
+#include "realtime/realtime_pass.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -26,13 +27,19 @@ std::optional<int> HostRtuType(int rtuId)
 // The whole batch goes into the station's local database before any external
 // write; a new station's object is kept even when its file could not be
 // made, so that later batches retry through it.
-StoreResult CacheLocally(const std::string& key, const HuxSampleBatch& batch)
+StoreResult CacheLocally(const std::string& key, const HuxSampleBatch& batch, RealtimePass& pass)
 {
-    if (const std::shared_ptr<CSaveHisData> station = FindStationDatabase(key)) return station->SaveSamples(batch);
+    if (const std::shared_ptr<CSaveHisData> station = FindStationDatabase(key)) {
+        pass.JoinCache(station);
+        return station->SaveSamples(batch);
+    }
     auto station = std::make_shared<CSaveHisData>();
     station->SetStationCode(key);
     StoreResult result = station->CreateLocalDB();
-    if (result.answered()) result = station->SaveSamples(batch);
+    if (result.answered()) {
+        pass.JoinCache(station);
+        result = station->SaveSamples(batch);
+    }
     AddStationDatabase(key, std::move(station));
     return result;
 }
@@ -56,14 +63,6 @@ StoreResult DispatchSample(const HuxSample& sample, const std::string& key, int 
     return WriteByRoute(*route, sample, key, rtuType);
 }
 
-// A sample whose external write missed is owed.
-void DispatchSampleOwing(const HuxSample& sample, const std::string& key, int rtuId, OwedStationDays& owed,
-                         const std::function<bool()>& externalGivenUp)
-{
-    if ((externalGivenUp && externalGivenUp()) || DispatchSample(sample, key, rtuId).missed())
-        owed.Owe(key, sample.time);
-}
-
 // The station key of a batch that is exported; none for an RTU that is not.
 std::optional<std::string> ExportedStationKey(const HuxSampleBatch& batch)
 {
@@ -74,21 +73,22 @@ std::optional<std::string> ExportedStationKey(const HuxSampleBatch& batch)
 
 }  // namespace
 
-void DispatchBatch(const HuxSampleBatch& batch)
+void DispatchBatch(const HuxSampleBatch& batch, RealtimePass& pass, const std::function<bool()>& externalGivenUp)
 {
     const std::optional<std::string> key = ExportedStationKey(batch);
     if (!key) return;
-    CacheLocally(*key, batch);
-    for (int32_t i = 0; i < SampleCount(batch); ++i) DispatchSample(SampleAt(batch, i), *key, batch.rtuId);
+    CacheLocally(*key, batch, pass);
+    for (int32_t i = 0; i < SampleCount(batch); ++i) {
+        const HuxSample& sample = SampleAt(batch, i);
+        const bool givenUp = externalGivenUp && externalGivenUp();
+        const StoreResult written = givenUp ? StoreResult::Unreachable() : DispatchSample(sample, *key, batch.rtuId);
+        pass.NoteExternalWrite(*key, sample.time, written);
+    }
+    if (pass.Owed()) pass.Owed()->Flush();
 }
 
-void DispatchBatchOwing(const HuxSampleBatch& batch, OwedStationDays& owed,
-                        const std::function<bool()>& externalGivenUp)
+void DispatchBatch(const HuxSampleBatch& batch)
 {
-    const std::optional<std::string> key = ExportedStationKey(batch);
-    if (!key) return;
-    CacheLocally(*key, batch);
-    for (int32_t i = 0; i < SampleCount(batch); ++i)
-        DispatchSampleOwing(SampleAt(batch, i), *key, batch.rtuId, owed, externalGivenUp);
-    owed.Flush();
+    RealtimePass pass(nullptr);
+    DispatchBatch(batch, pass);
 }

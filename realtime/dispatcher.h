@@ -7,13 +7,12 @@
 #include "core/domain_types.h"
 #include "host/sample_batch.h"
 
-class OwedStationDays;
+class RealtimePass;
 
+// Inside the pass's transactions (realtime_pass.h), which owe what did not
+// go out when the catch-up is on. Once `externalGivenUp` gives true (a stop
+// past its bound) the rest of the batch goes to the station cache only, and
+// is owed.
+void DispatchBatch(const HuxSampleBatch& batch, RealtimePass& pass, const std::function<bool()>& externalGivenUp = {});
+// The batch as a pass of its own, with the catch-up off.
 void DispatchBatch(const HuxSampleBatch& batch);
-
-// With the catch-up on. As DispatchBatch, and every sample whose external
-// statements were not all executed is owed; once `externalGivenUp` gives
-// true (a stop past its bound) the rest of the batch goes to the station
-// cache only and is owed. The record is written before this returns.
-void DispatchBatchOwing(const HuxSampleBatch& batch, OwedStationDays& owed,
-                        const std::function<bool()>& externalGivenUp);

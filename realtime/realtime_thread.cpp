@@ -10,6 +10,7 @@
 #include "odbc/in_flight.h"
 #include "realtime/dispatcher.h"
 #include "realtime/owed_station_days.h"
+#include "realtime/realtime_pass.h"
 #include "sl323/ext_db.h"
 
 namespace {
@@ -78,15 +79,18 @@ void CExtDBThread::DrainQueue()
         LockGuard lock(m_queueLock);
         taken.swap(m_queue);
     }
-    if (OwedStationDays* owed = OwedRecord()) {
-        DispatchOwing(taken, *owed);
+    if (taken.empty()) return;
+    RealtimePass pass(OwedRecord());
+    if (pass.Owed()) {
+        DispatchOwing(taken, pass);
         return;
     }
     size_t dispatched = 0;
     for (; dispatched < taken.size() && !m_abandoned; ++dispatched) {
         const HuxSampleBatch& batch = taken[dispatched]->batch();
-        if (IsDispatched(batch)) DispatchBatch(batch);
+        if (IsDispatched(batch)) DispatchBatch(batch, pass);
         taken[dispatched].reset();
+        pass.CommitWhenDue();
     }
     if (dispatched < taken.size()) {
         WriteErrorInfo(FormatSql(kBatchesAbandonedLog, static_cast<unsigned long>(taken.size() - dispatched)));
@@ -95,12 +99,13 @@ void CExtDBThread::DrainQueue()
 
 // Past the stop bound the batches still go to the station caches, and are
 // owed, so that the next start sends them.
-void CExtDBThread::DispatchOwing(std::vector<std::unique_ptr<OwnedSampleBatch>>& taken, OwedStationDays& owed)
+void CExtDBThread::DispatchOwing(std::vector<std::unique_ptr<OwnedSampleBatch>>& taken, RealtimePass& pass)
 {
     const std::function<bool()> externalGivenUp = [this] { return m_abandoned.load(); };
     for (std::unique_ptr<OwnedSampleBatch>& batch : taken) {
-        if (IsDispatched(batch->batch())) DispatchBatchOwing(batch->batch(), owed, externalGivenUp);
+        if (IsDispatched(batch->batch())) DispatchBatch(batch->batch(), pass, externalGivenUp);
         batch.reset();
+        pass.CommitWhenDue();
     }
 }
 

@@ -12,7 +12,7 @@
 #include "host/datetime.h"
 #include "host/owned_sample_batch.h"
 
-class OwedStationDays;
+class RealtimePass;
 
 inline constexpr uint32_t kExtDBPassIntervalMs = 1000;
 inline constexpr uint32_t kExtDBStopBoundMs = 10000;
@@ -47,7 +47,7 @@ private:
     // Takes the whole queue and dispatches it, batch by batch in queue order.
     void DrainQueue();
     // With the catch-up on: nothing taken is given up, what is dropped is owed.
-    void DispatchOwing(std::vector<std::unique_ptr<OwnedSampleBatch>>& taken, OwedStationDays& owed);
+    void DispatchOwing(std::vector<std::unique_ptr<OwnedSampleBatch>>& taken, RealtimePass& pass);
     void CloseWhenDue();
 
     mutable Mutex m_queueLock;

@@ -9,6 +9,7 @@
 #include "localcache/station_databases.h"
 #include "reexport/level_export.h"
 #include "reexport/rain_export.h"
+#include "sl323/ext_db_transaction.h"
 
 namespace {
 
@@ -40,13 +41,17 @@ StoreResult OutStationData(const std::string& stationKey, const StationDay& day,
     return station ? ExportData(*station, day, givenUp) : StoreResult::Done();
 }
 
+// The station-day's external statements are one transaction: its rows are
+// written when it commits.
 StoreResult ExportData(CSaveHisData& station, const StationDay& day, const GiveUpCheck& givenUp)
 {
+    ExtDBTransaction transaction;
     const ExportScope scope{station, day, CurrentSettings(), givenUp};
     StoreResult result = ExportRain(scope);
-    if (scope.GivenUp()) return result;
-    if (const std::unique_ptr<CRTUDefRT> rtu = CRTUDefRT::GetRTUDefRT(RtuIdOfStationKey(station.StationCode())))
-        result.Then(ExportLevelTables(scope, rtu->m_type));
+    if (!scope.GivenUp()) {
+        if (const std::unique_ptr<CRTUDefRT> rtu = CRTUDefRT::GetRTUDefRT(RtuIdOfStationKey(station.StationCode())))
+            result.Then(ExportLevelTables(scope, rtu->m_type));
+    }
     if (HasFactVTable(scope.settings.databaseType()) && !scope.GivenUp()) result.Then(ExportV(scope));
-    return result;
+    return result.Then(transaction.Commit());
 }

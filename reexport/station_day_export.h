@@ -17,5 +17,7 @@ StoreResult OutStationData(const std::string& stationKey, const StationDay& day,
 // RTU (found through the reverse lookup of its code): 2 the reservoir
 // levels, 5 the river levels, any other the river levels and the levels of
 // both sides of a pumping station, and for 7 those of a sluice too; without
-// the RTU no level table. Then ST_V_R with database type 1.
+// the RTU no level table. Then ST_V_R with database type 1. The external
+// statements are one transaction, which holds the external database lock
+// for the station-day (sl323/ext_db_transaction.h).
 StoreResult ExportData(CSaveHisData& station, const StationDay& day, const GiveUpCheck& givenUp = {});

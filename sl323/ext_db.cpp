@@ -9,8 +9,11 @@
 #include "core/host_connection.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
+#include "core/sql_text.h"
+#include "host/huxbase.h"
 #include "odbc/connection.h"
 #include "sl323/ext_db_reporting.h"
+#include "sl323/ext_db_rollback_level.h"
 
 namespace {
 
@@ -31,6 +34,23 @@ std::optional<SteadyClock::time_point> g_lastFailedConnect GUARDED_BY(ExtDBLock(
 std::chrono::milliseconds g_reconnectPause GUARDED_BY(ExtDBLock()) = kDefaultReconnectPause;
 std::atomic<int> g_connectAttempts{0};
 std::function<void()> g_connectedCallback GUARDED_BY(ExtDBLock());
+
+struct ConnectionTransaction {
+    // Transaction scopes entered.
+    int scopes = 0;
+    // Statements executed in the connection's transaction.
+    size_t statements = 0;
+    // A transaction with statements went with its connection.
+    bool lost = false;
+    // The data source ends a transaction at a refused statement: none is
+    // begun on it.
+    bool autocommitOnly = false;
+    DatabaseEngine engine = DatabaseEngine::other;
+};
+ConnectionTransaction g_transaction GUARDED_BY(ExtDBLock());
+
+constexpr const char* kLostState = "08S01";
+constexpr const char* kLostMessage = "the connection was lost inside the transaction";
 
 // While a failed connect is recent, statements behave as with an unreachable
 // database instead of waiting for another login time-out each.
@@ -54,6 +74,8 @@ StoreResult OpenExtDB()
         return connected;
     }
     g_lastFailedConnect.reset();
+    g_transaction.engine = EngineOf(ExtConnection().handle());
+    g_transaction.autocommitOnly = RefusedStatementEndsTransaction(ProtocolOfSource(settings.sourceName));
     if (g_connectedCallback) g_connectedCallback();
     return connected;
 }
@@ -61,6 +83,8 @@ StoreResult OpenExtDB()
 void CloseExtDB()
 {
     LockGuard lock(ExtDBLock());
+    if (ExtConnection().inTransaction() && g_transaction.statements > 0) g_transaction.lost = true;
+    g_transaction.statements = 0;
     ExtConnection().Close();
 }
 
@@ -68,6 +92,8 @@ odbc::Statement GetExtDBStatement()
 {
     // Within the pause the database counts as unreachable without a new try.
     if (!ExtConnection().connected() && (InReconnectPause() || OpenExtDB().missed())) return {};
+    if (g_transaction.scopes > 0 && !g_transaction.autocommitOnly && !ExtConnection().inTransaction())
+        ExtConnection().BeginTransaction();
     odbc::Statement statement = ExtConnection().Borrow();
     if (!statement) CloseExtDB();
     return statement;
@@ -82,6 +108,52 @@ StoreResult ExtDBAnswers()
 SQLHDBC ExtDBConnection()
 {
     return ExtConnection().handle();
+}
+
+DatabaseEngine ExtDBEngine()
+{
+    return g_transaction.engine;
+}
+
+void EnterExtDBTransaction()
+{
+    ++g_transaction.scopes;
+}
+
+void LeaveExtDBTransaction()
+{
+    --g_transaction.scopes;
+}
+
+void NoteExtDBStatementExecuted()
+{
+    if (ExtConnection().inTransaction()) ++g_transaction.statements;
+}
+
+size_t ExtDBTransactionStatements()
+{
+    return g_transaction.statements;
+}
+
+StoreResult CommitExtDBTransaction()
+{
+    StoreResult committed;
+    if (ExtConnection().inTransaction()) {
+        const size_t statements = g_transaction.statements;
+        odbc::Status ended = ExtConnection().EndTransaction(true);
+        g_transaction.statements = 0;
+        if (!ended.notError()) {
+            WriteErrorInfo(FormatSql(kExtCommitFailedLog, static_cast<unsigned long>(statements),
+                                     ended.DescribeRecords().c_str()));
+            CloseExtDB();
+            committed = StoreResult::Failed(std::move(ended));
+        }
+    }
+    if (g_transaction.lost) {
+        g_transaction.lost = false;
+        if (committed.answered()) committed = StoreResult::Unreachable(odbc::Status::Error(kLostState, kLostMessage));
+    }
+    return committed;
 }
 
 void SetExtDBReconnectPause(std::chrono::milliseconds pause)
@@ -115,4 +187,5 @@ void ResetExtDBConnection()
     g_reconnectPause = kDefaultReconnectPause;
     g_connectAttempts = 0;
     g_connectedCallback = {};
+    g_transaction = {};
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 
+#include "core/lost_connection.h"
 #include "core/plugin_state.h"
 #include "core/store_result.h"
 #include "odbc/statement.h"
@@ -33,6 +34,25 @@ SQLHDBC ExtDBConnection() REQUIRES(ExtDBLock());
 // within the pause after a failed connect): done or unreachable.
 StoreResult ExtDBAnswers();
 
+// The engine behind the connection as its last connect found it.
+DatabaseEngine ExtDBEngine() REQUIRES(ExtDBLock());
+
+// The transaction of a scope (ext_db_transaction.h): while one is entered,
+// the connection's statements run inside a transaction, begun at the first
+// statement after a connect or a commit, unless the data source's rollback
+// level would let a refused statement end it (ext_db_rollback_level.h).
+void EnterExtDBTransaction() REQUIRES(ExtDBLock());
+void LeaveExtDBTransaction() REQUIRES(ExtDBLock());
+// Counts an executed statement of the open transaction (ext_db_exec.cpp).
+void NoteExtDBStatementExecuted() REQUIRES(ExtDBLock());
+// Statements executed in the open transaction.
+size_t ExtDBTransactionStatements() REQUIRES(ExtDBLock());
+// Ends the open transaction: done when every statement since the last
+// commit is in the database; failed when the commit was refused (logged,
+// and the connection closed), unreachable when a connection holding some
+// of them was lost meanwhile.
+StoreResult CommitExtDBTransaction() REQUIRES(ExtDBLock());
+
 // Called after each connect that works, on the connecting thread with the
 // external database lock held: a higher floor learns that the database
 // answers. It must return at once (signal, never wait). An empty function
@@ -44,6 +64,9 @@ inline constexpr int kReconnectPauseSeconds = 5;
 // Bound of every statement on the external connection, so that no statement
 // holds a worker thread for ever.
 inline constexpr SQLULEN kExtDBQueryTimeoutSeconds = 30;
+
+inline constexpr const char* kExtCommitFailedLog =
+    "SL323: the external database did not commit %lu statements (%s); they count as not written";
 
 // For tests: the pause after a failed connect (kReconnectPauseSeconds unless
 // set); the connects tried so far; back to the start (closed, no failed

@@ -14,15 +14,17 @@ constexpr const char* kExtErrorPrefix = "SL323 Error SQL: ";
 // Set and called with the external database lock held.
 std::function<void(const std::string&)> g_statementObserver GUARDED_BY(ExtDBLock());
 
-// The statement goes with the connection that CloseExtDB closes. A hint, when
-// one is due, follows the lines of the failure.
+// A hint, when one is due, follows the lines of the failure. A failure that
+// ends the connection's work closes it, the statement with it, so that the
+// next statement connects afresh; a statement that the database refused is
+// the statement's own, and the connection, with its transaction, goes on.
 void ReportFailedExtStatement(const std::string& text, const odbc::Statement& statement, const odbc::Status& status)
     REQUIRES(ExtDBLock())
 {
     WriteErrorInfo(kExtErrorPrefix + text + "\n");
     WriteSQLErrorInfo(ExtDBConnection(), statement.handle());
     NoteFailedExtStatement(text, status);
-    CloseExtDB();
+    if (EndsTheConnection(status, ExtDBEngine())) CloseExtDB();
 }
 
 }  // namespace
@@ -47,6 +49,7 @@ ExtExecution ExecuteOnExtDB(const std::string& text)
     }
     if (g_statementObserver) g_statementObserver(text);
     odbc::Status status = execution.statement.Execute(text);
+    NoteExtDBStatementExecuted();
     if (status.notError()) {
         execution.result = StoreResult::Done(std::move(status));
         return execution;

@@ -27,13 +27,15 @@ struct ExtExecution {
 
 // Executes the text directly on a statement of GetExtDBStatement. A failed
 // statement has been logged as "SL323 Error SQL: " with its text and a line
-// feed, then its diagnostics, and the connection closed. Call with the
+// feed, then its diagnostics, and the connection closed when the failure
+// ended it (core/lost_connection.h). Call with the
 // external database lock held, and let the result go before it is
 // released.
 ExtExecution ExecuteOnExtDB(const std::string& text) REQUIRES(ExtDBLock());
 
 // Runs one statement under the lock: done, unreachable (the statement was
-// dropped, nothing logged) or failed (logged, the connection closed).
+// dropped, nothing logged) or failed (logged; the connection closed when
+// the failure ended it).
 StoreResult ExecExtDBSQL(const std::string& text);
 
 // For tests: called with each statement text just before it is executed on

@@ -1,7 +1,7 @@
 // The two questions asked of the external database before a row is written:
 // does it know the station, does it hold the station's row at a time. Each
 // answers done (yes), no such row, unreachable or failed; a failed probe has
-// been logged like any failed statement and closed the connection.
+// been logged like any failed statement.
 #pragma once
 
 #include <string>

@@ -116,7 +116,10 @@ protected:
             Db().Reconnect();
         } else {
             ASSERT_EQ(std::rename((SqliteFile() + ".away").c_str(), SqliteFile().c_str()), 0);
+            // Connected again at once, as the next sample's statement would:
+            // the connect that works starts the catch-up.
             CloseExtDB();
+            ExtDBAnswers();
         }
     }
 

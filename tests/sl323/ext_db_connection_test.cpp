@@ -48,7 +48,9 @@ protected:
     }
 };
 
-TEST_P(ExtDbConnectionTest, FailingStatementIsLoggedOnceAndTheNextOneReconnects)
+// A statement that the database refuses is the statement's own: logged,
+// and the connection goes on, for the next statement and the transaction.
+TEST_P(ExtDbConnectionTest, ARefusedStatementIsLoggedOnceAndTheConnectionStaysOpen)
 {
     UseDatabase(0);
     ExecExtDBSQL(RiverInsert("A"));
@@ -63,11 +65,10 @@ TEST_P(ExtDbConnectionTest, FailingStatementIsLoggedOnceAndTheNextOneReconnects)
     EXPECT_EQ(lines[0].substr(20), "SL323 Error SQL: " + duplicate);
     EXPECT_EQ(lines[1].substr(20, 9), "SQLSTATE=") << lines[1];
     EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: ").size(), 1u);
-    EXPECT_FALSE(Connected());
+    EXPECT_TRUE(Connected());
 
     ExecExtDBSQL(RiverInsert("B"));
-    EXPECT_TRUE(Connected());
-    EXPECT_EQ(ExtDBConnectAttempts(), 2);
+    EXPECT_EQ(ExtDBConnectAttempts(), 1);
     EXPECT_EQ(Rows("ST_RIVER_R", "STCD", "B").size(), 1u);
 }
 

@@ -204,7 +204,7 @@ TEST_P(HourlyRainfallTest, StationLoopEndsOnceAStopIsRequested)
     EXPECT_FALSE(Hourly("1205", kHourEnd));
 }
 
-TEST_P(HourlyRainfallTest, FailingWindowSumIsLoggedClosesTheConnectionAndWritesNothing)
+TEST_P(HourlyRainfallTest, FailingWindowSumIsLoggedAndWritesNothing)
 {
     Db().Sql().Exec("ALTER TABLE " + Pptn() + " DROP COLUMN DRP");
 
@@ -215,10 +215,10 @@ TEST_P(HourlyRainfallTest, FailingWindowSumIsLoggedClosesTheConnectionAndWritesN
     EXPECT_EQ(HourlyRowCount(), 0u);
     const int attempts = ExtDBConnectAttempts();
     ComputeStationHourlyRainfall("1204", At(9, 10));
-    EXPECT_EQ(ExtDBConnectAttempts(), attempts + 1);
+    EXPECT_EQ(ExtDBConnectAttempts(), attempts) << "a refused statement leaves the connection open";
 }
 
-TEST_P(HourlyRainfallTest, FailingProbeIsLoggedClosesTheConnectionAndWritesNothing)
+TEST_P(HourlyRainfallTest, FailingProbeIsLoggedAndWritesNothing)
 {
     AddFiveMinuteRow("1204", "2010-06-01 08:30:00", "1.0");
     // The table goes away between the window sum and the probe, so that
@@ -235,9 +235,10 @@ TEST_P(HourlyRainfallTest, FailingProbeIsLoggedClosesTheConnectionAndWritesNothi
     const std::string log = HostReadLog();
     EXPECT_EQ(HostLogCount(" SL323 Error SQL: "), 1u) << log;
     EXPECT_NE(log.find(ErrorLine(m_statements[1])), std::string::npos) << log;
+    EXPECT_EQ(m_statements.size(), 2u) << "no write after the failed probe";
     const int attempts = ExtDBConnectAttempts();
     ExecExtDBSQL("SELECT 1");
-    EXPECT_EQ(ExtDBConnectAttempts(), attempts + 1);
+    EXPECT_EQ(ExtDBConnectAttempts(), attempts) << "a refused statement leaves the connection open";
 }
 
 TEST_P(HourlyRainfallTest, FailingWritesAreLoggedAndTheNextStationIsStillComputed)

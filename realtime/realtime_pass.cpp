@@ -1,0 +1,48 @@
+#include "realtime/realtime_pass.h"
+
+#include <algorithm>
+
+#include "localcache/save_his_data.h"
+#include "localcache/station_connections.h"
+#include "realtime/owed_station_days.h"
+
+RealtimePass::RealtimePass(OwedStationDays* owed)
+    : m_owed(owed), m_stationBound(std::max<size_t>(1, std::min(kPassStationBound, StationConnectionBound())))
+{}
+
+RealtimePass::~RealtimePass()
+{
+    Commit();
+}
+
+void RealtimePass::JoinCache(const std::shared_ptr<CSaveHisData>& station)
+{
+    m_caches.Join(station);
+}
+
+void RealtimePass::NoteExternalWrite(const std::string& stationKey, const CDateTime& time,
+                                     const StoreResult& written)
+{
+    if (!m_owed) return;
+    if (written.missed())
+        m_owed->Owe(stationKey, time);
+    else
+        m_pending.emplace(stationKey, DayOf(time));
+}
+
+void RealtimePass::CommitWhenDue()
+{
+    if (m_external.Statements() >= kPassStatementBound || m_caches.Stations() >= m_stationBound) Commit();
+}
+
+void RealtimePass::Commit()
+{
+    m_caches.Commit();
+    const StoreResult committed = m_external.Commit();
+    if (!m_owed) return;
+    if (committed.missed()) {
+        for (const auto& [stationKey, day] : m_pending) m_owed->Owe(stationKey, CDateTime(day));
+    }
+    m_pending.clear();
+    m_owed->Flush();
+}
