@@ -9,6 +9,7 @@
 
 #include "odbc/configuration.h"
 #include "sl323/ext_db_diagnosis.h"
+#include "sl323/ext_db_rollback_level.h"
 
 namespace {
 
@@ -89,6 +90,14 @@ CheckResult CheckDataSource(const SettingsValues& settings)
         return Fails(kDataSourceCheck, "the driver of data source " + label + " does not load (" + driver.error() + ")",
                      "correct the Driver line " + where);
     }
+    const std::string protocol = ProtocolOfSource(settings.sourceName);
+    if (RefusedStatementEndsTransaction(protocol))
+        return Fails(kDataSourceCheck,
+                     "data source " + label + " asks for " + kProtocolKey + "=" + protocol +
+                         ": a statement that the database refuses would end its whole transaction, so the plug-in "
+                         "sends every statement on its own, without the transactions of its passes",
+                     "set " + std::string(kProtocolKey) + "=7.4-2 in [" + settings.sourceName + "] of " + entry.file +
+                         ", or remove the key (the statement alone is then rolled back)");
     return Holds(kDataSourceCheck,
                  label + " in " + entry.file + ", its driver \"" + entry.driver + "\" (" + library + ") loads");
 }

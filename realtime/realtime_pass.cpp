@@ -20,8 +20,7 @@ void RealtimePass::JoinCache(const std::shared_ptr<CSaveHisData>& station)
     m_caches.Join(station);
 }
 
-void RealtimePass::NoteExternalWrite(const std::string& stationKey, const CDateTime& time,
-                                     const StoreResult& written)
+void RealtimePass::NoteExternalWrite(const std::string& stationKey, const CDateTime& time, const StoreResult& written)
 {
     if (!m_owed) return;
     if (written.missed())

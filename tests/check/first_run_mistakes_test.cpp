@@ -118,6 +118,12 @@ void ServerDown(FirstRunTest& test, ProgramOptions&)
     test.WriteSettings(test.SettingsText(1, "WDS"));
 }
 
+void RollbackOfWholeTransactions(FirstRunTest& test, ProgramOptions&)
+{
+    ASSERT_TRUE(huxtest::WriteDataSourceValue("SL323", "Protocol", "7.4-1"));
+    test.WriteSettings(test.SettingsText(1, "WDS"));
+}
+
 void NoSettingsFile(FirstRunTest&, ProgramOptions&) {}
 
 void NoSystemFolder(FirstRunTest& test, ProgramOptions& options)
@@ -315,6 +321,15 @@ const Mistake kMistakes[] = {
      {"SL323 hint: station code \"6010150012\" (10 characters) is longer than the column STCD of "
       "WDS.ST_PPTN_R holds; "
       "map its RTU to a code that fits"}},
+    {"RollbackOfWholeTransactions",
+     Engine::postgresql,
+     1,
+     RollbackOfWholeTransactions,
+     {{"data source",
+       "data source \"SL323\" asks for Protocol=7.4-1: a statement that the database refuses would end "
+       "its whole transaction",
+       "set Protocol=7.4-2 in [SL323] of "}},
+     {}},
     {"StationsMissingFromTheStationTable",
      Engine::sqlite,
      1,
