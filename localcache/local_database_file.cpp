@@ -6,9 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "base/file_descriptor.h"
+#include "base/mutex.h"
 #include "base/private_file.h"
+#include "core/access_driver.h"
 #include "core/host_connection.h"
 #include "core/settings.h"
 #include "localcache/local_data_source.h"
@@ -17,16 +23,22 @@
 
 namespace {
 
-// The file is built beside its final name and renamed into place, so that a
-// crash while it is being made never leaves a file that counts as existing
+// The file is written beside its final name and renamed into place, so that
+// a crash while it is being made never leaves a file that counts as existing
 // but lacks its tables.
 constexpr const char* kPartialSuffix = ".partial";
+// The empty database that every station file is a copy of, made once per
+// process in the folder of the files (and removed again at once).
+constexpr const char* kImageName = ".empty-cache.MDB";
 const char* const kSqliteCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
-// The unfinished file is thrown away after a crash, so its statements need
-// not reach the disk one by one, nor their rollback journal a file: the
-// file is flushed once, before it is put in place (a sixth of the time of
-// a making with a synced journal file per statement).
+// The empty database is built without syncing (it is read back at once and
+// thrown away); each station file is flushed once, before it is put in place.
 constexpr const char* kUnsyncedMaking = "SyncPragma=OFF;JournalMode=MEMORY;";
+// The caches hold a few small rows per reading: small pages keep the page
+// cache of each of thousands of open connections small. Set before the
+// first table, then the file goes over to its write-ahead log for good.
+constexpr const char* kSmallPages = "PRAGMA page_size=1024";
+constexpr const char* kWriteAheadLog = "PRAGMA journal_mode=WAL";
 
 constexpr const char* kGeneralError = "HY000";
 constexpr const char* kUncarriablePath = "the path cannot be named in a connection string";
@@ -61,9 +73,9 @@ void RemoveLeftovers(const std::string& partialPath)
     RemoveCompanions(partialPath);
 }
 
-// SQLite takes an empty file for an empty database; made here first, it
-// has its rights from the start, and the journals SQLite makes beside it
-// take them over.
+// SQLite takes an empty file for an empty database. Failing schema
+// statements are not reported: a table that could not be made shows up
+// later as a failing, logged write.
 StoreResult BuildDatabase(const std::string& path)
 {
     if (!MakePrivateFile(path)) return ErrnoFailure();
@@ -71,19 +83,60 @@ StoreResult BuildDatabase(const std::string& path)
     const std::string text = LocalFileConnectionString(AccessDriverName(), path) + kUnsyncedMaking;
     const StoreResult connected = OpenThroughHost(connection, text, "", LocalDbPassword());
     if (connected.missed()) return StoreResult::Failed(connected.status());
-    // Failing schema statements are not reported: a table that could not
-    // be made shows up later as a failing, logged write.
+    if (!IsAccessDriver(AccessDriverName())) connection.Execute(kSmallPages);
     for (const char* statement : LocalSchemaStatements()) connection.Execute(statement);
+    if (!IsAccessDriver(AccessDriverName())) connection.Execute(kWriteAheadLog);
     return StoreResult::Done();
 }
 
-StoreResult Flush(const std::string& path)
+std::optional<std::vector<char>> ReadWhole(const std::string& path)
 {
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad() || bytes.empty()) return std::nullopt;
+    return bytes;
+}
+
+// The bytes of an empty cache database, made at the first need (in the
+// folder of the file that needs it) and kept for the process.
+class EmptyDatabaseImage {
+public:
+    StoreRead<const std::vector<char>*> Bytes(const std::string& besidePath)
+    {
+        LockGuard lock(m_mutex);
+        if (m_bytes) return {StoreResult::Done(), &*m_bytes};
+        const size_t slash = besidePath.rfind('/');
+        const std::string imagePath =
+            (slash == std::string::npos ? std::string() : besidePath.substr(0, slash + 1)) + kImageName;
+        RemoveLeftovers(imagePath);
+        const StoreResult built = BuildDatabase(imagePath);
+        if (built.answered()) m_bytes = ReadWhole(imagePath);
+        RemoveLeftovers(imagePath);
+        if (built.missed()) return {built};
+        if (!m_bytes) return {FileFailure("the empty database could not be read back")};
+        return {StoreResult::Done(), &*m_bytes};
+    }
+
+private:
+    Mutex m_mutex;
+    std::optional<std::vector<char>> m_bytes GUARDED_BY(m_mutex);
+};
+
+EmptyDatabaseImage& TheEmptyDatabaseImage()
+{
+    static EmptyDatabaseImage image;
+    return image;
+}
+
+// Written whole, then flushed, before it takes its name.
+StoreResult WriteCopy(const std::string& partialPath, const std::vector<char>& bytes)
+{
+    FileDescriptor file(::open(partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode));
     if (!file.valid()) return ErrnoFailure();
-    const bool flushed = fsync(file.get()) == 0;
-    const bool closed = file.Close();
-    return flushed && closed ? StoreResult::Done() : ErrnoFailure();
+    if (!WriteAll(file.get(), std::string(bytes.data(), bytes.size())) || ::fsync(file.get()) != 0)
+        return ErrnoFailure();
+    return file.Close() ? StoreResult::Done() : ErrnoFailure();
 }
 
 }  // namespace
@@ -91,10 +144,11 @@ StoreResult Flush(const std::string& path)
 StoreResult MakeLocalDatabaseFile(const std::string& path)
 {
     if (!CarriablePath(path)) return FileFailure(kUncarriablePath);
+    const StoreRead<const std::vector<char>*> image = TheEmptyDatabaseImage().Bytes(path);
+    if (image.result.missed()) return image.result;
     const std::string partialPath = path + kPartialSuffix;
     RemoveLeftovers(partialPath);
-    StoreResult made = BuildDatabase(partialPath);
-    if (made.answered()) made = Flush(partialPath);
+    StoreResult made = WriteCopy(partialPath, *image.value);
     if (made.missed()) {
         RemoveLeftovers(partialPath);
         return made;
@@ -103,7 +157,6 @@ StoreResult MakeLocalDatabaseFile(const std::string& path)
     if (std::rename(partialPath.c_str(), path.c_str()) != 0) {
         made = ErrnoFailure();
         RemoveLeftovers(partialPath);
-        return made;
     }
     return made;
 }

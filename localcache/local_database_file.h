@@ -1,5 +1,6 @@
-// Making a station's database file: an empty database with the six cache
-// tables, put in place only once it is complete; and keeping it private.
+// Making a station's database file: a copy of an empty database with the
+// six cache tables (made once per process), written under a temporary
+// name, flushed and only then put in place; and keeping it private.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 #include "core/sql_text.h"
 #include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
+#include "tests/support/files.h"
 
 namespace localcachetest {
 namespace {
@@ -80,6 +81,60 @@ TEST_F(CacheCrashTest, KilledWriterLeavesASoundFileWithEveryReturnedSample)
         ASSERT_EQ(rows[static_cast<size_t>(index)].at(0), TimeText(SampleTime(index)));
         ASSERT_EQ(Number(rows[static_cast<size_t>(index)].at(1)), index);
     }
+}
+
+// Runs in the child: makes one station file after another, reporting each
+// made, until it is killed.
+[[noreturn]] void MakeFilesUntilKilled(int first, int reportFd)
+{
+    for (int index = first;; ++index) {
+        CSaveHisData station;
+        station.SetStationCode("S" + std::to_string(index));
+        if (station.CreateLocalDB().missed()) _exit(1);
+        if (write(reportFd, &index, sizeof index) != sizeof index) _exit(1);
+    }
+}
+
+// A host killed while it makes station files: a station file is there
+// whole or not at all, never a part of one under its name; the next use
+// of a station whose copy was cut short makes it whole.
+TEST_F(CacheCrashTest, AFileCopyCutShortLeavesNoStationFile)
+{
+    int made = 0;
+    for (int round = 0; round < kCrashes; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            MakeFilesUntilKilled(made, fds[1]);
+        }
+        close(fds[1]);
+        int index = 0;
+        while (read(fds[0], &index, sizeof index) == sizeof index) {
+            made = index + 1;
+            if (made % 20 == round) {
+                usleep(static_cast<useconds_t>(round * 53));
+                kill(child, SIGKILL);
+            }
+        }
+        close(fds[0]);
+        waitpid(child, nullptr, 0);
+    }
+    ASSERT_GT(made, kCrashes);
+    for (int index = 0; index <= made; ++index) {
+        const std::string key = "S" + std::to_string(index);
+        const std::string file = SlDataPath("SL_" + key + ".MDB");
+        if (!huxtest::FileExists(file)) {
+            EXPECT_EQ(index, made) << "only the file being made when the host died may be missing";
+            continue;
+        }
+        EXPECT_EQ(FileRows(file, "PRAGMA integrity_check"), (std::vector<huxtest::Row>{{"ok"}})) << key;
+        EXPECT_EQ(SchemaNames(file, "table").size(), 6u) << key;
+    }
+    const auto next = Station("S" + std::to_string(made));
+    ASSERT_EQ(next->CreateLocalDB().kind(), StoreResult::Kind::done);
+    EXPECT_EQ(SchemaNames(next->DatabaseFilePath(), "table").size(), 6u);
 }
 
 }  // namespace

@@ -308,6 +308,12 @@ TEST_F(StationDatabaseTest, FirstUseMakesTheFileWithSixTablesAndIndexesAndRegist
     };
     EXPECT_EQ(DataSourceSection("SL_1204"), expected);
     EXPECT_FALSE(huxtest::FileExists(station->DatabaseFilePath() + ".partial"));
+    // Small pages, so that the page cache of each open connection is small;
+    // the file is in its write-ahead log mode from the start.
+    EXPECT_EQ(FileRows(station->DatabaseFilePath(), "PRAGMA page_size"), (std::vector<huxtest::Row>{{"1024"}}));
+    EXPECT_EQ(FileRows(station->DatabaseFilePath(), "PRAGMA journal_mode"), (std::vector<huxtest::Row>{{"wal"}}));
+    EXPECT_EQ(huxtest::FileMode(station->DatabaseFilePath()), 0600u);
+    EXPECT_FALSE(huxtest::FileExists(PathIn("SLData/.empty-cache.MDB"))) << "the empty database is not left behind";
 }
 
 // The installer's attribute list, byte for byte: with an Access driver only
@@ -524,12 +530,15 @@ TEST_F(StationDatabaseTest, UnfinishedFileOfACrashIsMadeAgain)
     EXPECT_FALSE(huxtest::FileExists(station->DatabaseFilePath() + ".partial"));
 }
 
-TEST_F(StationDatabaseTest, FailedStatementIsLoggedAndTheNextStatementReconnects)
+// A statement that the cache refuses is the statement's own: logged, and
+// the connection goes on for the next one.
+TEST_F(StationDatabaseTest, ARefusedStatementIsLoggedAndTheConnectionGoesOn)
 {
     const int rain = DefineSensor(1204, kRtuRiver, kDataRainfall);
     const int level = DefineSensor(1204, kRtuRiver, kDataWaterLevel);
     auto station = Station("1204");
     ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
+    const SQLHDBC connection = station->Connection();
     {
         huxtest::SqlConnection own(huxtest::SqliteFileConnectionString(station->DatabaseFilePath()));
         own.Exec("DROP TABLE ST_PPTN_R");
@@ -547,7 +556,7 @@ TEST_F(StationDatabaseTest, FailedStatementIsLoggedAndTheNextStatementReconnects
     EXPECT_FALSE(HostLogLinesWith("no such table").empty());
     EXPECT_EQ(StationRows(*station, "SELECT TM, Z FROM ST_RIVER_R"),
               (std::vector<huxtest::Row>{{"2010-06-15 08:00:00", "3.25"}}));
-    EXPECT_NE(station->Connection(), nullptr);
+    EXPECT_EQ(station->Connection(), connection);
 }
 
 TEST_F(StationDatabaseTest, DestroyingAConnectedStationClosesItsConnection)

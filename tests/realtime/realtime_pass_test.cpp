@@ -18,8 +18,8 @@
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_exec.h"
 #include "sl323/ext_db_rollback_level.h"
-#include "tests/support/odbc_ini.h"
 #include "tests/realtime/realtime_fixture.h"
+#include "tests/support/odbc_ini.h"
 
 namespace realtimetest {
 namespace {
@@ -52,10 +52,12 @@ protected:
     {
         if (Postgres()) {
             ASSERT_TRUE(Db().Sql().Exec("CREATE FUNCTION WDS.REFUSE_ROW() RETURNS trigger AS $$ BEGIN IF NEW.STCD = '" +
-                                        stcd + "' THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; "
-                                               "END $$ LANGUAGE plpgsql"));
-            ASSERT_TRUE(Db().Sql().Exec(
-                "CREATE TRIGGER REFUSE_ROW BEFORE INSERT ON WDS.ST_RIVER_R FOR EACH ROW EXECUTE FUNCTION WDS.REFUSE_ROW()"));
+                                        stcd +
+                                        "' THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; "
+                                        "END $$ LANGUAGE plpgsql"));
+            ASSERT_TRUE(
+                Db().Sql().Exec("CREATE TRIGGER REFUSE_ROW BEFORE INSERT ON WDS.ST_RIVER_R FOR EACH ROW EXECUTE "
+                                "FUNCTION WDS.REFUSE_ROW()"));
             return;
         }
         ASSERT_TRUE(Db().Sql().Exec("CREATE TRIGGER REFUSE_ROW BEFORE INSERT ON ST_RIVER_R WHEN NEW.STCD = '" + stcd +
@@ -100,8 +102,9 @@ TEST_P(RealtimePassTest, AConnectionLostInsideThePassOwesEverySampleOfIt)
     {
         RealtimePass pass(&owed);
         Dispatch(pass, 1204, 1.5f);
-        ASSERT_TRUE(Db().Sql().Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
-                                    "current_database() AND pid <> pg_backend_pid()"));
+        ASSERT_TRUE(
+            Db().Sql().Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                            "current_database() AND pid <> pg_backend_pid()"));
         Dispatch(pass, 1205, 2.5f);
     }
     EXPECT_EQ(OwedStations(owed), (std::set<std::string>{"1204", "1205"}));
@@ -113,11 +116,13 @@ TEST_P(RealtimePassTest, AConnectionLostInsideThePassOwesEverySampleOfIt)
 TEST_P(RealtimePassTest, ACommitThatIsRefusedOwesEverySampleOfItsTransaction)
 {
     if (!Postgres()) GTEST_SKIP() << "a constraint checked at the commit";
-    ASSERT_TRUE(Db().Sql().Exec("CREATE FUNCTION WDS.REFUSE_AT_COMMIT() RETURNS trigger AS $$ BEGIN IF NEW.STCD = "
-                                "'1205' THEN RAISE EXCEPTION 'refused at the commit'; END IF; RETURN NULL; END $$ "
-                                "LANGUAGE plpgsql"));
-    ASSERT_TRUE(Db().Sql().Exec("CREATE CONSTRAINT TRIGGER REFUSE_AT_COMMIT AFTER INSERT ON WDS.ST_RIVER_R DEFERRABLE "
-                                "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION WDS.REFUSE_AT_COMMIT()"));
+    ASSERT_TRUE(
+        Db().Sql().Exec("CREATE FUNCTION WDS.REFUSE_AT_COMMIT() RETURNS trigger AS $$ BEGIN IF NEW.STCD = "
+                        "'1205' THEN RAISE EXCEPTION 'refused at the commit'; END IF; RETURN NULL; END $$ "
+                        "LANGUAGE plpgsql"));
+    ASSERT_TRUE(
+        Db().Sql().Exec("CREATE CONSTRAINT TRIGGER REFUSE_AT_COMMIT AFTER INSERT ON WDS.ST_RIVER_R DEFERRABLE "
+                        "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION WDS.REFUSE_AT_COMMIT()"));
     OwedStationDays owed(PathIn("SLData/owed.txt"));
     {
         RealtimePass pass(&owed);
@@ -152,9 +157,10 @@ TEST(RollbackLevel, OnlyTheStatementLevelKeepsATransactionAfterARefusal)
     const struct {
         const char* protocol;
         bool endsTransaction;
-    } kCases[] = {{"", false},      {"7.4", false},     {"7.4-2", false}, {"7.4-1", true},
-                  {"7.4-0", true},  {"6.4-1", true},    {"7.4-", false},  {"7.4-9", true}};
-    for (const auto& c : kCases) EXPECT_EQ(RefusedStatementEndsTransaction(c.protocol), c.endsTransaction) << c.protocol;
+    } kCases[] = {{"", false},     {"7.4", false},  {"7.4-2", false}, {"7.4-1", true},
+                  {"7.4-0", true}, {"6.4-1", true}, {"7.4-", false},  {"7.4-9", true}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(RefusedStatementEndsTransaction(c.protocol), c.endsTransaction) << c.protocol;
     EXPECT_EQ(ProtocolOfSource("DRIVER={PostgreSQL Unicode};Server=x; protocol=7.4-1;Database=y"), "7.4-1");
     EXPECT_EQ(ProtocolOfSource("DRIVER={PostgreSQL Unicode};Server=x"), "");
 }
