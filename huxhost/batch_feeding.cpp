@@ -1,7 +1,9 @@
 #include "huxhost/batch_feeding.h"
 
+#include "host/huxbase.h"
 #include "host/owned_sample_batch.h"
 #include "huxhost/host_control.h"
+#include "huxhost/open_file_limit.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ void ConfigureHostLog(bool logToStderr)
     settings.logFile = kHostLogFile;
     settings.logToStderr = logToStderr;
     HostConfigure(settings);
+    WriteErrorInfo(RaiseOpenFileLimit());
 }
 
 void DefineNetwork(const StationNetwork& network)

@@ -8,7 +8,9 @@
 
 inline constexpr const char* kHostLogFile = "huxhost.log";
 
-// The host log in the current directory, copied to standard error on request.
+// The host log in the current directory, copied to standard error on
+// request; its first line says how many open files the host now allows
+// (raised to the hard limit, open_file_limit.h).
 void ConfigureHostLog(bool logToStderr);
 void DefineNetwork(const StationNetwork& network);
 // SaveRTDB with the batch, then its samples stored in their sensors' history.

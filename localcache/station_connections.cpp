@@ -32,9 +32,10 @@ std::optional<size_t> BoundOfOpenFileLimit()
 
 size_t StationConnectionBound()
 {
-    const size_t bound = StationConnectionsSetting().value_or(kDefaultStationConnections);
+    const std::optional<size_t> setting = StationConnectionsSetting();
     const std::optional<size_t> limit = BoundOfOpenFileLimit();
-    return limit ? std::min(bound, *limit) : bound;
+    if (!limit) return setting.value_or(kDefaultStationConnections);
+    return setting ? std::min(*setting, *limit) : *limit;
 }
 
 StationConnections::Entry::Entry(const CSaveHisData* owner) : station(owner), connection(kHostHandles) {}
@@ -102,7 +103,10 @@ void StationConnections::EndLease(const CSaveHisData* station, const Entry* entr
     const auto found = m_entries.find(station);
     if (found == m_entries.end() || found->second.get() != entry || found->second->leases == 0) return;
     const bool idle = --found->second->leases == 0;
-    if (idle && (closeWhenIdle || !found->second->connection.connected())) CloseEntry(found);
+    if (idle && (closeWhenIdle || !found->second->connection.connected()))
+        CloseEntry(found);
+    else if (idle)
+        KeepStatementOf(*found->second);
     CloseSurplus(m_bound, nullptr);
 }
 
@@ -235,8 +239,28 @@ void StationConnections::CloseEntry(Entries::iterator entry)
 {
     if (entry->second->joined && entry->second->connection.inTransaction()) entry->second->transactionLost = true;
     if (entry->second->connection.connected()) entry->second->connection.Close();
+    ForgetStatementOf(*entry->second);
     Unlist(*entry->second);
     if (entry->second->leases == 0) m_entries.erase(entry);
+}
+
+void StationConnections::KeepStatementOf(Entry& entry)
+{
+    if (entry.keepsStatement) m_withStatement.erase(entry.withStatement);
+    m_withStatement.push_front(&entry);
+    entry.withStatement = m_withStatement.begin();
+    entry.keepsStatement = true;
+    if (m_withStatement.size() <= kIdleConnectionsWithStatement) return;
+    Entry* oldest = m_withStatement.back();
+    ForgetStatementOf(*oldest);
+    if (oldest->leases == 0) oldest->connection.ReleaseKeptStatement();
+}
+
+void StationConnections::ForgetStatementOf(Entry& entry)
+{
+    if (!entry.keepsStatement) return;
+    m_withStatement.erase(entry.withStatement);
+    entry.keepsStatement = false;
 }
 
 void StationConnections::Unlist(Entry& entry)

@@ -31,20 +31,26 @@
 
 class CSaveHisData;
 
-// The bound without a setting. A connection costs three open files and
-// about 0.2 MiB; one closed and opened again for every batch costs ten
-// times the batch's own statements (docs/performance.md). So the default
-// keeps a network of a thousand stations open where the limit of open
-// files allows, and that limit bounds it below (the common 1024 gives 256).
+// The bound without a setting and without a limit of open files. A
+// connection costs three open files and about 0.1 MiB; one closed and opened
+// again for every batch costs ten times the batch's own statements
+// (docs/performance.md). So without a setting the bound is what the limit
+// of open files allows: every station of a network stays open as far as
+// the files go (huxhost raises its limit to the hard one at start).
 inline constexpr size_t kDefaultStationConnections = 1024;
 // Files that one station connection keeps open.
 inline constexpr size_t kFilesPerStationConnection = 3;
+// Idle connections that keep their statement handle, the most recently
+// used: every other one gives it up, as the driver manager checks each
+// handle against a list of all of them, and a handle costs some 14 KiB.
+inline constexpr size_t kIdleConnectionsWithStatement = 32;
 
-// The setting HUX_STATION_CONNECTIONS (a whole number from 1 on; anything
-// else gives the default), but never more than the process's limit of open
-// files allows once a quarter of it (at least 32 files) is kept for the
-// host, the external database and the files being made: 256 connections
-// under the common limit of 1024, 10 under 64.
+// What the process's limit of open files allows once a quarter of it (at
+// least 32 files) is kept for the host, the external database and the files
+// being made: 256 connections under the common limit of 1024, 10 under 64,
+// 3 000 under 12 000. The setting HUX_STATION_CONNECTIONS (a whole number
+// from 1 on; anything else counts as none) bounds it further. Without a
+// limit, the setting or kDefaultStationConnections.
 size_t StationConnectionBound();
 
 class StationConnections {
@@ -130,6 +136,8 @@ private:
         std::list<Entry*>::iterator recency;
         bool joined = false;
         bool transactionLost = false;
+        bool keepsStatement = false;
+        std::list<Entry*>::iterator withStatement;
     };
     using Entries = std::unordered_map<const CSaveHisData*, std::unique_ptr<Entry>>;
 
@@ -143,11 +151,18 @@ private:
     // recency list; the entry goes unless it is leased.
     void CloseEntry(Entries::iterator entry) REQUIRES(odbc::g_accessMutex, m_lock);
     void Unlist(Entry& entry) REQUIRES(m_lock);
+    // An idle connection keeps its statement while it is among the most
+    // recently used; the one that falls out gives its statement up.
+    void KeepStatementOf(Entry& entry) REQUIRES(odbc::g_accessMutex, m_lock);
+    void ForgetStatementOf(Entry& entry) REQUIRES(m_lock);
 
     Mutex m_lock ACQUIRED_AFTER(odbc::g_accessMutex);
     Entries m_entries GUARDED_BY(m_lock);
     // Open connections, the most recently leased first.
     std::list<Entry*> m_recency GUARDED_BY(m_lock);
+    // Idle connections that keep their statement, the most recently used
+    // first.
+    std::list<Entry*> m_withStatement GUARDED_BY(m_lock);
     size_t m_peak GUARDED_BY(m_lock) = 0;
     // The bound as the last connect found it: a lease that ends closes what
     // an earlier connect had to open beyond it.

@@ -124,6 +124,11 @@ SQLHSTMT Connection::MakeStatement()
     return statement;
 }
 
+void Connection::ReleaseKeptStatement()
+{
+    if (!m_keptLent) FreeKept();
+}
+
 void Connection::FreeKept()
 {
     if (m_kept && m_handle) m_custody.freeStatement(m_handle, m_kept);

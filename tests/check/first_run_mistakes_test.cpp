@@ -9,6 +9,7 @@
 
 #include "tests/check/first_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/host_log.h"
 #include "tests/support/odbc_ini.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/sql_connection.h"
@@ -421,7 +422,7 @@ TEST_P(SoundFolderTest, EveryCheckHoldsAndTheRunLogsNothing)
     const ProgramResult run = Run();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_GT(ExternalRows("ST_RIVER_R"), 0u);
-    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(huxtest::WithoutStartLines(Log()), "");
     EXPECT_EQ(Check().exitCode, 0) << "the check holds after the run too";
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/files.h"
+#include "tests/support/host_log.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sql_connection.h"
@@ -149,7 +150,7 @@ TEST_F(ReadmeBlocksTest, FirstRunWorksAsPrinted)
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("FAIL"); }), 0)
         << result.out;
     const std::string deployment = home + "/" + kDeployment;
-    EXPECT_EQ(huxtest::ReadFile(deployment + "/huxhost.log"), "")
+    EXPECT_EQ(huxtest::WithoutStartLines(huxtest::ReadFile(deployment + "/huxhost.log")), "")
         << "a first run that reaches its database logs nothing";
 
     huxtest::SqlConnection hydro(huxtest::PostgresAdminConnectionString(kReadmeDatabase));

@@ -150,6 +150,20 @@ TEST_F(HostProgramPlugin, LogStderrCopiesTheHostLog)
     EXPECT_NE(result.err.find("fake plug-in started"), std::string::npos) << result.err;
 }
 
+// A host under a soft limit below its hard one raises it before the plug-in
+// loads, and its log says so first.
+TEST_F(HostProgramPlugin, TheSoftLimitOfOpenFilesIsRaisedToTheHardOneAtStart)
+{
+    WriteInput();
+    const huxtest::ProgramResult result = huxtest::RunProgram(
+        "/usr/bin/prlimit", {"--nofile=256:1024", "--", HUXHOST_PATH, "run", FAKE_PLUGIN_PATH, "--network",
+                             "network.txt", "--replay", "replay.txt", "--linger", "0"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> log = TextLines(ReadFile(PathIn("huxhost.log")));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().substr(20), "huxhost: open files allowed: 1024 (raised from 256, the hard limit)");
+}
+
 TEST_F(HostProgramPlugin, InfoOfThePlugInOfThisProject)
 {
     const huxtest::ProgramResult result = RunHuxhost({"info", REAL_PLUGIN_PATH});

@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/open_file_limit.h"
+#include <string>
 
 namespace huxtest {
 
+namespace {
+
+constexpr const char* kPrlimit = "/usr/bin/prlimit";
+
+}  // namespace
+
+// The limit is both the soft and the hard one, for the child alone (through
+// util-linux's prlimit): huxhost raises its soft limit to the hard one.
 ProgramResult RunHuxhost(const std::vector<std::string>& arguments, std::optional<size_t> openFileLimit)
 {
-    // The child takes this process's limits when it is started.
-    std::optional<OpenFileLimit> limit;
-    if (openFileLimit) {
-        limit.emplace(static_cast<rlim_t>(*openFileLimit));
-        if (!limit->set()) ADD_FAILURE() << "cannot set the limit of open files to " << *openFileLimit;
-    }
-    return RunProgram(HUXHOST_PATH, arguments);
+    if (!openFileLimit) return RunProgram(HUXHOST_PATH, arguments);
+    const std::string limit = std::to_string(*openFileLimit);
+    std::vector<std::string> limited = {"--nofile=" + limit + ":" + limit, "--", HUXHOST_PATH};
+    limited.insert(limited.end(), arguments.begin(), arguments.end());
+    return RunProgram(kPrlimit, limited);
 }
 
 }  // namespace huxtest

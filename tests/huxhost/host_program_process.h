@@ -11,8 +11,8 @@
 
 namespace huxtest {
 
-// With a limit of open files, the program is started under that soft
-// limit (RLIMIT_NOFILE); a limit that cannot be set fails the test.
+// With a limit of open files, the program is started under that limit
+// (RLIMIT_NOFILE) as both its soft and its hard one.
 ProgramResult RunHuxhost(const std::vector<std::string>& arguments, std::optional<size_t> openFileLimit = {});
 
 }  // namespace huxtest

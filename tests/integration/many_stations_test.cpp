@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/data_type_routes.h"
 #include "core/domain_types.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
@@ -201,29 +203,6 @@ struct ReplayCells {
     std::map<int, std::map<std::string, std::set<std::string>>> cached;
 };
 
-const char* ExternalTable(int dataType, int rtuType)
-{
-    switch (dataType) {
-    case kDataRainfall:
-        return "ST_PPTN_R";
-    case kDataWaterLevel:
-        return rtuType == kRtuReservoir ? "ST_RSVR_R" : "ST_RIVER_R";
-    case kDataPumpUpstream:
-    case kDataPumpDownstream:
-        return "ST_PUMP_R";
-    case kDataSluiceUpstream:
-    case kDataSluiceDownstream:
-        return "ST_WAS_R";
-    default:
-        return "ST_V_R";
-    }
-}
-
-bool IsCached(int dataType)
-{
-    return dataType != kDataSluiceUpstream && dataType != kDataSluiceDownstream;
-}
-
 ReplayCells CellsOf(const StationNetwork& network, const std::vector<ReplayBatch>& batches)
 {
     ReplayCells cells;
@@ -232,10 +211,13 @@ ReplayCells CellsOf(const StationNetwork& network, const std::vector<ReplayBatch
         if (!IsExportedRtuType(rtuType)) continue;
         const std::string time = TimeText(batch.time);
         for (const ReplaySample& sample : batch.samples) {
-            const int dataType = network.FindSensor(sample.sensorId)->dataType;
-            const char* table = ExternalTable(dataType, rtuType);
+            // The external table and the cache's of a sample have one name.
+            const std::optional<DataTypeRoute> route =
+                RouteOf(network.FindSensor(sample.sensorId)->dataType, DatabaseTypeOf(kDatabaseType));
+            if (!route) continue;
+            const char* table = CacheColumnOf(*route, rtuType).table;
             cells.external[table].emplace(batch.rtuId, time);
-            if (IsCached(dataType)) cells.cached[batch.rtuId][table].insert(time);
+            cells.cached[batch.rtuId][table].insert(time);
         }
     }
     return cells;

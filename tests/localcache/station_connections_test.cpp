@@ -73,31 +73,24 @@ protected:
 
 struct BoundCase {
     const char* setting;  // null: unset
-    size_t bound;         // when the open files allow it
+    size_t bound;         // when the open files allow it; 0: what they allow
 };
 
-TEST_F(StationConnectionsTest, TheBoundIsTheSettingOrTheDefaultWithinTheOpenFileLimit)
+TEST_F(StationConnectionsTest, TheBoundIsWhatTheOpenFilesAllowOrTheSettingWithinIt)
 {
     const BoundCase kCases[] = {
-        {nullptr, kDefaultStationConnections},
-        {"5", 5},
-        {"1", 1},
-        {"5000", 5000},
-        {"0", kDefaultStationConnections},
-        {"-3", kDefaultStationConnections},
-        {"x", kDefaultStationConnections},
-        {"12x", kDefaultStationConnections},
-        {"", kDefaultStationConnections},
+        {nullptr, 0}, {"5", 5}, {"1", 1}, {"5000", 5000}, {"0", 0}, {"-3", 0}, {"x", 0}, {"12x", 0}, {"", 0},
     };
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     const rlim_t roomy = std::min<rlim_t>(limit.rlim_max, 12000);
     const OpenFileLimit wide(roomy);
     ASSERT_TRUE(wide.set());
+    const size_t allowed = (roomy - roomy / 4) / 3;
     for (const BoundCase& c : kCases) {
         SCOPED_TRACE(c.setting ? c.setting : "(unset)");
         const ConnectionSetting setting(c.setting);
-        EXPECT_EQ(StationConnectionBound(), std::min<size_t>(c.bound, (roomy - roomy / 4) / 3));
+        EXPECT_EQ(StationConnectionBound(), c.bound == 0 ? allowed : std::min<size_t>(c.bound, allowed));
     }
     // A quarter kept of 1024 files, three to a connection.
     const OpenFileLimit common(1024);

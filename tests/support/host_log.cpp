@@ -36,4 +36,18 @@ size_t HostLogCount(const std::string& text)
     return count;
 }
 
+std::string WithoutStartLines(const std::string& log)
+{
+    std::string kept;
+    size_t start = 0;
+    while (start < log.size()) {
+        const size_t end = log.find('\n', start);
+        const size_t next = end == std::string::npos ? log.size() : end + 1;
+        const std::string line = log.substr(start, next - start);
+        if (line.find("huxhost: open files allowed: ") == std::string::npos) kept += line;
+        start = next;
+    }
+    return kept;
+}
+
 }  // namespace huxtest
