@@ -20,7 +20,8 @@ std::string Line(const char* form, Values... values)
 std::string RaiseOpenFileLimit()
 {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return Line("huxhost: open files allowed: unknown (%s)", std::strerror(errno));
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return Line("huxhost: open files allowed: unknown (%s)", std::strerror(errno));
     const auto soft = static_cast<unsigned long long>(limit.rlim_cur);
     const auto hard = static_cast<unsigned long long>(limit.rlim_max);
     if (limit.rlim_cur == limit.rlim_max) return Line(kOpenFilesKeptLine, soft);

@@ -10,6 +10,7 @@
 // why not).
 std::string RaiseOpenFileLimit();
 
-inline constexpr const char* kOpenFilesRaisedLine = "huxhost: open files allowed: %llu (raised from %llu, the hard limit)";
+inline constexpr const char* kOpenFilesRaisedLine =
+    "huxhost: open files allowed: %llu (raised from %llu, the hard limit)";
 inline constexpr const char* kOpenFilesKeptLine = "huxhost: open files allowed: %llu (the hard limit)";
 inline constexpr const char* kOpenFilesFailedLine = "huxhost: open files allowed: %llu (cannot raise to %llu: %s)";
