@@ -4,6 +4,8 @@
 #include "host/owned_sample_batch.h"
 #include "huxhost/host_control.h"
 #include "huxhost/open_file_limit.h"
+#include "odbc/statement.h"
+#include "odbc/transaction.h"
 
 namespace {
 
@@ -29,11 +31,18 @@ void ConfigureHostLog(bool logToStderr)
     WriteErrorInfo(RaiseOpenFileLimit());
 }
 
+// One transaction of the host database for the whole network: its rows go
+// in with one commit, not with one synced commit each (a network of
+// thousands of stations took minutes to define). The host's statement is
+// held for it, so that every definition runs on that connection.
 void DefineNetwork(const StationNetwork& network)
 {
+    const odbc::Statement reserved = odbc::Statement::Adopt(LockHSTMT(), &UnLockHSTMT);
+    odbc::Transaction transaction(reserved ? GetHSTMTConnection(reserved.handle()) : nullptr);
     for (const NetworkRtu& rtu : network.rtus()) HostDefineRTU(rtu.id, rtu.name, rtu.type);
     for (const NetworkSensor& sensor : network.sensors())
         HostDefineSensor(sensor.id, sensor.rtuId, sensor.dataType, sensor.name);
+    transaction.Commit();
 }
 
 // A sample enters its sensor's history once the host has delivered it, that

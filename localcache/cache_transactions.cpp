@@ -1,5 +1,7 @@
 #include "localcache/cache_transactions.h"
 
+#include <vector>
+
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "localcache/cache_failures.h"
@@ -32,8 +34,12 @@ void CacheTransactions::Join(const std::shared_ptr<CSaveHisData>& station)
 void CacheTransactions::Commit()
 {
     const odbc::AccessLock access;
+    std::vector<const CSaveHisData::ConnectionLease*> leases;
+    for (const auto& [key, joined] : m_joined) leases.push_back(&joined.lease);
+    const std::vector<StoreResult> results = TheStationConnections().CommitJoined(leases);
+    size_t i = 0;
     for (auto& [key, joined] : m_joined) {
-        const StoreResult committed = TheStationConnections().CommitJoined(joined.lease);
+        const StoreResult& committed = results[i++];
         if (committed.answered()) continue;
         const std::string why =
             committed.status().records().empty() ? kNoDiagnostics : committed.status().DescribeRecords();

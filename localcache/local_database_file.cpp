@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <vector>
 
 #include "base/file_descriptor.h"
@@ -129,6 +132,62 @@ EmptyDatabaseImage& TheEmptyDatabaseImage()
     return image;
 }
 
+// Files are made by several threads at once (the real-time thread's file
+// makers, the re-export, the purge): two makers of one path would share its
+// partial file and the later rename would put a half-written copy in place,
+// so a path is made by one maker at a time, and a maker that waited finds the
+// file made.
+class FilesBeingMade {
+public:
+    class Claim {
+    public:
+        Claim(FilesBeingMade& files, std::string path) : m_files(files), m_path(std::move(path))
+        {
+            m_files.Enter(m_path);
+        }
+        ~Claim() { m_files.Leave(m_path); }
+        Claim(const Claim&) = delete;
+        Claim& operator=(const Claim&) = delete;
+
+    private:
+        FilesBeingMade& m_files;
+        std::string m_path;
+    };
+
+private:
+    void Enter(const std::string& path)
+    {
+        MutexUniqueLock lock(m_mutex);
+        while (m_paths.count(path) != 0) m_left.wait(lock.native());
+        m_paths.insert(path);
+    }
+
+    void Leave(const std::string& path)
+    {
+        {
+            LockGuard lock(m_mutex);
+            m_paths.erase(path);
+        }
+        m_left.notify_all();
+    }
+
+    Mutex m_mutex;
+    std::condition_variable m_left;
+    std::set<std::string> m_paths GUARDED_BY(m_mutex);
+};
+
+FilesBeingMade& TheFilesBeingMade()
+{
+    static FilesBeingMade files;
+    return files;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
 // Written whole, then flushed, before it takes its name.
 StoreResult WriteCopy(const std::string& partialPath, const std::vector<char>& bytes)
 {
@@ -146,6 +205,8 @@ StoreResult MakeLocalDatabaseFile(const std::string& path)
     if (!CarriablePath(path)) return FileFailure(kUncarriablePath);
     const StoreRead<const std::vector<char>*> image = TheEmptyDatabaseImage().Bytes(path);
     if (image.result.missed()) return image.result;
+    const FilesBeingMade::Claim claim(TheFilesBeingMade(), path);
+    if (FileExists(path)) return StoreResult::Done();
     const std::string partialPath = path + kPartialSuffix;
     RemoveLeftovers(partialPath);
     StoreResult made = WriteCopy(partialPath, *image.value);

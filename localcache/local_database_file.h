@@ -7,7 +7,8 @@
 
 #include "core/store_result.h"
 
-// Done when the file now exists as a database made here; failed when no
+// Done when the file now exists as a database made here, or exists already
+// (made meanwhile by another thread, or before: it is left as it is); failed when no
 // database could be made at that path (with the failed connect's
 // diagnostics, or the file system's reason). Failing schema statements are
 // skipped. The file is made with mode 0600.

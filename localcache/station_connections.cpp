@@ -1,8 +1,10 @@
 #include "localcache/station_connections.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <sys/resource.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -171,6 +173,59 @@ void StationConnections::BeginWhenJoined(const Lease& lease)
     }
     odbc::Connection& connection = lease.connection();
     if (joined && connection.connected() && !connection.inTransaction()) connection.BeginTransaction();
+}
+
+namespace {
+
+// The commits of several connections at once. Run while the caller holds
+// the Access lock for all of them; each thread ends the transaction of the
+// connections given to it only.
+std::vector<odbc::Status> CommitSideBySide(const std::vector<odbc::Connection*>& connections) NO_THREAD_SAFETY_ANALYSIS
+{
+    std::vector<odbc::Status> ended(connections.size());
+    std::atomic<size_t> next{0};
+    const auto commit = [&] {
+        for (size_t i = next++; i < connections.size(); i = next++) ended[i] = connections[i]->EndTransaction(true);
+    };
+    std::vector<std::jthread> helpers;
+    for (size_t i = 1; i < std::min(kParallelCommits, connections.size()); ++i) helpers.emplace_back(commit);
+    commit();
+    helpers.clear();
+    return ended;
+}
+
+}  // namespace
+
+std::vector<StoreResult> StationConnections::CommitJoined(const std::vector<const Lease*>& leases)
+{
+    std::vector<bool> lost(leases.size());
+    {
+        LockGuard guard(m_lock);
+        for (size_t i = 0; i < leases.size(); ++i) {
+            lost[i] = leases[i]->m_entry->transactionLost;
+            leases[i]->m_entry->joined = false;
+            leases[i]->m_entry->transactionLost = false;
+        }
+    }
+    std::vector<odbc::Connection*> open;
+    std::vector<size_t> openLease;
+    for (size_t i = 0; i < leases.size(); ++i) {
+        if (!leases[i]->connection().inTransaction()) continue;
+        open.push_back(&leases[i]->connection());
+        openLease.push_back(i);
+    }
+    const std::vector<odbc::Status> ended = CommitSideBySide(open);
+    std::vector<StoreResult> committed(leases.size());
+    for (size_t k = 0; k < open.size(); ++k) {
+        if (ended[k].notError()) continue;
+        Close(*leases[openLease[k]]);
+        committed[openLease[k]] = StoreResult::Failed(ended[k]);
+    }
+    for (size_t i = 0; i < leases.size(); ++i) {
+        if (lost[i] && committed[i].answered())
+            committed[i] = StoreResult::Unreachable(odbc::Status::Error(kLostState, kLostMessage));
+    }
+    return committed;
 }
 
 StoreResult StationConnections::CommitJoined(const Lease& lease)

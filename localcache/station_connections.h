@@ -22,6 +22,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "base/mutex.h"
 #include "base/thread_annotations.h"
@@ -44,6 +45,7 @@ inline constexpr size_t kFilesPerStationConnection = 3;
 // used: every other one gives it up, as the driver manager checks each
 // handle against a list of all of them, and a handle costs some 14 KiB.
 inline constexpr size_t kIdleConnectionsWithStatement = 32;
+inline constexpr size_t kParallelCommits = 8;
 
 // What the process's limit of open files allows once a quarter of it (at
 // least 32 files) is kept for the host, the external database and the files
@@ -116,6 +118,12 @@ public:
     void Join(const Lease& lease) REQUIRES(odbc::g_accessMutex);
     void BeginWhenJoined(const Lease& lease) REQUIRES(odbc::g_accessMutex);
     StoreResult CommitJoined(const Lease& lease) REQUIRES(odbc::g_accessMutex);
+    // CommitJoined for each lease, the commits themselves side by side on up
+    // to kParallelCommits threads: the first commit of a new station syncs
+    // its new write-ahead log and its folder, and those waits overlap. The
+    // caller's hold of the Access lock covers the helper threads, which
+    // touch nothing but the connection given to each.
+    std::vector<StoreResult> CommitJoined(const std::vector<const Lease*>& leases) REQUIRES(odbc::g_accessMutex);
     // The station object goes: its connection is closed and forgotten.
     void Forget(const CSaveHisData& station);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "core/data_type_routes.h"
 #include "core/settings.h"
@@ -10,6 +11,7 @@
 #include "host/owned_sample_batch.h"
 #include "localcache/save_his_data.h"
 #include "localcache/station_databases.h"
+#include "localcache/station_files.h"
 #include "realtime/owed_station_days.h"
 #include "realtime/realtime_pass.h"
 #include "sl323/writers.h"
@@ -91,4 +93,22 @@ void DispatchBatch(const HuxSampleBatch& batch)
 {
     RealtimePass pass(nullptr);
     DispatchBatch(batch, pass);
+}
+
+void PrepareStations(const std::vector<const HuxSampleBatch*>& batches)
+{
+    std::set<std::string> seen;
+    std::vector<std::shared_ptr<CSaveHisData>> unconnected;
+    for (const HuxSampleBatch* batch : batches) {
+        const std::optional<std::string> key = ExportedStationKey(*batch);
+        if (!key || !seen.insert(*key).second) continue;
+        std::shared_ptr<CSaveHisData> station = FindStationDatabase(*key);
+        if (!station) {
+            station = std::make_shared<CSaveHisData>();
+            station->SetStationCode(*key);
+            AddStationDatabase(*key, station);
+        }
+        if (!station->Connected()) unconnected.push_back(std::move(station));
+    }
+    CreateMissingLocalDBs(unconnected);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "core/domain_types.h"
 #include "host/sample_batch.h"
@@ -16,3 +17,8 @@ class RealtimePass;
 void DispatchBatch(const HuxSampleBatch& batch, RealtimePass& pass, const std::function<bool()>& externalGivenUp = {});
 // The batch as a pass of its own, with the catch-up off.
 void DispatchBatch(const HuxSampleBatch& batch);
+
+// Before a pass: the station objects of the batches' stations, added to the
+// station database map where missing, and the files of those not yet
+// connected made (several at once, localcache/station_files.h).
+void PrepareStations(const std::vector<const HuxSampleBatch*>& batches);

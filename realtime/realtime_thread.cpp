@@ -70,6 +70,15 @@ bool IsDispatched(const HuxSampleBatch& batch)
 {
     return batch.kind != kTestDataBatchKind || TestDataFlag();
 }
+
+std::vector<const HuxSampleBatch*> DispatchedBatches(const std::vector<std::unique_ptr<OwnedSampleBatch>>& taken)
+{
+    std::vector<const HuxSampleBatch*> batches;
+    for (const std::unique_ptr<OwnedSampleBatch>& batch : taken) {
+        if (IsDispatched(batch->batch())) batches.push_back(&batch->batch());
+    }
+    return batches;
+}
 }  // namespace
 
 void CExtDBThread::DrainQueue()
@@ -80,6 +89,7 @@ void CExtDBThread::DrainQueue()
         taken.swap(m_queue);
     }
     if (taken.empty()) return;
+    PrepareStations(DispatchedBatches(taken));
     RealtimePass pass(OwedRecord());
     if (pass.Owed()) {
         DispatchOwing(taken, pass);

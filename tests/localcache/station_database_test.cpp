@@ -23,6 +23,7 @@
 #include "localcache/local_data_source.h"
 #include "localcache/local_schema.h"
 #include "localcache/station_databases.h"
+#include "localcache/station_files.h"
 #include "localcache/station_key_encoding.h"
 #include "mapping/station_code_map.h"
 #include "odbc/access_lock.h"
@@ -314,6 +315,60 @@ TEST_F(StationDatabaseTest, FirstUseMakesTheFileWithSixTablesAndIndexesAndRegist
     EXPECT_EQ(FileRows(station->DatabaseFilePath(), "PRAGMA journal_mode"), (std::vector<huxtest::Row>{{"wal"}}));
     EXPECT_EQ(huxtest::FileMode(station->DatabaseFilePath()), 0600u);
     EXPECT_FALSE(huxtest::FileExists(PathIn("SLData/.empty-cache.MDB"))) << "the empty database is not left behind";
+}
+
+// The files of a new network's stations are made side by side: each whole,
+// with its data source; a station whose file exists keeps its rows.
+TEST_F(StationDatabaseTest, FilesMadeSideBySideAreWholeAndAnExistingFileKeepsItsRows)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataWaterLevel);
+    std::vector<std::shared_ptr<CSaveHisData>> stations;
+    stations.push_back(Station("1204"));
+    ASSERT_EQ(stations.back()->SaveSamples(MakeBatch(1204, {MakeSample(sensor, BaseTime(), 1.5f)})->batch()).kind(),
+              huxtest::kDone);
+    stations.back()->CloseLocalDB();
+    for (int i = 0; i < 3 * static_cast<int>(kStationFileMakers); ++i)
+        stations.push_back(Station("N" + std::to_string(i)));
+
+    CreateMissingLocalDBs(stations);
+
+    EXPECT_EQ(StationRows(*stations.front(), "SELECT Z FROM ST_RIVER_R"), (std::vector<huxtest::Row>{{"1.5"}}));
+    for (const std::shared_ptr<CSaveHisData>& station : stations) {
+        SCOPED_TRACE(station->StationCode());
+        EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), kTables);
+        EXPECT_EQ(DataSourceSection(station->DataSourceName()).at("Database"), station->DatabaseFilePath());
+        EXPECT_FALSE(huxtest::FileExists(station->DatabaseFilePath() + ".partial"));
+    }
+}
+
+// Threads that make the same station's file at once (the real-time thread's
+// makers beside the re-export) each find it made, and it is whole.
+TEST_F(StationDatabaseTest, ThreadsMakingOneFileAtOnceEachFindItWhole)
+{
+    constexpr int kStations = 12;
+    constexpr int kThreads = 6;
+    std::vector<std::vector<std::shared_ptr<CSaveHisData>>> objects(kThreads);
+    for (auto& ofThread : objects) {
+        for (int i = 0; i < kStations; ++i) ofThread.push_back(Station("S" + std::to_string(i)));
+    }
+    std::atomic<int> missed{0};
+    {
+        std::vector<std::jthread> threads;
+        for (auto& ofThread : objects) {
+            threads.emplace_back([&ofThread, &missed] {
+                for (const auto& station : ofThread) {
+                    if (station->CreateLocalDB().missed()) ++missed;
+                }
+            });
+        }
+    }
+    EXPECT_EQ(missed.load(), 0);
+    for (const auto& station : objects.front()) {
+        SCOPED_TRACE(station->StationCode());
+        EXPECT_EQ(FileRows(station->DatabaseFilePath(), "PRAGMA integrity_check"), (std::vector<huxtest::Row>{{"ok"}}));
+        EXPECT_EQ(SchemaNames(station->DatabaseFilePath(), "table"), kTables);
+        EXPECT_FALSE(huxtest::FileExists(station->DatabaseFilePath() + ".partial"));
+    }
 }
 
 // The installer's attribute list, byte for byte: with an Access driver only

@@ -159,7 +159,7 @@ TEST_P(RealtimeForcedStopTest, BlockedStatementsAreCancelledAndTheRestGivenUp)
     EXPECT_TRUE(RiverLevels("1204").empty());
     EXPECT_TRUE(RiverLevels("1300").empty());
     EXPECT_EQ(LocalRows("1204", "ST_RIVER_R", "Z").size(), 1u) << "cached before the external write";
-    EXPECT_FALSE(LocalFileExists("1300")) << "given up whole";
+    EXPECT_TRUE(LocalRows("1300", "ST_RIVER_R", "Z").empty()) << "given up whole";
     EXPECT_EQ(HostLogLinesWith("SL323: stop bound passed, 1 queued batches not written").size(), 1u)
         << "a batch given up is reported";
 }

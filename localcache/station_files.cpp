@@ -1,0 +1,25 @@
+#include "localcache/station_files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "localcache/save_his_data.h"
+
+void CreateMissingLocalDBs(const std::vector<std::shared_ptr<CSaveHisData>>& stations)
+{
+    std::vector<CSaveHisData*> missing;
+    for (const std::shared_ptr<CSaveHisData>& station : stations) {
+        if (!station->LocalDBExists()) missing.push_back(station.get());
+    }
+    if (missing.empty()) return;
+    std::atomic<size_t> next{0};
+    const auto makeFiles = [&] {
+        for (size_t i = next++; i < missing.size(); i = next++) missing[i]->CreateLocalDB();
+    };
+    const size_t makers = std::min(kStationFileMakers, missing.size());
+    std::vector<std::jthread> threads;
+    threads.reserve(makers - 1);
+    for (size_t i = 1; i < makers; ++i) threads.emplace_back(makeFiles);
+    makeFiles();
+}

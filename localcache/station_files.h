@@ -1,0 +1,18 @@
+// The files of many new stations made at once: each is flushed to the disk
+// before it takes its name, and those waits overlap when several threads
+// make files side by side, so that the first pass over a new network of
+// thousands of stations does not wait for each flush in turn.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class CSaveHisData;
+
+inline constexpr size_t kStationFileMakers = 8;
+
+// CreateLocalDB for every station whose file is missing, on up to
+// kStationFileMakers threads; returns once all are made (or have failed,
+// which CreateLocalDB reports).
+void CreateMissingLocalDBs(const std::vector<std::shared_ptr<CSaveHisData>>& stations);
