@@ -7,13 +7,15 @@
 // (a) The host thread's cost of SaveRTDB per batch of ten samples, while the
 //     real-time thread waits and while it drains the workload.
 // (b) Samples per second from SaveRTDB to rows in the external database,
-//     through the plug-in (its local station caches included), against a
-//     baseline that sends the very statements the plug-in sent, recorded in
-//     a run of their own, straight through ODBC: the external ones alone,
-//     and the external ones with the station caches' ones, each on a
-//     statement handle of its own (the raw loop); and the external and
-//     cache ones on each connection's kept statement, as the plug-in sends
-//     them through the ODBC toolkit.
+//     through the plug-in (its local station caches included), against
+//     baselines that send the very statements the plug-in sent, recorded in
+//     a run of their own, straight through plain ODBC calls: the external
+//     ones alone, and the external ones with the station caches' ones, each
+//     on a statement handle of its own (the raw loop); the external and
+//     cache ones on each connection's kept statement handle, each statement
+//     its own transaction (what the plug-in did before its passes had
+//     transactions); and the same on the kept handle in the transactions
+//     that the plug-in's run had (the same work as the plug-in's).
 // PostgreSQL is used when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
 // HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
 
@@ -70,13 +72,16 @@ struct EngineFigures {
     Throughput baselineExternal;
     Throughput baselineWithCache;
     Throughput baselineKept;
+    Throughput baselineSameWork;
     // Samples per second of the plug-in over those of a baseline, run by
     // run (the repetitions whose four runs succeeded).
     std::vector<double> pairedWithCache;
     std::vector<double> pairedExternal;
     std::vector<double> pairedKept;
+    std::vector<double> pairedSameWork;
     size_t externalStatements = 0;
     size_t cacheStatements = 0;
+    size_t commits = 0;
     std::vector<double> saveIdleNs;
     std::vector<double> saveDrainingNs;
     int saveCallsWhileDraining = 0;
@@ -159,6 +164,7 @@ bool InOnePass(const std::string& run, const PluginRunResult& result)
 bool RecordingUsable(const std::string& run, const Recording& recording)
 {
     for (const RecordedStatement& statement : recording.measured) {
+        if (!statement.IsStatement()) continue;
         if (statement.text.rfind("SELECT", 0) != 0 && statement.text.rfind("INSERT", 0) != 0 &&
             statement.text.rfind("UPDATE", 0) != 0) {
             Fail(run, "a statement outside the real-time path was recorded: " + statement.text);
@@ -172,6 +178,8 @@ bool RecordingUsable(const std::string& run, const Recording& recording)
 void CountStatements(const Recording& recording, EngineFigures& figures)
 {
     for (const RecordedStatement& statement : recording.measured) {
+        if (statement.kind == RecordedStatement::Kind::commit) ++figures.commits;
+        if (!statement.IsStatement()) continue;
         if (statement.dataSource == recording.externalSource)
             ++figures.externalStatements;
         else
@@ -188,9 +196,10 @@ void RunBaselines(BenchFolder& folder, const Workload& workload, const Recording
         Throughput EngineFigures::*figures;
     };
     static const Baseline kBaselines[] = {
-        {"baseline-ext-", {false, false}, &EngineFigures::baselineExternal},
-        {"baseline-cache-", {true, false}, &EngineFigures::baselineWithCache},
-        {"baseline-kept-", {true, true}, &EngineFigures::baselineKept},
+        {"baseline-ext-", {false, SendingMode::ownHandle}, &EngineFigures::baselineExternal},
+        {"baseline-cache-", {true, SendingMode::ownHandle}, &EngineFigures::baselineWithCache},
+        {"baseline-kept-", {true, SendingMode::keptHandle}, &EngineFigures::baselineKept},
+        {"baseline-same-", {true, SendingMode::keptHandleInTransactions}, &EngineFigures::baselineSameWork},
     };
     const double samples = workload.SampleCount();
     for (const Baseline& baseline : kBaselines) {
@@ -217,13 +226,14 @@ void RunPlugin(BenchFolder& folder, const Workload& workload, Engine engine, con
     if (keepSaveCost) figures.saveIdleNs = result.saveIdleNs;
 }
 
-// The ratios of a repetition whose four runs all succeeded.
+// The ratios of a repetition whose five runs all succeeded.
 void PairLastRuns(EngineFigures& figures)
 {
     const size_t runs = figures.plugin.rate.size();
     if (figures.baselineWithCache.rate.size() != runs || figures.baselineExternal.rate.size() != runs ||
-        figures.baselineKept.rate.size() != runs)
+        figures.baselineKept.rate.size() != runs || figures.baselineSameWork.rate.size() != runs)
         return;
+    figures.pairedSameWork.push_back(figures.plugin.rate.back() / figures.baselineSameWork.rate.back());
     figures.pairedWithCache.push_back(figures.plugin.rate.back() / figures.baselineWithCache.rate.back());
     figures.pairedExternal.push_back(figures.plugin.rate.back() / figures.baselineExternal.rate.back());
     figures.pairedKept.push_back(figures.plugin.rate.back() / figures.baselineKept.rate.back());
@@ -307,12 +317,14 @@ void PrintMedians(const char* what, const EngineFigures& figures, std::vector<do
                   const char* format)
 {
     const double plugin = Median(figures.plugin.*values);
+    const double sameWork = Median(figures.baselineSameWork.*values);
     const double kept = Median(figures.baselineKept.*values);
     const double withCache = Median(figures.baselineWithCache.*values);
     const double external = Median(figures.baselineExternal.*values);
     std::printf("  %-10s %-22s", EngineName(figures.engine), what);
-    for (const double value : {plugin, kept, withCache, external}) std::printf(format, value);
-    std::printf(" %9.3f %9.3f %9.3f\n", Ratio(plugin, kept), Ratio(plugin, withCache), Ratio(plugin, external));
+    for (const double value : {plugin, sameWork, kept, withCache, external}) std::printf(format, value);
+    std::printf(" %9.3f %9.3f %9.3f %9.3f\n", Ratio(plugin, sameWork), Ratio(plugin, kept), Ratio(plugin, withCache),
+                Ratio(plugin, external));
 }
 
 void PrintThroughput(const EngineFigures& figures, int samples)
@@ -321,20 +333,22 @@ void PrintThroughput(const EngineFigures& figures, int samples)
     PrintMedians("µs/sample in statements", figures, &Throughput::insideUs, " %10.1f");
     PrintMedians("µs/sample between them", figures, &Throughput::betweenUs, " %10.1f");
     PrintMedians("processor µs/sample", figures, &Throughput::cpuUs, " %10.1f");
-    std::printf("  %-10s %-22s %10s %10s %10s %10s %9.3f %9.3f %9.3f\n", EngineName(figures.engine), "ratio run by run",
-                "", "", "", "", Median(figures.pairedKept), Median(figures.pairedWithCache),
-                Median(figures.pairedExternal));
+    std::printf("  %-10s %-22s %10s %10s %10s %10s %10s %9.3f %9.3f %9.3f %9.3f\n", EngineName(figures.engine),
+                "ratio run by run", "", "", "", "", "", Median(figures.pairedSameWork), Median(figures.pairedKept),
+                Median(figures.pairedWithCache), Median(figures.pairedExternal));
     std::printf("  %-10s runs:", "");
+    PrintRuns("plug-in ÷ same work", figures.pairedSameWork, " %.3f");
     PrintRuns("plug-in ÷ kept", figures.pairedKept, " %.3f");
     PrintRuns("plug-in ÷ ext+cache", figures.pairedWithCache, " %.3f");
     std::printf("\n  %-10s samples/s:", "");
     PrintRuns("plug-in", figures.plugin.rate);
+    PrintRuns("same work", figures.baselineSameWork.rate);
     PrintRuns("kept", figures.baselineKept.rate);
     PrintRuns("ext+cache", figures.baselineWithCache.rate);
     PrintRuns("ext", figures.baselineExternal.rate);
-    std::printf("\n  %-10s statements per sample: %.2f external, %.2f station cache\n", "",
+    std::printf("\n  %-10s statements per sample: %.2f external, %.2f station cache; %zu commits\n", "",
                 static_cast<double>(figures.externalStatements) / samples,
-                static_cast<double>(figures.cacheStatements) / samples);
+                static_cast<double>(figures.cacheStatements) / samples, figures.commits);
 }
 
 void Print(const std::vector<EngineFigures>& all, const Workload& workload, const Options& options)
@@ -347,9 +361,10 @@ void Print(const std::vector<EngineFigures>& all, const Workload& workload, cons
     std::printf("  %-10s %-16s %8s %8s %8s %8s\n", "engine", "", "median", "p99", "max", "calls");
     for (const EngineFigures& figures : all) PrintSaveCost(figures);
     std::printf("\n(b) SaveRTDB to rows in the external database, samples per second\n");
-    std::printf("  %-10s %-22s %10s %10s %10s %10s %9s %9s %9s\n", "engine", "", "plug-in", "ext+cache", "ext+cache",
-                "ext only", "÷ kept", "÷ ext+c.", "÷ ext");
-    std::printf("  %-10s %-22s %10s %10s %10s %10s\n", "", "", "", "kept stmt", "raw loop", "raw loop");
+    std::printf("  %-10s %-22s %10s %10s %10s %10s %10s %9s %9s %9s %9s\n", "engine", "", "plug-in", "same work",
+                "ext+cache", "ext+cache", "ext only", "÷ same", "÷ kept", "÷ ext+c.", "÷ ext");
+    std::printf("  %-10s %-22s %10s %10s %10s %10s %10s\n", "", "", "", "kept+txn", "kept,auto", "raw loop",
+                "raw loop");
     for (const EngineFigures& figures : all) PrintThroughput(figures, workload.SampleCount());
 }
 

@@ -8,11 +8,16 @@
 namespace rtbench {
 namespace {
 
-using Plan = std::vector<std::pair<huxtest::SqlConnection*, const std::string*>>;
+struct Step {
+    huxtest::SqlConnection* connection;
+    PlainConnection* plain;
+    const RecordedStatement* recorded;
+};
+using Plan = std::vector<Step>;
 
-void Count(SQLRETURN sent, const std::string& text, ReplayResult& result)
+void Count(SQLRETURN sent, const RecordedStatement& recorded, ReplayResult& result)
 {
-    if (sent < 0 && result.failed++ == 0) result.firstFailure = text;
+    if (sent < 0 && result.failed++ == 0) result.firstFailure = recorded.IsStatement() ? recorded.text : "a commit";
 }
 
 // Their own functions, so that a profiler can take them apart from the rest
@@ -21,49 +26,53 @@ void Count(SQLRETURN sent, const std::string& text, ReplayResult& result)
 {
     std::string buffer;
     buffer.reserve(1024);
-    for (const auto& [connection, text] : plan)
-        Count(SendOnOwnHandle(connection->handle(), *text, buffer), *text, result);
+    for (const Step& step : plan)
+        Count(SendOnOwnHandle(step.connection->handle(), step.recorded->text, buffer), *step.recorded, result);
 }
 
 [[gnu::noinline]] void SendAllKept(const Plan& plan, ReplayResult& result)
 {
-    for (const auto& [connection, text] : plan)
-        Count(SendOnKeptStatement(connection->toolkitConnection(), *text), *text, result);
+    for (const Step& step : plan) Count(SendRecorded(*step.plain, *step.recorded), *step.recorded, result);
 }
 
 }  // namespace
 
 BaselineReplay::BaselineReplay(const std::map<std::string, std::string>& connectionOfSource)
 {
-    for (const auto& [source, connectionString] : connectionOfSource)
-        m_connections[source] = std::make_unique<huxtest::SqlConnection>(connectionString, true);
+    for (const auto& [source, connectionString] : connectionOfSource) {
+        Side& side = m_sides[source];
+        side.connection = std::make_unique<huxtest::SqlConnection>(connectionString, true);
+        if (side.connection->ok()) side.plain = std::make_unique<PlainConnection>(side.connection->handle());
+    }
 }
 
 std::string BaselineReplay::FailedSource() const
 {
-    for (const auto& [source, connection] : m_connections) {
-        if (!connection->ok()) return source + ": " + connection->error();
+    for (const auto& [source, side] : m_sides) {
+        if (!side.connection->ok()) return source + ": " + side.connection->error();
+        if (!side.plain->ok()) return source + ": no statement handle";
     }
     return {};
 }
 
 ReplayResult BaselineReplay::Replay(const std::vector<RecordedStatement>& statements, const std::string& label,
-                                    bool keptStatement)
+                                    SendingMode mode)
 {
     // Resolved before the clock starts, so that the timed loop holds
     // nothing but the statements.
     Plan plan;
     plan.reserve(statements.size());
     for (const RecordedStatement& statement : statements) {
-        const auto connection = m_connections.find(statement.dataSource);
-        if (connection != m_connections.end() && connection->second->ok())
-            plan.emplace_back(connection->second.get(), &statement.text);
+        if (!statement.IsStatement() && mode != SendingMode::keptHandleInTransactions) continue;
+        const auto side = m_sides.find(statement.dataSource);
+        if (side != m_sides.end() && side->second.plain)
+            plan.push_back({side->second.connection.get(), side->second.plain.get(), &statement});
     }
     ReplayResult result;
     result.sent = plan.size();
-    std::thread sender([&plan, &result, &label, keptStatement] {
+    std::thread sender([&plan, &result, &label, mode] {
         ArmStatementClock(label);
-        (keptStatement ? SendAllKept : SendAll)(plan, result);
+        (mode == SendingMode::ownHandle ? SendAll : SendAllKept)(plan, result);
         const StatementSpan span = StopStatementClock();
         result.seconds = std::chrono::duration<double>(span.last - span.first).count();
         result.cpuSeconds = span.cpuSeconds;

@@ -1,8 +1,6 @@
-// The baseline: the recorded statements sent straight through ODBC, with one
-// fetch after a probe that ran cleanly, and no plug-in or host code in
-// between. Either the raw loop that makes and frees a statement handle for
-// each statement, or each connection's one statement kept and reset between
-// statements, as the ODBC toolkit does for the plug-in.
+// The baseline: the recorded statements sent straight through plain ODBC
+// calls, with one fetch after a probe that ran cleanly, and no code of the
+// project in between.
 #pragma once
 
 #include <map>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/realtime/plain_connection.h"
 #include "bench/realtime/statement_recorder.h"
 #include "tests/support/sql_connection.h"
 
@@ -25,6 +24,18 @@ struct ReplayResult {
     std::string firstFailure;
 };
 
+enum class SendingMode {
+    // The raw loop: a statement handle made and freed for each statement,
+    // every statement its own transaction.
+    ownHandle,
+    // Each connection's one statement handle kept, every statement its own
+    // transaction: what the plug-in did before its passes had transactions.
+    keptHandle,
+    // The kept handle, and the recorded transactions: the same work as the
+    // plug-in's.
+    keptHandleInTransactions,
+};
+
 class BaselineReplay {
 public:
     // One connection of the benchmark's own per data source name of the
@@ -36,11 +47,15 @@ public:
 
     // Statements of sources without a connection here are left out. They
     // are sent from a thread of their own, as the plug-in's real-time
-    // thread sends its own.
-    ReplayResult Replay(const std::vector<RecordedStatement>& statements, const std::string& label, bool keptStatement);
+    // thread sends its own. Changes of the transactions count as sent.
+    ReplayResult Replay(const std::vector<RecordedStatement>& statements, const std::string& label, SendingMode mode);
 
 private:
-    std::map<std::string, std::unique_ptr<huxtest::SqlConnection>> m_connections;
+    struct Side {
+        std::unique_ptr<huxtest::SqlConnection> connection;
+        std::unique_ptr<PlainConnection> plain;
+    };
+    std::map<std::string, Side> m_sides;
 };
 
 }  // namespace rtbench

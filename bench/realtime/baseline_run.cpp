@@ -54,8 +54,8 @@ BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Eng
         BaselineReplay replay(connections);
         result.error = replay.FailedSource();
         if (!result.error.empty()) return result;
-        replay.Replay(recording.warmUp, name + " warm-up", kind.keptStatement);
-        const ReplayResult measured = replay.Replay(recording.measured, name, kind.keptStatement);
+        replay.Replay(recording.warmUp, name + " warm-up", kind.mode);
+        const ReplayResult measured = replay.Replay(recording.measured, name, kind.mode);
         result.seconds = measured.seconds;
         result.cpuSeconds = measured.cpuSeconds;
         result.executingSeconds = measured.executingSeconds;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/realtime/baseline_replay.h"
 #include "bench/realtime/bench_folder.h"
 #include "bench/realtime/external_database.h"
 #include "bench/realtime/statement_recorder.h"
@@ -34,9 +35,8 @@ struct BaselineKind {
     // the plug-in makes them and opened with the same SQLite settings;
     // without, only the external statements are sent.
     bool withCache = true;
-    // Each connection's kept statement (baseline_replay.h) rather than a
-    // statement handle per statement.
-    bool keptStatement = false;
+    // How the statements are sent (baseline_replay.h).
+    SendingMode mode = SendingMode::ownHandle;
 };
 
 BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Engine engine, const Recording& recording,

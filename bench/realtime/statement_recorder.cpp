@@ -132,6 +132,18 @@ void Record(SQLHSTMT statement, const SQLCHAR* text, SQLINTEGER length)
     if (source != g_statementSource.end()) g_recorded.push_back({source->second, Text(text, length)});
 }
 
+void RecordOnConnection(SQLHDBC connection, RecordedStatement::Kind kind)
+{
+    std::lock_guard lock(g_mutex);
+    const auto source = g_connectionSource.find(connection);
+    if (source != g_connectionSource.end()) g_recorded.push_back({source->second, {}, kind});
+}
+
+RecordedStatement::Kind EndOf(SQLSMALLINT completion)
+{
+    return completion == SQL_COMMIT ? RecordedStatement::Kind::commit : RecordedStatement::Kind::rollback;
+}
+
 }  // namespace
 
 void StartRecording()
@@ -241,6 +253,29 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT statement, SQLCHAR* text, SQLINTEGER le
     if (!rtbench::Clocked()) return next(statement, text, length);
     const auto start = rtbench::ClockStart();
     const SQLRETURN result = next(statement, text, length);
+    rtbench::ClockEnd(start);
+    return result;
+}
+
+SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
+{
+    static const auto next = rtbench::DriverManager<decltype(&SQLSetConnectAttr)>("SQLSetConnectAttr");
+    const SQLRETURN result = next(connection, attribute, value, length);
+    if (rtbench::Recording() && attribute == SQL_ATTR_AUTOCOMMIT && SQL_SUCCEEDED(result)) {
+        const bool off = reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_OFF;
+        rtbench::RecordOnConnection(connection, off ? rtbench::RecordedStatement::Kind::autocommitOff
+                                                    : rtbench::RecordedStatement::Kind::autocommitOn);
+    }
+    return result;
+}
+
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion)
+{
+    static const auto next = rtbench::DriverManager<decltype(&SQLEndTran)>("SQLEndTran");
+    if (rtbench::Recording() && type == SQL_HANDLE_DBC) rtbench::RecordOnConnection(handle, rtbench::EndOf(completion));
+    if (!rtbench::Clocked()) return next(type, handle, completion);
+    const auto start = rtbench::ClockStart();
+    const SQLRETURN result = next(type, handle, completion);
     rtbench::ClockEnd(start);
     return result;
 }

@@ -17,15 +17,23 @@
 
 namespace rtbench {
 
+// A statement, or a change of a connection's transactions (the text then
+// empty), so that a floor can send the same statements in the same
+// transactions.
 struct RecordedStatement {
+    enum class Kind { statement, autocommitOff, autocommitOn, commit, rollback };
     std::string dataSource;
     std::string text;
+    Kind kind = Kind::statement;
+
+    bool IsStatement() const { return kind == Kind::statement; }
 };
 
 // From here on, connections made by data source name (SQLConnect) or by
 // connection string (SQLDriverConnect, remembered by the name of the file
 // that its Database attribute names) are remembered, and every statement
-// executed on them is recorded.
+// executed on them is recorded, with every change of their autocommit mode
+// and every end of a transaction (SQLSetConnectAttr, SQLEndTran).
 void StartRecording();
 // The name of the file (without its folder) that the connection string's
 // Database attribute names; the whole text when it names none.
@@ -36,7 +44,7 @@ std::vector<RecordedStatement> TakeRecorded();
 
 // The statement clock: from the start of the first statement executed after
 // ArmStatementClock() to the end of the last one before StopStatementClock(),
-// on every thread but those left out (the benchmark's own, whose queries
+// commits included, on every thread but those left out (the benchmark's own, whose queries
 // only watch the databases).
 struct StatementSpan {
     std::chrono::steady_clock::time_point first;
