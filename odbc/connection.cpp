@@ -100,14 +100,14 @@ Status Connection::EndTransaction(bool commit)
     return ended;
 }
 
-void Connection::GiveBack(SQLHSTMT statement, bool kept)
+void Connection::GiveBack(SQLHSTMT statement, bool kept, bool mayHoldBindings)
 {
     if (!kept) {
         m_custody.freeStatement(m_handle, statement);
         return;
     }
     m_keptLent = false;
-    if (ResetStatementHandle(statement)) return;
+    if (mayHoldBindings ? ResetStatementHandle(statement) : CloseStatementCursor(statement)) return;
     m_kept = nullptr;
     m_custody.freeStatement(m_handle, statement);
 }

@@ -81,7 +81,9 @@ public:
 
 private:
     friend class Statement;
-    void GiveBack(SQLHSTMT statement, bool kept);
+    // `mayHoldBindings`: the handle was bound, or handed out raw, so that
+    // columns or parameters may be bound on it.
+    void GiveBack(SQLHSTMT statement, bool kept, bool mayHoldBindings);
     SQLHSTMT MakeStatement();
     void FreeKept();
 

@@ -118,6 +118,11 @@ void FreeStatementHandle(SQLHDBC, SQLHSTMT statement)
     FreeStatement(statement);
 }
 
+bool CloseStatementCursor(SQLHSTMT statement)
+{
+    return SQL_SUCCEEDED(SQLFreeStmt(statement, SQL_CLOSE));
+}
+
 bool ResetStatementHandle(SQLHSTMT statement)
 {
     return SQL_SUCCEEDED(SQLFreeStmt(statement, SQL_CLOSE)) && SQL_SUCCEEDED(SQLFreeStmt(statement, SQL_UNBIND)) &&

@@ -37,6 +37,8 @@ Status FreeStatement(SQLHSTMT statement);
 // Back to the state of a new statement: cursor closed, columns unbound,
 // parameters reset. False when the driver refuses any of it.
 bool ResetStatementHandle(SQLHSTMT statement);
+// The cursor closed only: enough for a handle on which nothing was bound.
+bool CloseStatementCursor(SQLHSTMT statement);
 
 // Who makes a connection's statements and gives its handles back: the
 // toolkit itself, or whoever handed the connection in (the host library,

@@ -51,6 +51,7 @@ Statement::Statement(Statement&& other) noexcept
       m_adopted(std::exchange(other.m_adopted, false)),
       m_release(std::exchange(other.m_release, nullptr)),
       m_rowsLimited(std::exchange(other.m_rowsLimited, false)),
+      m_mayHoldBindings(std::exchange(other.m_mayHoldBindings, false)),
       m_boundTexts(std::move(other.m_boundTexts))
 {}
 
@@ -66,6 +67,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
     m_adopted = std::exchange(other.m_adopted, false);
     m_release = std::exchange(other.m_release, nullptr);
     m_rowsLimited = std::exchange(other.m_rowsLimited, false);
+    m_mayHoldBindings = std::exchange(other.m_mayHoldBindings, false);
     // The map's nodes move with it, so the driver's pointers into them stay.
     m_boundTexts = std::move(other.m_boundTexts);
     return *this;
@@ -73,13 +75,19 @@ Statement& Statement::operator=(Statement&& other) noexcept
 
 SQLHSTMT Statement::handle() const
 {
+    m_mayHoldBindings = true;
+    return usable();
+}
+
+SQLHSTMT Statement::usable() const
+{
     if (m_owner && m_owner->generation() != m_generation) return nullptr;
     return m_handle;
 }
 
 Status Statement::Execute(const std::string& text)
 {
-    SQLHSTMT statement = handle();
+    SQLHSTMT statement = usable();
     if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
     SQLCHAR* sql = reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
     const auto length = static_cast<SQLINTEGER>(text.size());
@@ -90,21 +98,21 @@ Status Statement::Execute(const std::string& text)
 
 Status Statement::Fetch()
 {
-    SQLHSTMT statement = handle();
+    SQLHSTMT statement = usable();
     if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
     return Status::Of(SQLFetch(statement), SQL_HANDLE_STMT, statement);
 }
 
 std::optional<std::string> Statement::ColumnText(SQLUSMALLINT column) const
 {
-    SQLHSTMT statement = handle();
+    SQLHSTMT statement = usable();
     if (!statement) return std::nullopt;
     return odbc::ColumnText(statement, column);
 }
 
 SQLSMALLINT Statement::ColumnCount() const
 {
-    SQLHSTMT statement = handle();
+    SQLHSTMT statement = usable();
     SQLSMALLINT columns = 0;
     if (statement && !SQL_SUCCEEDED(SQLNumResultCols(statement, &columns))) columns = 0;
     return columns;
@@ -112,8 +120,9 @@ SQLSMALLINT Statement::ColumnCount() const
 
 Status Statement::BindText(SQLUSMALLINT parameter, const std::string& text)
 {
-    SQLHSTMT statement = handle();
+    SQLHSTMT statement = usable();
     if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
+    m_mayHoldBindings = true;
     auto& [bound, length] = m_boundTexts[parameter];
     bound = text;
     length = static_cast<SQLLEN>(bound.size());
@@ -126,17 +135,18 @@ Status Statement::BindText(SQLUSMALLINT parameter, const std::string& text)
 
 Status Statement::Reset()
 {
-    SQLHSTMT statement = handle();
+    SQLHSTMT statement = usable();
     if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
     bool reset = ResetStatementHandle(statement);
     m_boundTexts.clear();
+    m_mayHoldBindings = false;
     if (std::exchange(m_rowsLimited, false)) reset = SQL_SUCCEEDED(SetMaxRows(statement, 0)) && reset;
     return reset ? Status() : Status::Of(SQL_ERROR, SQL_HANDLE_STMT, statement);
 }
 
 Status Statement::LimitRows(SQLULEN rows)
 {
-    SQLHSTMT statement = handle();
+    SQLHSTMT statement = usable();
     if (!statement) return Status::Error(kNoStatementState, kNoStatementMessage);
     const Status status = Status::Of(SetMaxRows(statement, rows), SQL_HANDLE_STMT, statement);
     if (status.successOrInfo()) m_rowsLimited = rows != 0;
@@ -145,12 +155,12 @@ Status Statement::LimitRows(SQLULEN rows)
 
 void Statement::Release()
 {
-    SQLHSTMT statement = handle();
+    SQLHSTMT statement = usable();
     Connection* owner = std::exchange(m_owner, nullptr);
     m_handle = nullptr;
     if (std::exchange(m_rowsLimited, false) && statement) SetMaxRows(statement, 0);
     if (owner) {
-        if (statement) owner->GiveBack(statement, m_kept);
+        if (statement) owner->GiveBack(statement, m_kept, std::exchange(m_mayHoldBindings, false));
         return;
     }
     if (std::exchange(m_adopted, false) && m_release) m_release(statement);

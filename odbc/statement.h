@@ -39,8 +39,9 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     // A handle that can be used: there is one and it is not stale.
-    explicit operator bool() const { return handle() != nullptr; }
-    // Null when there is none or it is stale.
+    explicit operator bool() const { return usable() != nullptr; }
+    // Null when there is none or it is stale. Whoever takes the raw handle
+    // may bind on it, so the statement is then reset whole when given back.
     SQLHSTMT handle() const;
 
     // Executes the text directly. On a connection whose statements can be
@@ -72,6 +73,8 @@ public:
 private:
     friend class Connection;
     Statement(Connection& owner, SQLHSTMT handle, bool kept, bool cancellable);
+    // The handle for the statement's own calls, which bind nothing unseen.
+    SQLHSTMT usable() const;
 
     SQLHSTMT m_handle = nullptr;
     Connection* m_owner = nullptr;
@@ -81,6 +84,7 @@ private:
     bool m_adopted = false;
     ReleaseFunction m_release = nullptr;
     bool m_rowsLimited = false;
+    mutable bool m_mayHoldBindings = false;
     // Bound parameter texts and their lengths, by parameter number.
     std::map<SQLUSMALLINT, std::pair<std::string, SQLLEN>> m_boundTexts;
 };

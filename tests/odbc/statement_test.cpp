@@ -137,6 +137,25 @@ TEST_P(StatementTest, NothingOfAStatementReachesTheNext)
     EXPECT_EQ(Db().Query("SELECT COUNT(*) FROM " + Scratch() + " WHERE ID=7"), (std::vector<huxtest::Row>{{"0"}}));
 }
 
+// A statement that only executed and fetched leaves its cursor open: the
+// next statement on the kept handle starts without it, and a text bound
+// through BindText goes with its statement too.
+TEST_P(StatementTest, AnOpenCursorAndABoundTextEndWithTheirStatement)
+{
+    {
+        odbc::Statement statement = Connection().Borrow();
+        ASSERT_TRUE(statement.Execute("SELECT T FROM " + Scratch() + " ORDER BY ID").exactlySuccess());
+        ASSERT_TRUE(statement.Fetch().successOrInfo());
+    }
+    {
+        odbc::Statement next = Connection().Borrow();
+        EXPECT_EQ(next.Fetch().state(), "HY010");
+        ASSERT_TRUE(next.BindText(1, "bound").successOrInfo());
+    }
+    Connection().Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (8,?)");
+    EXPECT_EQ(Db().Query("SELECT COUNT(*) FROM " + Scratch() + " WHERE T='bound'"), (std::vector<huxtest::Row>{{"0"}}));
+}
+
 // The limit holds for the statement that set it; the kept statement serves
 // the next text without it.
 TEST_P(StatementTest, ARowLimitEndsWithItsStatement)
