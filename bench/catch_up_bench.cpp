@@ -4,27 +4,47 @@
 //    alternating rounds of the same run: the dispatch of one river level
 //    (cache write, probe, insert) per sample;
 // 2. the catch-up of one day of a network of stations after a one-day
-//    outage, against its floor: the 50 ms pause after each station-day plus
-//    the same work without the pauses (the cache reads and the statements).
+//    outage, against its floor: the statements that the plug-in's catch-up
+//    sent, recorded in a run of its own (not timed) with the changes of the
+//    transactions (each station-day's are one), sent again in the same
+//    transactions in plain ODBC calls, with no code of the project between
+//    them, on one thread with the 50 ms pause after each station-day. Each
+//    run starts from the caches and the owed record as the outage day left
+//    them, into a fresh external database, with every connection made
+//    beforehand. Plug-in and floor take turns in going first, R times (5
+//    unless given); the ratios are taken run by run, of the whole runs and
+//    of the time outside the pauses (each run less its station-days' 50 ms).
 //
-//   catch_up_bench [--stations N] [--rounds N] [--keep]
+//   catch_up_bench [--stations N] [--rounds N] [--repeat R] [--keep]
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/mutex.h"
 #include "bench/realtime/bench_folder.h"
 #include "bench/realtime/external_database.h"
+#include "bench/realtime/figures.h"
+#include "bench/realtime/plain_connection.h"
+#include "bench/realtime/statement_recorder.h"
+#include "bench/realtime/station_connection.h"
+#include "bench/reexport/floor_send.h"
 #include "core/domain_types.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "host/owned_sample_batch.h"
+#include "host/sync.h"
 #include "huxhost/host_control.h"
+#include "localcache/cached_readings.h"
+#include "localcache/save_his_data.h"
 #include "localcache/station_databases.h"
 #include "realtime/dispatcher.h"
 #include "realtime/owed_station_days.h"
@@ -34,9 +54,11 @@
 #include "sl323/ext_db.h"
 #include "tests/support/plugin_work_dir.h"
 #include "tests/support/samples.h"
+#include "tests/support/sql_connection.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using rtbench::ExternalDatabase;
 
@@ -48,6 +70,7 @@ struct Options {
     int stations = 100;
     int rounds = 4;
     int samplesPerRound = 2000;
+    int repeat = 5;
     bool keep = false;
 };
 
@@ -59,6 +82,8 @@ Options ParseOptions(int argc, char** argv)
             options.stations = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
             options.rounds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
+            options.repeat = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--keep"))
             options.keep = true;
     }
@@ -153,44 +178,313 @@ void CacheAnOutageDay(OwedStationDays& owed, int stations)
     }
 }
 
-double TimedCatchUp(OwedStationDays& owed, uint32_t pauseMs, CatchUpOutcome& outcome)
+// Each station-day begins with the reading of its rain window.
+const std::string kStationDayBegins = std::string(kReadRainRows).substr(0, std::string(kReadRainRows).find('{'));
+
+// The state after the outage day that every run of the catch-up starts
+// from: the stations' caches, copied aside once their connections had
+// closed, and the station-days owed.
+struct OutageDay {
+    std::string savedFolder;
+    std::vector<std::string> stations;
+    std::vector<OwedMark> owed;
+};
+
+struct CatchUpRun {
+    std::string error;
+    double seconds = 0.0;
+    long long rows = -1;
+};
+
+struct CatchUpPair {
+    CatchUpRun plugin;
+    CatchUpRun floor;
+};
+
+std::string CacheFileOf(const std::string& stationKey)
 {
-    CEvent never(CEvent::Reset::manual);
-    const auto pause = [&] { return never.Wait(pauseMs) == WaitResult::signalled; };
-    const auto start = Clock::now();
-    outcome = RunCatchUp(owed, pause, {});
-    return Seconds(Clock::now() - start);
+    CSaveHisData station;
+    station.SetStationCode(stationKey);
+    return station.DatabaseFilePath();
 }
 
-void CatchUpOfADay(rtbench::BenchFolder& folder, const Options& options)
+std::string SavedFileOf(const OutageDay& outage, const std::string& stationKey)
+{
+    return outage.savedFolder + "/" + fs::path(CacheFileOf(stationKey)).filename().string();
+}
+
+// The caches as the outage day left them; a journal of the run before would
+// be read into the restored file.
+bool RestoreCaches(const OutageDay& outage, std::string& error)
+{
+    for (const std::string& key : outage.stations) {
+        const std::string file = CacheFileOf(key);
+        std::error_code failure;
+        fs::remove(file + "-wal", failure);
+        fs::remove(file + "-shm", failure);
+        fs::copy_file(SavedFileOf(outage, key), file, fs::copy_options::overwrite_existing, failure);
+        if (failure) {
+            error = "cannot restore " + file + ": " + failure.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+long long RiverRows(ExternalDatabase& database)
+{
+    const std::vector<huxtest::Row> rows = database.Sql().Query("SELECT COUNT(*) FROM ST_RIVER_R", true);
+    return rows.empty() ? -1 : std::strtoll(rows.front().front().c_str(), nullptr, 10);
+}
+
+std::string RunName(const char* kind, int repetition)
+{
+    return std::string("SL323_") + kind + "-" + std::to_string(repetition);
+}
+
+// The plug-in's catch-up on this thread, with the 50 ms pause after each
+// station-day, into a fresh database. The station caches and the external
+// database are connected before the clock starts, as the real-time path and
+// the connect that triggers a catch-up leave them; with `recorded`, every
+// statement and change of the transactions of the run is recorded (the
+// run's time, which the recording adds to, is not reported).
+CatchUpRun RunPluginCatchUp(const OutageDay& outage, OwedStationDays& owed, int repetition,
+                            std::vector<rtbench::RecordedStatement>* recorded, std::string* externalSource)
+{
+    CatchUpRun run;
+    if (!RestoreCaches(outage, run.error)) return run;
+    ExternalDatabase database(huxtest::Engine::sqlite, rtbench::kBenchDatabaseType, RunName("plugin", repetition),
+                              rtbench::ExternalDatabaseOptions());
+    if (!database.ok()) return {database.error()};
+    UseSettings(database, database.dataSource());
+    for (const OwedMark& day : outage.owed) owed.Owe(day.stationDay.stationKey, day.stationDay.Start());
+
+    if (recorded) rtbench::StartRecording();
+    for (const std::string& key : outage.stations) {
+        auto station = std::make_shared<CSaveHisData>();
+        station->SetStationCode(key);
+        AddStationDatabase(key, station);
+        if (station->OpenLocalDB().missed()) run.error = "cannot open the cache of station " + key;
+    }
+    if (OpenExtDB().missed()) run.error = "cannot connect to " + database.dataSource();
+    // What the connects sent is not the catch-up's.
+    if (recorded) rtbench::TakeRecorded();
+    if (run.error.empty()) {
+        CEvent never(CEvent::Reset::manual);
+        const auto pause = [&] { return never.Wait(kStationDayPauseMs) == WaitResult::signalled; };
+        const auto start = Clock::now();
+        const CatchUpOutcome outcome = RunCatchUp(owed, pause, {});
+        run.seconds = Seconds(Clock::now() - start);
+        if (outcome.done != outage.owed.size() || outcome.failed > 0)
+            run.error = std::to_string(outcome.failed) + " station-days failed";
+    }
+    if (recorded) {
+        rtbench::StopRecording();
+        *recorded = rtbench::TakeRecorded();
+        *externalSource = database.dataSource();
+    }
+    ReleaseRegistry();
+    CloseExtDB();
+    run.rows = RiverRows(database);
+    return run;
+}
+
+// The floor's connections: the external database's and each cache's, each
+// with its one statement handle, made before the clock starts.
+class FloorConnections {
+public:
+    FloorConnections(const OutageDay& outage, const std::string& externalConnectionString)
+    {
+        Add(externalConnectionString, {});
+        for (const std::string& key : outage.stations) {
+            CSaveHisData station;
+            station.SetStationCode(key);
+            Add(rtbench::StationConnectionString(station), rtbench::RecordedSourceOf(station));
+        }
+    }
+
+    const std::string& error() const { return m_error; }
+
+    // The connection of a recorded entry: a cache's by its file, the
+    // recording's external data source's otherwise.
+    rtbench::PlainConnection* Of(const rtbench::RecordedStatement& recorded, const std::string& externalSource)
+    {
+        const auto cache = m_bySource.find(recorded.dataSource);
+        if (cache != m_bySource.end()) return cache->second;
+        return recorded.dataSource == externalSource ? m_bySource.at({}) : nullptr;
+    }
+
+private:
+    void Add(const std::string& connectionString, const std::string& source)
+    {
+        auto& connection = m_connections.emplace_back(std::make_unique<huxtest::SqlConnection>(connectionString, true));
+        if (!connection->ok()) {
+            m_error = connection->error();
+            return;
+        }
+        auto& plain = m_plain.emplace_back(std::make_unique<rtbench::PlainConnection>(connection->handle()));
+        if (!plain->ok()) m_error = "no statement handle on " + connectionString;
+        m_bySource[source] = plain.get();
+    }
+
+    // Declared first, so that the statement handles go before their connections.
+    std::vector<std::unique_ptr<huxtest::SqlConnection>> m_connections;
+    std::vector<std::unique_ptr<rtbench::PlainConnection>> m_plain;
+    std::map<std::string, rtbench::PlainConnection*> m_bySource;
+    std::string m_error;
+};
+
+// The recording again, in its order, into a fresh database and the caches
+// as the outage day left them, in plain ODBC calls on this thread, with the
+// pause after each station-day as the catch-up has it.
+CatchUpRun RunFloorCatchUp(const OutageDay& outage, const std::vector<rtbench::RecordedStatement>& recorded,
+                           const std::string& externalSource, int repetition)
+{
+    CatchUpRun run;
+    if (!RestoreCaches(outage, run.error)) return run;
+    ExternalDatabase database(huxtest::Engine::sqlite, rtbench::kBenchDatabaseType, RunName("floor", repetition),
+                              rtbench::ExternalDatabaseOptions());
+    if (!database.ok()) return {database.error()};
+    std::size_t failed = 0;
+    {
+        FloorConnections connections(outage, database.ConnectionString());
+        if (!connections.error().empty()) return {connections.error()};
+        // Resolved before the clock starts: the timed loop holds the ODBC
+        // calls and the pauses alone. Every station-day but the first is
+        // preceded by a pause, and the last followed by one.
+        std::vector<rtbench::PlainConnection*> plan;
+        std::vector<bool> pauseBefore;
+        std::size_t stationDays = 0;
+        for (const rtbench::RecordedStatement& entry : recorded) {
+            plan.push_back(connections.Of(entry, externalSource));
+            if (!plan.back()) return {"a statement on " + entry.dataSource + ", which the floor does not know"};
+            const bool begins = entry.text.rfind(kStationDayBegins, 0) == 0;
+            pauseBefore.push_back(begins && stationDays > 0);
+            stationDays += begins;
+        }
+        if (stationDays != outage.owed.size())
+            return {"the recording holds " + std::to_string(stationDays) + " station-days, not " +
+                    std::to_string(outage.owed.size())};
+        const auto start = Clock::now();
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            if (pauseBefore[i]) rybench::WaitAfterStationDay(kStationDayPauseMs);
+            failed += rybench::SendAsThePlugin(*plan[i], recorded[i]) < 0;
+        }
+        rybench::WaitAfterStationDay(kStationDayPauseMs);
+        run.seconds = Seconds(Clock::now() - start);
+    }
+    if (failed > 0) run.error = std::to_string(failed) + " statements or commits of the floor failed";
+    run.rows = RiverRows(database);
+    return run;
+}
+
+// The outage day through the real-time path; its caches saved aside once
+// their connections have closed.
+bool CacheTheOutage(const Options& options, OwedStationDays& owed, OutageDay& outage, double& seconds)
+{
+    ExternalDatabase settingsOnly(huxtest::Engine::sqlite, rtbench::kBenchDatabaseType, "SL323",
+                                  rtbench::ExternalDatabaseOptions());
+    UseSettings(settingsOnly, kUnreachable);
+    const auto cacheStart = Clock::now();
+    CacheAnOutageDay(owed, options.stations);
+    seconds = Seconds(Clock::now() - cacheStart);
+    outage.owed = owed.Take();
+    for (const OwedMark& day : outage.owed) {
+        if (outage.stations.empty() || outage.stations.back() != day.stationDay.stationKey)
+            outage.stations.push_back(day.stationDay.stationKey);
+    }
+    owed.Clear(outage.owed);
+    ReleaseRegistry();
+    outage.savedFolder = WorkingDirectory() + "/after-outage";
+    std::error_code failure;
+    fs::create_directories(outage.savedFolder, failure);
+    std::string error = failure ? failure.message() : std::string();
+    for (const std::string& key : outage.stations) {
+        if (!error.empty()) break;
+        const std::string file = CacheFileOf(key);
+        // A journal left beside the file would mean a connection still open.
+        if (fs::exists(file + "-wal", failure))
+            error = file + " is still open";
+        else if (!fs::copy_file(file, SavedFileOf(outage, key), failure))
+            error = file + ": " + failure.message();
+    }
+    if (outage.owed.empty()) error = "the outage day owes nothing";
+    if (!error.empty()) std::fprintf(stderr, "catch_up_bench: cannot keep the outage day: %s\n", error.c_str());
+    return error.empty();
+}
+
+void PrintRatios(const char* label, const std::vector<double>& ratios)
+{
+    std::printf("%s %.3f (runs:", label, rtbench::Median(ratios));
+    for (const double r : ratios) std::printf(" %.3f", r);
+    std::printf(")");
+}
+
+void ReportCatchUp(const Options& options, const OutageDay& outage, double outageSeconds,
+                   const std::vector<rtbench::RecordedStatement>& recorded, const std::vector<CatchUpPair>& pairs)
+{
+    const double pauses = static_cast<double>(outage.owed.size()) * kStationDayPauseMs / 1000.0;
+    std::size_t statements = 0;
+    for (const rtbench::RecordedStatement& entry : recorded) statements += entry.IsStatement();
+    std::printf("catch-up of one day of %d stations (%zu station-days, %d samples each) after a one-day outage:\n",
+                options.stations, outage.owed.size(), kSamplesPerDay);
+    std::printf("  the outage day through the real-time path, cache only: %.2f s (%.1f us/sample)\n", outageSeconds,
+                outageSeconds * 1e6 / (static_cast<double>(options.stations) * kSamplesPerDay));
+    std::printf("  %zu statements and %zu changes of the transactions, %.2f s of pauses, %lld rows written\n",
+                statements, recorded.size() - statements, pauses, pairs.front().plugin.rows);
+    std::vector<double> plugin, floor, ratio, outside;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const CatchUpPair& pair = pairs[i];
+        plugin.push_back(pair.plugin.seconds);
+        floor.push_back(pair.floor.seconds);
+        ratio.push_back(pair.plugin.seconds / pair.floor.seconds);
+        outside.push_back((pair.plugin.seconds - pauses) / (pair.floor.seconds - pauses));
+        std::printf(
+            "  run %zu (%s first): plug-in %.2f s, floor %.2f s, plug-in / floor %.3f, outside the pauses "
+            "%.3f\n",
+            i + 1, i % 2 == 0 ? "plug-in" : "floor", pair.plugin.seconds, pair.floor.seconds, ratio.back(),
+            outside.back());
+    }
+    std::printf("  median: plug-in %.2f s, floor %.2f s, ", rtbench::Median(plugin), rtbench::Median(floor));
+    PrintRatios("plug-in / floor", ratio);
+    PrintRatios(", outside the pauses", outside);
+    std::printf("\n");
+}
+
+// A run of the plug-in records what the catch-up sends; then plug-in and
+// floor take turns in going first. A run that failed ends the benchmark:
+// its figures would compare unequal work.
+bool CatchUpOfADay(rtbench::BenchFolder& folder, const Options& options)
 {
     folder.EnterRun("catchup");
     DefineStations(options.stations);
-    ExternalDatabase database(huxtest::Engine::sqlite, rtbench::kBenchDatabaseType, "SL323",
-                              rtbench::ExternalDatabaseOptions());
     OwedStationDays owed(WorkingDirectory() + "/owed.txt");
-    UseSettings(database, kUnreachable);
-    const auto cacheStart = Clock::now();
-    CacheAnOutageDay(owed, options.stations);
-    const double outageSeconds = Seconds(Clock::now() - cacheStart);
-    const std::vector<OwedMark> owedDays = owed.Take();
+    OutageDay outage;
+    double outageSeconds = 0.0;
+    if (!CacheTheOutage(options, owed, outage, outageSeconds)) return false;
 
-    UseSettings(database, database.dataSource());
-    CatchUpOutcome withPauses;
-    const double caughtUp = TimedCatchUp(owed, kStationDayPauseMs, withPauses);
-    database.Sql().Exec("DELETE FROM ST_RIVER_R");
-    for (const OwedMark& day : owedDays) owed.Owe(day.stationDay.stationKey, day.stationDay.Start());
-    CatchUpOutcome withoutPauses;
-    const double statements = TimedCatchUp(owed, 0, withoutPauses);
-    const double pauses = static_cast<double>(owedDays.size()) * kStationDayPauseMs / 1000.0;
-    std::printf("catch-up of one day of %d stations (%zu station-days, %d samples each) after a one-day outage:\n",
-                options.stations, owedDays.size(), kSamplesPerDay);
-    std::printf("  the outage day through the real-time path, cache only: %.2f s (%.1f us/sample)\n", outageSeconds,
-                outageSeconds * 1e6 / (static_cast<double>(options.stations) * kSamplesPerDay));
-    std::printf("  catch-up: %.2f s (%zu done, %zu failed)\n", caughtUp, withPauses.done, withPauses.failed);
-    std::printf("  floor: %.2f s = %.2f s of pauses + %.2f s of the same work without them (%zu done)\n",
-                pauses + statements, pauses, statements, withoutPauses.done);
-    ReleaseRegistry();
+    std::vector<rtbench::RecordedStatement> recorded;
+    std::string externalSource;
+    std::string error = RunPluginCatchUp(outage, owed, 0, &recorded, &externalSource).error;
+    std::vector<CatchUpPair> pairs(static_cast<std::size_t>(options.repeat));
+    for (int i = 0; i < options.repeat && error.empty(); ++i) {
+        CatchUpPair& pair = pairs[static_cast<std::size_t>(i)];
+        const bool pluginFirst = i % 2 == 0;
+        if (pluginFirst) pair.plugin = RunPluginCatchUp(outage, owed, i + 1, nullptr, nullptr);
+        if (pair.plugin.error.empty()) pair.floor = RunFloorCatchUp(outage, recorded, externalSource, i + 1);
+        if (!pluginFirst && pair.floor.error.empty())
+            pair.plugin = RunPluginCatchUp(outage, owed, i + 1, nullptr, nullptr);
+        error = !pair.plugin.error.empty() ? pair.plugin.error : pair.floor.error;
+        if (error.empty() && (pair.plugin.rows != pair.floor.rows || pair.plugin.rows <= 0))
+            error = "the plug-in wrote " + std::to_string(pair.plugin.rows) + " rows, the floor " +
+                    std::to_string(pair.floor.rows);
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "catch_up_bench: catch-up: %s\n", error.c_str());
+        return false;
+    }
+    ReportCatchUp(options, outage, outageSeconds, recorded, pairs);
+    return true;
 }
 
 }  // namespace
@@ -201,6 +495,5 @@ int main(int argc, char** argv)
     rtbench::BenchFolder folder("/tmp", options.keep);
     if (!folder.ok()) return 1;
     RealtimePathSideBySide(folder, options);
-    CatchUpOfADay(folder, options);
-    return 0;
+    return CatchUpOfADay(folder, options) ? 0 : 1;
 }

@@ -6,11 +6,15 @@
 // five-minute levels and rain readings is re-exported by the export thread
 // into an empty external database, one station-day per step. Against it
 // stands the floor measured in the same run: the very statements that the
-// plug-in sent, recorded in its first run, sent again straight through ODBC
-// into another empty database from a copy of the same cache, each
-// connection's statement kept, every result read as the plug-in reads it,
-// with the same wait of 50 ms after each station-day. Plug-in and floor
-// take turns in going first, R times; the ratios are taken run by run.
+// plug-in sent, recorded in its first run with the changes of the
+// transactions (each station-day's external statements are one), sent
+// again in the same transactions in plain ODBC calls, with no code of the
+// project between them, into another empty database from a copy of the
+// same cache; each connection's one statement handle kept, every result
+// read as the plug-in reads it, with the same wait of 50 ms after each
+// station-day. Plug-in and floor take turns in going first, R times; the
+// ratios are taken run by run, of the whole runs and of the time outside the
+// pauses (each run less its station-days' 50 ms).
 // PostgreSQL is used when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
 // HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
 
@@ -36,7 +40,6 @@
 #include "bench/reexport/year_cache.h"
 #include "core/domain_types.h"
 #include "core/stoppable_thread.h"
-#include "host/sync.h"
 #include "huxhost/host_control.h"
 #include "localcache/cached_readings.h"
 #include "localcache/save_his_data.h"
@@ -201,10 +204,25 @@ RunFigures RunPlugin(BenchFolder& folder, Engine engine, int days, const std::st
     return figures;
 }
 
-// The recorded statements again, into a fresh database and a copy of the
-// cache as it was before the plug-in's runs, from a thread of their own,
-// with the export thread's wait on its stop event after each station-day.
-RunFigures RunFloor(BenchFolder& folder, Engine engine, const std::vector<RecordedStatement>& recorded,
+// Where the floor waits as the export thread does after a station-day:
+// before the first entry of every station-day but the first (each begins
+// with the reading of its rain window), and once after the last.
+std::vector<bool> PausesBefore(const std::vector<RecordedStatement>& recorded, size_t& stationDays)
+{
+    std::vector<bool> pauses(recorded.size(), false);
+    stationDays = 0;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        if (recorded[i].text.rfind(kStationDayBegins, 0) != 0) continue;
+        pauses[i] = stationDays++ > 0;
+    }
+    return pauses;
+}
+
+// The recording again, statements and changes of the transactions in their
+// order, into a fresh database and a copy of the cache as it was before the
+// plug-in's runs, in plain ODBC calls from a thread of their own, with the
+// export thread's wait after each station-day.
+RunFigures RunFloor(BenchFolder& folder, Engine engine, const std::vector<RecordedStatement>& recorded, int days,
                     const std::string& templatePath, int repetition)
 {
     RunFigures figures;
@@ -218,29 +236,37 @@ RunFigures RunFloor(BenchFolder& folder, Engine engine, const std::vector<Record
     huxtest::SqlConnection external(database.ConnectionString(), true);
     huxtest::SqlConnection cache(StationConnectionString(station), true);
     if (!external.ok() || !cache.ok()) return {external.ok() ? cache.error() : external.error()};
+    PlainConnection externalPlain(external.handle());
+    PlainConnection cachePlain(cache.handle());
+    if (!externalPlain.ok() || !cachePlain.ok()) return {"the floor has no statement handle"};
 
-    std::vector<odbc::Connection*> plan;
+    // Resolved before the clock starts: the timed loop holds the ODBC calls
+    // and the waits alone.
+    size_t stationDays = 0;
+    const std::vector<bool> pauseBefore = PausesBefore(recorded, stationDays);
+    if (stationDays != static_cast<size_t>(days))
+        return {"the recording holds " + std::to_string(stationDays) + " station-days, not " + std::to_string(days)};
+    std::vector<PlainConnection*> plan;
     plan.reserve(recorded.size());
     for (const RecordedStatement& statement : recorded) {
         const bool toCache = statement.dataSource == RecordedSourceOf(station);
-        plan.push_back(toCache ? &cache.toolkitConnection() : &external.toolkitConnection());
+        plan.push_back(toCache ? &cachePlain : &externalPlain);
     }
     size_t failed = 0;
     std::thread sender([&] {
-        CEvent never(CEvent::Reset::manual);
         ArmStatementClock(name);
         const auto started = Clock::now();
         for (size_t i = 0; i < plan.size(); ++i) {
-            if (i > 0 && recorded[i].text.rfind(kStationDayBegins, 0) == 0) never.Wait(kStationDayPauseMs);
-            failed += rybench::SendAsThePlugin(*plan[i], recorded[i].text) < 0;
+            if (pauseBefore[i]) rybench::WaitAfterStationDay(kStationDayPauseMs);
+            failed += rybench::SendAsThePlugin(*plan[i], recorded[i]) < 0;
         }
-        never.Wait(kStationDayPauseMs);
+        rybench::WaitAfterStationDay(kStationDayPauseMs);
         figures.seconds = Seconds(Clock::now() - started);
         TakeSpan(StopStatementClock(), figures);
     });
     sender.join();
     figures.statements = plan.size();
-    if (failed > 0) figures.error = std::to_string(failed) + " statements failed";
+    if (failed > 0) figures.error = std::to_string(failed) + " statements or commits failed";
     CountResult(database, figures);
     return figures;
 }
@@ -256,34 +282,52 @@ bool SameRows(const Pair& pair, std::string& error)
     return false;
 }
 
-void PrintRun(const char* kind, int repetition, double seconds, const RunFigures& run)
+void PrintRun(const char* kind, const RunFigures& run)
 {
-    std::printf("   %-7s %d %8.2f s   inside the statements %6.2f s, sending thread's processor %6.2f s\n", kind,
-                repetition, seconds, run.executingSeconds, run.cpuSeconds);
+    std::printf("     %-7s %8.2f s   inside the statements %6.2f s, sending thread's processor %6.2f s\n", kind,
+                run.seconds, run.executingSeconds, run.cpuSeconds);
 }
 
-void Report(Engine engine, int days, size_t statements, const std::vector<Pair>& pairs)
+void PrintRatios(const char* label, const std::vector<double>& ratios)
 {
-    std::vector<double> ratio, plugin, floor, inside, processor;
-    std::printf("== station-year, %s: %d station-days, %zu statements, %.2f s of pauses\n", EngineName(engine), days,
-                statements, days * kPauseSeconds);
+    std::printf("%s %.3f (runs:", label, Median(ratios));
+    for (const double r : ratios) std::printf(" %.3f", r);
+    std::printf(")");
+}
+
+// Both runs wait the same pauses, one per station-day: outside them the
+// ratio compares the work alone.
+void Report(Engine engine, int days, const std::vector<RecordedStatement>& recorded, const std::vector<Pair>& pairs)
+{
+    const double pauses = days * kPauseSeconds;
+    size_t statements = 0;
+    for (const RecordedStatement& entry : recorded) statements += entry.IsStatement();
+    std::vector<double> ratio, outside, plugin, floor, inside, processor;
+    std::printf(
+        "== station-year, %s: %d station-days, %zu statements and %zu changes of the transactions, %.2f s "
+        "of pauses\n",
+        EngineName(engine), days, statements, recorded.size() - statements, pauses);
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Pair& pair = pairs[i];
-        const double floorSeconds = pair.floor.seconds;
-        PrintRun("plug-in", static_cast<int>(i + 1), pair.plugin.seconds, pair.plugin);
-        PrintRun("floor", static_cast<int>(i + 1), floorSeconds, pair.floor);
-        ratio.push_back(pair.plugin.seconds / floorSeconds);
+        ratio.push_back(pair.plugin.seconds / pair.floor.seconds);
+        outside.push_back((pair.plugin.seconds - pauses) / (pair.floor.seconds - pauses));
+        std::printf("   run %zu (%s first): plug-in / floor %.3f, outside the pauses %.3f\n", i + 1,
+                    i % 2 == 0 ? "plug-in" : "floor", ratio.back(), outside.back());
+        PrintRun("plug-in", pair.plugin);
+        PrintRun("floor", pair.floor);
         plugin.push_back(pair.plugin.seconds);
-        floor.push_back(floorSeconds);
+        floor.push_back(pair.floor.seconds);
         inside.push_back(pair.plugin.executingSeconds - pair.floor.executingSeconds);
         processor.push_back(pair.plugin.cpuSeconds - pair.floor.cpuSeconds);
     }
     const double perStatement = 1e6 / static_cast<double>(statements);
-    std::printf("   median: plug-in %.2f s, floor %.2f s, plug-in / floor %.3f (runs:", Median(plugin), Median(floor),
-                Median(ratio));
-    for (const double r : ratio) std::printf(" %.3f", r);
-    std::printf(")\n   the rest, median per statement: %.1f us more inside the statements, %.1f us more processor\n",
-                Median(inside) * perStatement, Median(processor) * perStatement);
+    std::printf("   median: plug-in %.2f s, floor %.2f s, ", Median(plugin), Median(floor));
+    PrintRatios("plug-in / floor", ratio);
+    PrintRatios(", outside the pauses", outside);
+    std::printf(
+        "\n   the rest, median per statement: %.1f us more inside the statements and commits, %.1f us more "
+        "processor\n",
+        Median(inside) * perStatement, Median(processor) * perStatement);
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -317,7 +361,7 @@ bool RunEngine(BenchFolder& folder, const Options& options, Engine engine, const
         const bool pluginFirst = i % 2 == 0;
         if (pluginFirst)
             pair.plugin = RunPlugin(folder, engine, options.days, templatePath, i + 1, i == 0 ? &recorded : nullptr);
-        pair.floor = RunFloor(folder, engine, recorded, templatePath, i + 1);
+        pair.floor = RunFloor(folder, engine, recorded, options.days, templatePath, i + 1);
         if (!pluginFirst) pair.plugin = RunPlugin(folder, engine, options.days, templatePath, i + 1, nullptr);
         error = !pair.plugin.error.empty() ? pair.plugin.error : pair.floor.error;
         if (error.empty()) SameRows(pair, error);
@@ -326,7 +370,7 @@ bool RunEngine(BenchFolder& folder, const Options& options, Engine engine, const
         std::fprintf(stderr, "station_year_bench: %s: %s\n", EngineName(engine), error.c_str());
         return false;
     }
-    Report(engine, options.days, recorded.size(), pairs);
+    Report(engine, options.days, recorded, pairs);
     return true;
 }
 
