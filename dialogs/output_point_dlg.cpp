@@ -116,7 +116,8 @@ void COutputPointDlg::CreateColumns()
     ApplyDialogBrushToList(*list);
 }
 
-// Mappings of RTUs that the host does not know are not shown.
+// Mappings of RTUs that the host does not know are not shown, and kept: an
+// RTU missing from the host's network for a while keeps its station code.
 void COutputPointDlg::LoadMappings()
 {
     CObArray records;
@@ -125,7 +126,10 @@ void COutputPointDlg::LoadMappings()
         const auto* mapping = dynamic_cast<const CHUXTOSLID*>(object.get());
         if (!mapping) continue;
         const std::unique_ptr<CRTUDefRT> rtu = CRTUDefRT::GetRTUDefRT(mapping->m_rtuId);
-        if (rtu) AppendRow(*rtu, mapping->m_stationCode);
+        if (rtu)
+            AppendRow(*rtu, mapping->m_stationCode);
+        else
+            m_unlistedMappings.push_back({mapping->m_rtuId, mapping->m_stationCode});
     }
     DestroyObA(records);
     if (!m_mappingsRead) QMetaObject::invokeMethod(this, &COutputPointDlg::RefuseMappingChanges, Qt::QueuedConnection);
@@ -156,6 +160,13 @@ std::vector<MappingRow> COutputPointDlg::ListedMappings() const
     std::vector<MappingRow> rows;
     for (int row = 0; row < List()->rowCount(); ++row)
         rows.push_back({RtuIdOfRow(*List(), row), CodeOfRow(*List(), row)});
+    return rows;
+}
+
+std::vector<MappingRow> COutputPointDlg::MappingsToWrite() const
+{
+    std::vector<MappingRow> rows = ListedMappings();
+    rows.insert(rows.end(), m_unlistedMappings.begin(), m_unlistedMappings.end());
     return rows;
 }
 
@@ -206,7 +217,7 @@ void COutputPointDlg::OnProperties()
 void COutputPointDlg::OnOK()
 {
     if (m_mappingsRead) {
-        const MappingRewrite rewritten = RewriteMappingTable(ListedMappings());
+        const MappingRewrite rewritten = RewriteMappingTable(MappingsToWrite());
         if (!rewritten.result.done()) {
             ShowMessage(QString::fromUtf8(rewritten.partlyWritten ? kRewritePartlyMessage : kRewriteUnchangedMessage));
             return;

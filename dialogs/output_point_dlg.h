@@ -44,6 +44,9 @@ public:
 
     // The list's rows, top to bottom.
     std::vector<MappingRow> ListedMappings() const;
+    // What confirm writes: the list's rows, then the mappings of RTUs that
+    // the host does not know (read at opening, not shown), which stay.
+    std::vector<MappingRow> MappingsToWrite() const;
 
 protected:
     void OnInitDialog() override;
@@ -65,6 +68,8 @@ private:
     // False when the table could not be read at opening: the list then is
     // not the table, and confirm leaves the table alone.
     bool m_mappingsRead = false;
+    // Mappings of RTUs that the host does not know, as read at opening.
+    std::vector<MappingRow> m_unlistedMappings;
 
     CXPButton m_btnOK;
     CXPButton m_btnExit;

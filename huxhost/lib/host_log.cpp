@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/control_bytes.h"
 #include "base/mutex.h"
 #include "host/clock.h"
 #include "host/huxbase.h"
@@ -35,18 +36,22 @@ std::string_view LineEnd(std::string_view& body)
 
 // "YYYY-MM-DD HH:MM:SS " by the host clock, then the text, then its line end.
 // One call is one line: a line break inside the text (psqlODBC ends the
-// server's message with ";\n" and its own words) becomes a blank.
+// server's message with ";\n" and its own words) becomes a blank. Any other
+// control byte but a tab (an ESC in a station code, a statement or a
+// diagnostic) is written escaped, as \x1b, so that a terminal showing the log
+// runs none; the statement texts' own tabs stay as they are.
 std::string LogLine(const std::string& text)
 {
     std::string_view body = text;
     const std::string_view end = LineEnd(body);
-    std::string line = HuxClockNow().Format("%Y-%m-%d %H:%M:%S") + " ";
+    std::string joined;
+    joined.reserve(body.size());
     for (size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
         if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
-        line += (c == '\r' || c == '\n') ? ' ' : c;
+        joined += (c == '\r' || c == '\n') ? ' ' : c;
     }
-    return line.append(end);
+    return HuxClockNow().Format("%Y-%m-%d %H:%M:%S") + " " + EscapeControlBytes(joined, Tabs::kept) + std::string(end);
 }
 
 void Append(const std::string& path, const std::string& line)

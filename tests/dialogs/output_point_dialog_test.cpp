@@ -351,8 +351,8 @@ TEST_F(OutputPointDialogTest, AnRtuDeletedInTheListCanBeAddedAgain)
     EXPECT_EQ(TableMappings(), std::vector<Mapping>({{1204, "R2"}}));
 }
 
-// The table is rewritten from the list: a mapping of an RTU that the host no
-// longer knows is gone, and a code with a quote is stored as typed.
+// The table is rewritten from the list: a mapping of an RTU that the host
+// does not know (now) stays, and a code with a quote is stored as typed.
 TEST_F(OutputPointDialogTest, ConfirmRewritesTheTableFromTheList)
 {
     InsertMapping(1204, "R1");
@@ -362,14 +362,22 @@ TEST_F(OutputPointDialogTest, ConfirmRewritesTheTableFromTheList)
         Click(Button(kIdOk));
     });
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(TableMappings(), std::vector<Mapping>({{1204, "R1"}, {1501, "O'Neil"}}));
+    EXPECT_EQ(TableMappings(), std::vector<Mapping>({{1204, "R1"}, {1501, "O'Neil"}, {9999, "GONE"}}));
 }
 
-TEST_F(OutputPointDialogTest, ConfirmWithAnEmptyListEmptiesTheTable)
+// Every listed row deleted: the table keeps only the mappings of RTUs that
+// the host does not know.
+TEST_F(OutputPointDialogTest, ConfirmWithAnEmptyListKeepsOnlyTheUnlistedMappings)
 {
+    InsertMapping(1204, "R1");
     InsertMapping(9999, "GONE");
-    EXPECT_EQ(Run([&] { Click(Button(kIdOk)); }), QDialog::Accepted);
-    EXPECT_TRUE(TableMappings().empty());
+    const int result = Run([&] {
+        SelectRows({0});
+        Click(Button(kIdDelete));
+        Click(Button(kIdOk));
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(TableMappings(), std::vector<Mapping>({{9999, "GONE"}}));
 }
 
 TEST_F(OutputPointDialogTest, ExitChangesNothing)

@@ -44,6 +44,8 @@ TEST_F(HostLibraryLogTest, LinesCarryTheHostClockAndEndInOneLineFeed)
         {"two line feeds\n\n", "2024-05-06 07:08:09 two line feeds \n"},
         {"", "2024-05-06 07:08:09 \n"},
         {"水位 SL323", "2024-05-06 07:08:09 水位 SL323\n"},
+        {"code \x1b[2J\tx\x7f\x01", "2024-05-06 07:08:09 code \\x1b[2J\tx\\x7f\\x01\n"},
+        {std::string("NUL\0in", 6), "2024-05-06 07:08:09 NUL\\x00in\n"},
     };
     std::string expected;
     for (const Case& c : cases) {

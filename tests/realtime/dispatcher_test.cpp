@@ -101,6 +101,34 @@ TEST_P(DispatcherTest, StationKeyIsTheMappedCodeAndTheDecimalIdForAnEmptyOne)
     EXPECT_FALSE(LocalFileExists("1206")) << "a mapped RTU caches under its code";
 }
 
+// A code holding a control byte (here ESC, which would also reach the log
+// raw) is refused when the table is read, once, and its RTU writes under
+// its id. (The SQLite driver already cuts a code at a NUL when reading it.)
+TEST_P(DispatcherTest, ACodeWithAControlByteIsRefusedAndItsRtuWritesUnderItsId)
+{
+    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
+    for (const auto& [rtuId, code] : std::vector<std::pair<int, std::string>>{{1206, "\x1b[2J"}, {1207, "60101500"}}) {
+        CHUXTOSLID mapping;
+        mapping.m_rtuId = rtuId;
+        mapping.m_stationCode = code;
+        ExecuteMapping(kOpInsert, mapping);
+    }
+    LoadStationCodeMap();
+
+    for (const int rtu : {1206, 1207})
+        Dispatch(rtu, {MakeSample(DefineStation(rtu, kRtuRiver, kDataWaterLevel), MinutesAfterStart(5), 1.0f)});
+
+    for (const std::string key : {"1206", "60101500"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(ExternalRows("ST_RIVER_R", "Z", key).size(), 1u);
+        EXPECT_EQ(LocalRows(key, "ST_RIVER_R", "Z").size(), 1u);
+    }
+    EXPECT_EQ(huxtest::HostLogLinesWith("SL323: the station code of RTU 1206 in HUXTOSLID holds a control character "
+                                        "(\\x1b[2J); the RTU is written under its id")
+                  .size(),
+              1u);
+}
+
 TEST_P(DispatcherTest, AbnormalStatesAreSkippedUnlessErrorDataIsSet)
 {
     struct Case {
