@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "base/hex_byte.h"
+
 namespace {
 
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kDelete = 0x7f;
-constexpr const char* kHexDigits = "0123456789abcdef";
 
 bool IsControlByte(char c)
 {
@@ -30,10 +31,8 @@ std::string EscapeControlBytes(std::string_view text, Tabs tabs)
             escaped += c;
             continue;
         }
-        const auto byte = static_cast<unsigned char>(c);
         escaped += "\\x";
-        escaped += kHexDigits[byte >> 4];
-        escaped += kHexDigits[byte & 0x0f];
+        AppendHexByte(escaped, static_cast<unsigned char>(c), kLowerHexDigits);
     }
     return escaped;
 }

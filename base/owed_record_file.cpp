@@ -5,6 +5,8 @@
 #include <set>
 #include <string_view>
 
+#include "base/hex_byte.h"
+
 namespace {
 
 constexpr const char* kDayFormat = "%04d-%02d-%02d";
@@ -13,7 +15,7 @@ constexpr int kLastYear = 9999;
 constexpr const char* kDayScan = "%4d-%2d-%2d%n";
 constexpr char kSeparator = '\t';
 constexpr const char* kEncodedBytes = "%\t\r\n";
-constexpr const char* kHexDigits = "0123456789ABCDEF";
+constexpr const char* kHexDigits = kUpperHexDigits;
 
 std::string EncodeKey(const std::string& key)
 {
@@ -23,10 +25,8 @@ std::string EncodeKey(const std::string& key)
             encoded += c;
             continue;
         }
-        const auto byte = static_cast<unsigned char>(c);
         encoded += '%';
-        encoded += kHexDigits[byte >> 4];
-        encoded += kHexDigits[byte & 0x0F];
+        AppendHexByte(encoded, static_cast<unsigned char>(c), kHexDigits);
     }
     return encoded;
 }

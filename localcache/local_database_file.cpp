@@ -182,12 +182,6 @@ FilesBeingMade& TheFilesBeingMade()
     return files;
 }
 
-bool FileExists(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 // Written whole, then flushed, before it takes its name.
 StoreResult WriteCopy(const std::string& partialPath, const std::vector<char>& bytes)
 {
@@ -206,7 +200,7 @@ StoreResult MakeLocalDatabaseFile(const std::string& path)
     const StoreRead<const std::vector<char>*> image = TheEmptyDatabaseImage().Bytes(path);
     if (image.result.missed()) return image.result;
     const FilesBeingMade::Claim claim(TheFilesBeingMade(), path);
-    if (FileExists(path)) return StoreResult::Done();
+    if (LocalDatabaseFileExists(path)) return StoreResult::Done();
     const std::string partialPath = path + kPartialSuffix;
     RemoveLeftovers(partialPath);
     StoreResult made = WriteCopy(partialPath, *image.value);
@@ -220,6 +214,12 @@ StoreResult MakeLocalDatabaseFile(const std::string& path)
         RemoveLeftovers(partialPath);
     }
     return made;
+}
+
+bool LocalDatabaseFileExists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
 }
 
 void KeepLocalDatabasePrivate(const std::string& path)

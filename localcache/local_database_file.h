@@ -14,6 +14,9 @@
 // skipped. The file is made with mode 0600.
 StoreResult MakeLocalDatabaseFile(const std::string& path);
 
+// Whether anything is at the path (a folder of that name too).
+bool LocalDatabaseFileExists(const std::string& path);
+
 // Takes the group's and others' rights from the database file and the
 // SQLite files beside it (write-ahead log, shared memory, journal), as
 // they may have from before the files were made private.

@@ -1,6 +1,5 @@
 #include "localcache/save_his_data.h"
 
-#include <sys/stat.h>
 #include <utility>
 
 #include "core/host_connection.h"
@@ -42,9 +41,7 @@ std::string CSaveHisData::DataSourceName() const
 
 bool CSaveHisData::LocalDBExists() const
 {
-    // Any entry counts, a folder of that name too.
-    struct stat info {};
-    return stat(DatabaseFilePath().c_str(), &info) == 0;
+    return LocalDatabaseFileExists(DatabaseFilePath());
 }
 
 StoreResult CSaveHisData::CreateLocalDB()

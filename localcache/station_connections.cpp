@@ -228,29 +228,6 @@ std::vector<StoreResult> StationConnections::CommitJoined(const std::vector<cons
     return committed;
 }
 
-StoreResult StationConnections::CommitJoined(const Lease& lease)
-{
-    bool lost = false;
-    {
-        LockGuard guard(m_lock);
-        lost = lease.m_entry->transactionLost;
-        lease.m_entry->joined = false;
-        lease.m_entry->transactionLost = false;
-    }
-    odbc::Connection& connection = lease.connection();
-    StoreResult committed;
-    if (connection.inTransaction()) {
-        odbc::Status ended = connection.EndTransaction(true);
-        if (!ended.notError()) {
-            Close(lease);
-            committed = StoreResult::Failed(std::move(ended));
-        }
-    }
-    if (lost && committed.answered())
-        committed = StoreResult::Unreachable(odbc::Status::Error(kLostState, kLostMessage));
-    return committed;
-}
-
 SQLHDBC StationConnections::HandleOf(const CSaveHisData& station)
 {
     const odbc::AccessLock access;

@@ -111,14 +111,13 @@ public:
     void Close(const CSaveHisData& station);
 
     // The lease's station joins a transaction of its statements, begun at
-    // its next statement (BeginWhenJoined) and ended by CommitJoined: done
-    // when every statement since the join is in the cache; failed when the
-    // commit was refused (the connection is then closed); unreachable when
-    // the connection went while the transaction held statements.
+    // its next statement (BeginWhenJoined) and ended by CommitJoined.
     void Join(const Lease& lease) REQUIRES(odbc::g_accessMutex);
     void BeginWhenJoined(const Lease& lease) REQUIRES(odbc::g_accessMutex);
-    StoreResult CommitJoined(const Lease& lease) REQUIRES(odbc::g_accessMutex);
-    // CommitJoined for each lease, the commits themselves side by side on up
+    // For each lease: done when every statement since the join is in the
+    // cache; failed when the commit was refused (the connection is then
+    // closed); unreachable when the connection went while the transaction
+    // held statements. The commits themselves run side by side on up
     // to kParallelCommits threads: the first commit of a new station syncs
     // its new write-ahead log and its folder, and those waits overlap. The
     // caller's hold of the Access lock covers the helper threads, which

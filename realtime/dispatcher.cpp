@@ -26,6 +26,15 @@ std::optional<int> HostRtuType(int rtuId)
     return definition->m_type;
 }
 
+// A new station's object, in the station database map from now on.
+std::shared_ptr<CSaveHisData> AddStation(const std::string& key)
+{
+    auto station = std::make_shared<CSaveHisData>();
+    station->SetStationCode(key);
+    AddStationDatabase(key, station);
+    return station;
+}
+
 // The whole batch goes into the station's local database before any external
 // write; a new station's object is kept even when its file could not be
 // made, so that later batches retry through it.
@@ -35,15 +44,11 @@ StoreResult CacheLocally(const std::string& key, const HuxSampleBatch& batch, Re
         pass.JoinCache(station);
         return station->SaveSamples(batch);
     }
-    auto station = std::make_shared<CSaveHisData>();
-    station->SetStationCode(key);
-    StoreResult result = station->CreateLocalDB();
-    if (result.answered()) {
-        pass.JoinCache(station);
-        result = station->SaveSamples(batch);
-    }
-    AddStationDatabase(key, std::move(station));
-    return result;
+    const std::shared_ptr<CSaveHisData> station = AddStation(key);
+    const StoreResult made = station->CreateLocalDB();
+    if (made.missed()) return made;
+    pass.JoinCache(station);
+    return station->SaveSamples(batch);
 }
 
 // The sample's external write: done for a sample that is not written (an
@@ -103,11 +108,7 @@ void PrepareStations(const std::vector<const HuxSampleBatch*>& batches)
         const std::optional<std::string> key = ExportedStationKey(*batch);
         if (!key || !seen.insert(*key).second) continue;
         std::shared_ptr<CSaveHisData> station = FindStationDatabase(*key);
-        if (!station) {
-            station = std::make_shared<CSaveHisData>();
-            station->SetStationCode(*key);
-            AddStationDatabase(*key, station);
-        }
+        if (!station) station = AddStation(*key);
         if (!station->Connected()) unconnected.push_back(std::move(station));
     }
     CreateMissingLocalDBs(unconnected);

@@ -45,6 +45,19 @@ protected:
         return rtuId * 100;
     }
 
+    // The mapping table holds these codes, and the plug-in has read it.
+    static void MapRtus(const std::vector<std::pair<int, std::string>>& codes)
+    {
+        ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
+        for (const auto& [rtuId, code] : codes) {
+            CHUXTOSLID mapping;
+            mapping.m_rtuId = rtuId;
+            mapping.m_stationCode = code;
+            ExecuteMapping(kOpInsert, mapping);
+        }
+        LoadStationCodeMap();
+    }
+
     static void Dispatch(int rtuId, std::initializer_list<HuxSample> samples)
     {
         DispatchBatch(MakeBatch(rtuId, samples)->batch());
@@ -77,14 +90,7 @@ TEST_P(DispatcherTest, BatchOfAnRtuNotExportedReachesNeitherDatabase)
 
 TEST_P(DispatcherTest, StationKeyIsTheMappedCodeAndTheDecimalIdForAnEmptyOne)
 {
-    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
-    for (const auto& [rtuId, code] : std::vector<std::pair<int, std::string>>{{1205, ""}, {1206, "60101500"}}) {
-        CHUXTOSLID mapping;
-        mapping.m_rtuId = rtuId;
-        mapping.m_stationCode = code;
-        ExecuteMapping(kOpInsert, mapping);
-    }
-    LoadStationCodeMap();
+    MapRtus({{1205, ""}, {1206, "60101500"}});
     ASSERT_EQ(StationKeyOfRtu(1205), "");
 
     Dispatch(1205, {MakeSample(DefineStation(1205, kRtuRiver, kDataWaterLevel), MinutesAfterStart(5), 1.0f)});
@@ -106,14 +112,7 @@ TEST_P(DispatcherTest, StationKeyIsTheMappedCodeAndTheDecimalIdForAnEmptyOne)
 // its id. (The SQLite driver already cuts a code at a NUL when reading it.)
 TEST_P(DispatcherTest, ACodeWithAControlByteIsRefusedAndItsRtuWritesUnderItsId)
 {
-    ASSERT_EQ(EnsureMappingTable().kind(), huxtest::kDone);
-    for (const auto& [rtuId, code] : std::vector<std::pair<int, std::string>>{{1206, "\x1b[2J"}, {1207, "60101500"}}) {
-        CHUXTOSLID mapping;
-        mapping.m_rtuId = rtuId;
-        mapping.m_stationCode = code;
-        ExecuteMapping(kOpInsert, mapping);
-    }
-    LoadStationCodeMap();
+    MapRtus({{1206, "\x1b[2J"}, {1207, "60101500"}});
 
     for (const int rtu : {1206, 1207})
         Dispatch(rtu, {MakeSample(DefineStation(rtu, kRtuRiver, kDataWaterLevel), MinutesAfterStart(5), 1.0f)});
