@@ -37,6 +37,9 @@ bool SqliteRolledBack(SQLINTEGER nativeError)
     return false;
 }
 
+constexpr const char* kLostState = "08S01";
+constexpr const char* kLostMessage = "the connection was lost inside the transaction";
+
 }  // namespace
 
 DatabaseEngine EngineOf(SQLHDBC connection)
@@ -55,4 +58,9 @@ bool EndsTheConnection(const odbc::Status& status, DatabaseEngine engine)
         if (engine == DatabaseEngine::sqlite && SqliteRolledBack(record.nativeError)) return true;
     }
     return false;
+}
+
+StoreResult LostTransaction()
+{
+    return StoreResult::Unreachable(odbc::Status::Error(kLostState, kLostMessage));
 }

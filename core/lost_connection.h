@@ -8,6 +8,7 @@
 
 #include <sql.h>
 
+#include "core/store_result.h"
 #include "odbc/status.h"
 
 enum class DatabaseEngine { sqlite, other };
@@ -16,3 +17,7 @@ enum class DatabaseEngine { sqlite, other };
 DatabaseEngine EngineOf(SQLHDBC connection);
 
 bool EndsTheConnection(const odbc::Status& status, DatabaseEngine engine);
+
+// What a transaction gives whose connection went before its commit, with
+// the statements it held: unreachable, as SQLSTATE 08S01.
+StoreResult LostTransaction();

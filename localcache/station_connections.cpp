@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/host_connection.h"
+#include "core/lost_connection.h"
 #include "core/settings.h"
 
 namespace {
@@ -17,9 +18,6 @@ namespace {
 // the station connections: a quarter, and at least this many.
 constexpr size_t kReserveDivisor = 4;
 constexpr size_t kLeastReserve = 32;
-
-constexpr const char* kLostState = "08S01";
-constexpr const char* kLostMessage = "the connection was lost inside the transaction";
 
 std::optional<size_t> BoundOfOpenFileLimit()
 {
@@ -222,8 +220,7 @@ std::vector<StoreResult> StationConnections::CommitJoined(const std::vector<cons
         committed[openLease[k]] = StoreResult::Failed(ended[k]);
     }
     for (size_t i = 0; i < leases.size(); ++i) {
-        if (lost[i] && committed[i].answered())
-            committed[i] = StoreResult::Unreachable(odbc::Status::Error(kLostState, kLostMessage));
+        if (lost[i] && committed[i].answered()) committed[i] = LostTransaction();
     }
     return committed;
 }

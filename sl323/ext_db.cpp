@@ -7,6 +7,7 @@
 
 #include "base/mutex.h"
 #include "core/host_connection.h"
+#include "core/lost_connection.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
@@ -48,9 +49,6 @@ struct ConnectionTransaction {
     DatabaseEngine engine = DatabaseEngine::other;
 };
 ConnectionTransaction g_transaction GUARDED_BY(ExtDBLock());
-
-constexpr const char* kLostState = "08S01";
-constexpr const char* kLostMessage = "the connection was lost inside the transaction";
 
 // While a failed connect is recent, statements behave as with an unreachable
 // database instead of waiting for another login time-out each.
@@ -151,7 +149,7 @@ StoreResult CommitExtDBTransaction()
     }
     if (g_transaction.lost) {
         g_transaction.lost = false;
-        if (committed.answered()) committed = StoreResult::Unreachable(odbc::Status::Error(kLostState, kLostMessage));
+        if (committed.answered()) committed = LostTransaction();
     }
     return committed;
 }
