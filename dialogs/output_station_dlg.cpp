@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "base/control_bytes.h"
 #include "core/host_rtu_list.h"
 
 namespace {
@@ -84,6 +85,12 @@ void COutputStationDlg::OnOK()
     const QString code = StationCodeEdit()->text();
     if (code.toUcs4().size() > kMaxStationCodeLength) {
         ShowMessage(QString::fromUtf8(kStationCodeTooLongMessage));
+        return;
+    }
+    // A NUL would cut the code when it is read back, and the station would
+    // take another's rows and file.
+    if (HoldsControlByte(code.toStdString())) {
+        ShowMessage(QString::fromUtf8(kStationCodeControlMessage));
         return;
     }
     m_stationCode = code.toStdString();

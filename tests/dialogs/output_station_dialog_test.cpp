@@ -160,25 +160,39 @@ TEST_F(OutputStationDialogTest, AnEmptyCodeAndTenCharactersAreAccepted)
     }
 }
 
-// The table holds ten characters: a longer code is refused where it is
-// typed, and the operator shortens it.
-TEST_F(OutputStationDialogTest, ACodeLongerThanTenCharactersIsRefusedAndTheDialogStaysOpen)
+// The table holds ten characters, and a code cut at a NUL when read back
+// would name another station: such a code is refused where it is typed, and
+// the operator mends it.
+TEST_F(OutputStationDialogTest, ACodeTooLongOrWithAControlByteIsRefusedAndTheDialogStaysOpen)
 {
-    Prepare(true);
-    std::string message;
-    bool openAfterRefusal = false;
-    const int result = Run([&] {
-        CodeEdit()->setText("12345678901");
-        ConfirmNextMessage(message);
-        Click(Ok());
-        openAfterRefusal = dialog.isVisible();
-        CodeEdit()->setText("1234567890");
-        Click(Ok());
-    });
-    EXPECT_EQ(message, kStationCodeTooLongMessage);
-    EXPECT_TRUE(openAfterRefusal);
-    EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(dialog.m_stationCode, "1234567890");
+    using namespace std::string_literals;
+    struct Case {
+        std::string typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"12345678901", kStationCodeTooLongMessage},
+        {"12\0ZZ"s, kStationCodeControlMessage},
+        {"\x1b[2J", kStationCodeControlMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Prepare(true);
+        std::string message;
+        bool openAfterRefusal = false;
+        const int result = Run([&] {
+            CodeEdit()->setText(QString::fromUtf8(c.typed.data(), static_cast<qsizetype>(c.typed.size())));
+            ConfirmNextMessage(message);
+            Click(Ok());
+            openAfterRefusal = dialog.isVisible();
+            CodeEdit()->setText("1234567890");
+            Click(Ok());
+        });
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(openAfterRefusal);
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(dialog.m_stationCode, "1234567890");
+    }
 }
 
 TEST_F(OutputStationDialogTest, TextTypedIntoTheComboIsNoChoiceUnlessItIsAnEntry)
