@@ -95,15 +95,25 @@ std::optional<OwedRecordLine> ParseOwedRecordLine(const std::string& text)
     return line;
 }
 
+OwedRecordContent ReadOwedRecord(const std::string& path)
+{
+    OwedRecordContent content;
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    for (size_t number = 1; std::getline(file, text); ++number) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.find_first_not_of(" \t") == std::string::npos) continue;
+        if (std::optional<OwedRecordLine> line = ParseOwedRecordLine(text))
+            content.lines.push_back(std::move(*line));
+        else
+            content.unread.push_back({number, std::move(text)});
+    }
+    return content;
+}
+
 std::vector<OwedRecordLine> ReadOwedRecordFile(const std::string& path)
 {
-    std::vector<OwedRecordLine> lines;
-    std::ifstream file(path);
-    std::string text;
-    while (std::getline(file, text)) {
-        if (std::optional<OwedRecordLine> line = ParseOwedRecordLine(text)) lines.push_back(std::move(*line));
-    }
-    return lines;
+    return ReadOwedRecord(path).lines;
 }
 
 size_t OwedStationCount(const std::vector<OwedRecordLine>& lines)

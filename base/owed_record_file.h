@@ -32,6 +32,20 @@ struct OwedRecordLine {
 std::string FormatOwedRecordLine(const OwedRecordLine& line);
 // None for a line that is not laid out so or names no calendar day.
 std::optional<OwedRecordLine> ParseOwedRecordLine(const std::string& text);
+// A line of the file that names no station-day, by its number from 1.
+struct UnreadOwedLine {
+    size_t number = 0;
+    std::string text;
+};
+
+// The file read whole: lines end in a line feed or a carriage return and a
+// line feed (a record edited on Windows), blank lines are skipped, and the
+// lines that name no station-day are kept apart, never dropped.
+struct OwedRecordContent {
+    std::vector<OwedRecordLine> lines;
+    std::vector<UnreadOwedLine> unread;
+};
+OwedRecordContent ReadOwedRecord(const std::string& path);
 // The lines of the file that parse, in file order; none when it is missing.
 std::vector<OwedRecordLine> ReadOwedRecordFile(const std::string& path);
 // The stations that the lines name.

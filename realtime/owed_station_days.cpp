@@ -20,6 +20,21 @@ namespace {
 constexpr const char* kTemporarySuffix = ".tmp";
 constexpr const char* kWriteFailedLog = "SL323: cannot write %s (%s); what is owed is kept in memory until it can";
 constexpr const char* kWrittenAgainLog = "SL323: %s written again";
+constexpr const char* kUnreadLineLog = "SL323: line %lu of %s names no station-day; it is kept in the record: %s";
+constexpr const char* kMoreUnreadLinesLog =
+    "SL323: %lu more lines of %s name no station-day; they are kept in the record";
+// A record of many broken lines is named by its first ones, not line by line.
+constexpr size_t kUnreadLinesLogged = 5;
+
+void LogUnreadLines(const std::string& path, const std::vector<UnreadOwedLine>& unread)
+{
+    for (size_t i = 0; i < unread.size() && i < kUnreadLinesLogged; ++i)
+        WriteErrorInfo(FormatSql(kUnreadLineLog, static_cast<unsigned long>(unread[i].number), path.c_str(),
+                                 unread[i].text.c_str()));
+    if (unread.size() > kUnreadLinesLogged)
+        WriteErrorInfo(FormatSql(kMoreUnreadLinesLog, static_cast<unsigned long>(unread.size() - kUnreadLinesLogged),
+                                 path.c_str()));
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -68,9 +83,12 @@ OwedStationDays::OwedStationDays(std::string filePath) : m_filePath(std::move(fi
 
 void OwedStationDays::Load()
 {
+    const OwedRecordContent content = ReadOwedRecord(m_filePath);
+    LogUnreadLines(m_filePath, content.unread);
     LockGuard lock(m_lock);
-    for (const OwedRecordLine& line : ReadOwedRecordFile(m_filePath))
+    for (const OwedRecordLine& line : content.lines)
         m_days[{line.stationKey, StartOf(line.day).GetOleDate()}] = m_nextMark++;
+    for (const UnreadOwedLine& line : content.unread) m_unread.push_back(line.text);
 }
 
 void OwedStationDays::Owe(const std::string& stationKey, const CDateTime& time)
@@ -121,6 +139,7 @@ std::string OwedStationDays::Content() const
     std::string content;
     for (const auto& [stationDay, mark] : m_days)
         content += FormatOwedRecordLine({CalendarDayOf(stationDay.Start()), stationDay.stationKey}) + "\n";
+    for (const std::string& line : m_unread) content += line + "\n";
     return content;
 }
 

@@ -35,7 +35,9 @@ class OwedStationDays {
 public:
     explicit OwedStationDays(std::string filePath);
 
-    // Reads the file; a missing file owes nothing.
+    // Reads the file; a missing file owes nothing. Lines that name no
+    // station-day are logged with their numbers and written back with the
+    // record, for the operator to mend or remove.
     void Load();
     // The day of the time is owed for the station; written by the next Flush.
     void Owe(const std::string& stationKey, const CDateTime& time);
@@ -63,6 +65,8 @@ private:
     uint64_t m_nextMark GUARDED_BY(m_lock) = 1;
     bool m_unwritten GUARDED_BY(m_lock) = false;
     bool m_writeFailing GUARDED_BY(m_lock) = false;
+    // The record's lines that name no station-day, as read.
+    std::vector<std::string> m_unread GUARDED_BY(m_lock);
 };
 
 // The midnight that starts the day of the time.

@@ -31,18 +31,27 @@ std::shared_ptr<CSaveHisData> CacheOf(const std::string& stationKey)
     return station;
 }
 
-// True when the station-day went out with no external statement and no
+enum class DayExport { done, failed, withoutCache };
+
+// Done when the station-day went out with no external statement and no
 // cache read that missed: an unreachable cache is a failure too, its rows
 // would be passed over. A station without a cache has nothing that could be
-// sent: it counts as done.
-bool ExportOwedDay(const OwedStationDay& owed, bool continuesRun, const GiveUpCheck& givenUp)
+// sent, and nothing shows the day was written: it stays owed.
+DayExport ExportOwedDay(const OwedStationDay& owed, bool continuesRun, const GiveUpCheck& givenUp)
 {
     const std::shared_ptr<CSaveHisData> station = CacheOf(owed.stationKey);
-    if (!station) return true;
-    if (station->Reachable().missed()) return false;
+    if (!station) return DayExport::withoutCache;
+    if (station->Reachable().missed()) return DayExport::failed;
     const CDateTime start = owed.Start();
     const StoreResult exported = ExportData(*station, {start, start + kStationDayLength, !continuesRun}, givenUp);
-    return exported.answered() && !(givenUp && givenUp());
+    return exported.answered() && !(givenUp && givenUp()) ? DayExport::done : DayExport::failed;
+}
+
+// Once per station and run.
+void NoteWithoutCache(const std::string& stationKey, std::set<std::string>& noted, CatchUpOutcome& outcome)
+{
+    ++outcome.withoutCache;
+    if (noted.insert(stationKey).second) WriteErrorInfo(FormatSql(kCatchUpNoCacheLog, stationKey.c_str()));
 }
 
 // The day before was owed too and has just been exported: a rain reading at
@@ -126,18 +135,33 @@ CatchUpOutcome RunCatchUp(OwedStationDays& owed, const std::function<bool()>& pa
     if (taken.empty()) return outcome;
     LogStart(taken);
     std::vector<OwedMark> done;
-    for (size_t i = 0; i < taken.size(); ++i) {
-        const bool exported = ExportOwedDay(taken[i].stationDay, ContinuesRun(taken, i), givenUp);
-        if (exported) done.push_back(taken[i]);
+    std::set<std::string> withoutCache;
+    size_t i = 0;
+    for (; i < taken.size(); ++i) {
+        const DayExport exported = ExportOwedDay(taken[i].stationDay, ContinuesRun(taken, i), givenUp);
+        // Nothing was sent: no pause is owed to the database either.
+        if (exported == DayExport::withoutCache) {
+            NoteWithoutCache(taken[i].stationDay.stationKey, withoutCache, outcome);
+            continue;
+        }
+        if (exported == DayExport::done) done.push_back(taken[i]);
+        if (exported == DayExport::failed) ++outcome.failed;
         // Gone again: the rest waits for the next connect.
-        if (!exported && ExtDBAnswers().missed()) break;
-        if (pauseStops()) break;
+        if (exported == DayExport::failed && ExtDBAnswers().missed()) {
+            ++i;
+            break;
+        }
+        if (pauseStops()) {
+            ++i;
+            break;
+        }
     }
     owed.Clear(done);
     outcome.done = done.size();
-    outcome.failed = taken.size() - done.size();
+    outcome.notTried = taken.size() - i;
     WriteErrorInfo(FormatSql(kCatchUpEndLog, static_cast<unsigned long>(outcome.done),
-                             static_cast<unsigned long>(outcome.failed)));
+                             static_cast<unsigned long>(outcome.failed), static_cast<unsigned long>(outcome.notTried),
+                             static_cast<unsigned long>(outcome.withoutCache)));
     return outcome;
 }
 

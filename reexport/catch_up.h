@@ -52,7 +52,13 @@ CatchUpTrigger& TheCatchUpTrigger();
 
 struct CatchUpOutcome {
     size_t done = 0;
+    // Tried and missed; still owed.
     size_t failed = 0;
+    // Left when the database went again, or a stop came; still owed.
+    size_t notTried = 0;
+    // Of stations without a cache: nothing there to send; still owed, for
+    // the operator to see.
+    size_t withoutCache = 0;
 };
 
 // Re-exports everything owed now on the calling thread: station by station,
@@ -65,4 +71,8 @@ inline constexpr int kCatchUpRetryPauseSeconds = 30;
 void SetCatchUpRetryPauseForTesting(std::chrono::milliseconds pause);
 
 inline constexpr const char* kCatchUpStartLog = "SL323: catch-up of %lu station-days of %lu stations (%s to %s) starts";
-inline constexpr const char* kCatchUpEndLog = "SL323: catch-up ended: %lu station-days done, %lu failed and still owed";
+inline constexpr const char* kCatchUpEndLog =
+    "SL323: catch-up ended: %lu station-days done, %lu failed and still owed, %lu not tried, %lu of stations "
+    "without a cache";
+inline constexpr const char* kCatchUpNoCacheLog =
+    "SL323: the days owed for station %s stay owed: it has no station cache to send them from";

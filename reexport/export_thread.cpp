@@ -148,7 +148,7 @@ void COutLocalDataThread::CatchUpWhenDue()
     const GiveUpCheck givenUp = [this] { return m_abandoned.load(); };
     const auto pauseStops = [this] { return m_stopEvent.Wait(kStationDayPauseMs) == WaitResult::signalled; };
     const CatchUpOutcome outcome = RunCatchUp(*owed, pauseStops, givenUp);
-    trigger.Ended(outcome.failed > 0, CatchUpTrigger::Clock::now());
+    trigger.Ended(outcome.failed > 0 || outcome.notTried > 0, CatchUpTrigger::Clock::now());
     ++m_completedCatchUps;
     SetExportBusy(false);
 }

@@ -9,6 +9,7 @@
 #include "base/owed_record_file.h"
 #include "realtime/owed_station_days.h"
 #include "tests/support/files.h"
+#include "tests/support/host_log.h"
 #include "tests/support/work_dir.h"
 
 namespace {
@@ -83,6 +84,45 @@ TEST_F(OwedRecordTest, ADayOwedAgainDuringTheCatchUpStaysOwed)
     OwedStationDays reread(File());
     reread.Load();
     EXPECT_EQ(reread.Count(), 1u);
+}
+
+// A record edited by hand or cut short: CR LF line ends and blank lines
+// are read as the lines they are; a line that names no station-day is
+// logged with its number and written back with the record, never dropped.
+TEST_F(OwedRecordTest, ARecordEditedByHandOwesItsDaysAndKeepsItsBrokenLines)
+{
+    huxtest::WriteFile(File(), "2010-06-01\t1204\r\n\r\n2010-06-02\t1204\r\n   \njunk\n2010-06-0\n2010-06-03\t1300");
+    OwedStationDays record(File());
+    record.Load();
+    EXPECT_EQ(record.Count(), 3u);
+    EXPECT_EQ(huxtest::HostLogLinesWith("names no station-day").size(), 2u);
+    EXPECT_EQ(huxtest::HostLogLinesWith("SL323: line 5 of " + File() +
+                                        " names no station-day; it is kept in the "
+                                        "record: junk")
+                  .size(),
+              1u);
+    EXPECT_EQ(huxtest::HostLogLinesWith("SL323: line 6 of ").size(), 1u);
+
+    record.Owe("1300", CDateTime(2010, 6, 4, 8, 0, 0));
+    record.Flush();
+    EXPECT_EQ(huxtest::ReadFile(File()),
+              "2010-06-01\t1204\n2010-06-02\t1204\n2010-06-03\t1300\n2010-06-04\t1300\njunk\n2010-06-0\n");
+}
+
+// Many broken lines are named by their first five and a count.
+TEST_F(OwedRecordTest, ARecordOfManyBrokenLinesIsLoggedInSixLines)
+{
+    std::string text = "2010-06-01\t1204\n";
+    for (int i = 0; i < 100000; ++i) text += "x\n";
+    huxtest::WriteFile(File(), text);
+    OwedStationDays record(File());
+    record.Load();
+    EXPECT_EQ(record.Count(), 1u);
+    EXPECT_EQ(huxtest::HostLogLinesWith("names no station-day; it is kept").size(), 5u);
+    EXPECT_EQ(huxtest::HostLogLinesWith("SL323: 99995 more lines of " + File() +
+                                        " name no station-day; they are kept in the record")
+                  .size(),
+              1u);
 }
 
 TEST_F(OwedRecordTest, AMissingFileOwesNothing)

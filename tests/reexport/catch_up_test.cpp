@@ -278,6 +278,34 @@ TEST_P(CatchUpTest, AHostStoppedDuringTheOutageCatchesUpAfterItsNextStart)
     EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kOutageTo});
 }
 
+// A record that owes days of a station without a cache (a code mapped
+// since, a line edited by hand): nothing can be sent for them, so they stay
+// owed, the station is named once, no pause is spent on them, and the end
+// line counts them apart from the days done.
+TEST_P(CatchUpTest, DaysOfAStationWithoutACacheStayOwedAndAreNamedOnce)
+{
+    if (GetParam() != Engine::sqlite) GTEST_SKIP() << "one engine shows it";
+    for (int step = 0; step < kOutageTo; ++step) Live(kRiver, kDataWaterLevel, StepTime(step), LevelOf(step));
+    const std::map<std::string, Rows> written = OweTheRiverDays(2);
+    std::string record = huxtest::ReadFile(OwedFile());
+    for (int day = 0; day < 3; ++day) record += FormatOwedRecordLine({CalendarDayOf(At(day, 0, 0)), "9999"}) + "\n";
+    huxtest::WriteFile(OwedFile(), record);
+
+    Start(1);
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return !HostLogLinesWith("catch-up ended").empty(); }, 30s,
+                                   [] { return std::string("no catch-up ended"); }));
+    EXPECT_EQ(HostLogLinesWith("SL323: catch-up ended: 2 station-days done, 0 failed and still owed, 0 not tried, 3 "
+                               "of stations without a cache")
+                  .size(),
+              1u);
+    EXPECT_EQ(HostLogLinesWith("SL323: the days owed for station 9999 stay owed: it has no station cache to send them "
+                               "from")
+                  .size(),
+              1u);
+    EXPECT_EQ(Owed(), 3u);
+    EXPECT_EQ(ExternalSnapshot({"1204"}, kType), written);
+}
+
 // The external database slowed down by a lock that the test holds: the exit
 // passes the real-time thread's stop bound with the queue still full, and
 // the next start sends what went to the station caches instead.
