@@ -20,6 +20,9 @@ namespace {
 constexpr const char* kTemporarySuffix = ".tmp";
 constexpr const char* kWriteFailedLog = "SL323: cannot write %s (%s); what is owed is kept in memory until it can";
 constexpr const char* kWrittenAgainLog = "SL323: %s written again";
+constexpr const char* kUnwrittenAtExitLog =
+    "SL323: %s could not be written before the exit; the %lu station-days it owes follow";
+constexpr const char* kOwedAtExitLog = "SL323: owed, not in the record: %s";
 constexpr const char* kUnreadLineLog = "SL323: line %lu of %s names no station-day; it is kept in the record: %s";
 constexpr const char* kMoreUnreadLinesLog =
     "SL323: %lu more lines of %s name no station-day; they are kept in the record";
@@ -166,6 +169,18 @@ void OwedStationDays::Write()
         WriteErrorInfo(FormatSql(kWriteFailedLog, m_filePath.c_str(), reason.c_str()));
 }
 
+void OwedStationDays::WriteBeforeExit()
+{
+    Flush();
+    LockGuard lock(m_lock);
+    if (!m_unwritten) return;
+    WriteErrorInfo(FormatSql(kUnwrittenAtExitLog, m_filePath.c_str(), static_cast<unsigned long>(m_days.size())));
+    for (const auto& [stationDay, mark] : m_days) {
+        const std::string line = FormatOwedRecordLine({CalendarDayOf(stationDay.Start()), stationDay.stationKey});
+        WriteErrorInfo(FormatSql(kOwedAtExitLog, line.c_str()));
+    }
+}
+
 OwedStationDays* OwedRecord()
 {
     return g_record.load(std::memory_order_acquire);
@@ -181,5 +196,6 @@ void OpenOwedRecord()
 void CloseOwedRecord()
 {
     g_record.store(nullptr, std::memory_order_release);
+    if (g_ownedRecord) g_ownedRecord->WriteBeforeExit();
     g_ownedRecord.reset();
 }

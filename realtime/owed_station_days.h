@@ -49,6 +49,11 @@ public:
     // and writes the file.
     void Clear(const std::vector<OwedMark>& done);
 
+    // At exit: a record that could not be written is tried once more, and
+    // if it still cannot be, what it owes goes into the log, line by line,
+    // the one place left where it is not lost.
+    void WriteBeforeExit();
+
     size_t Count() const;
     const std::string& FilePath() const { return m_filePath; }
 

@@ -125,6 +125,32 @@ TEST_F(OwedRecordTest, ARecordOfManyBrokenLinesIsLoggedInSixLines)
               1u);
 }
 
+// A record that cannot be written keeps what it owes in memory and tries at
+// every flush; at exit, still unwritable, it puts every owed line in the log.
+TEST_F(OwedRecordTest, ARecordThatCannotBeWrittenLogsWhatItOwesAtExit)
+{
+    const std::string unwritable = PathIn("missing-folder/owed.txt");
+    OwedStationDays record(unwritable);
+    record.Owe("1204", CDateTime(2010, 6, 1, 8, 0, 0));
+    record.Flush();
+    record.Owe("水文站", CDateTime(2010, 6, 2, 8, 0, 0));
+    record.Flush();
+    EXPECT_EQ(huxtest::HostLogLinesWith("SL323: cannot write " + unwritable).size(), 1u);
+    record.WriteBeforeExit();
+    EXPECT_EQ(huxtest::HostLogLinesWith("SL323: " + unwritable +
+                                        " could not be written before the exit; the 2 station-days it owes follow")
+                  .size(),
+              1u);
+    EXPECT_EQ(huxtest::HostLogLinesWith("SL323: owed, not in the record: 2010-06-01\t1204").size(), 1u);
+    EXPECT_EQ(huxtest::HostLogLinesWith("SL323: owed, not in the record: 2010-06-02\t水文站").size(), 1u);
+
+    OwedStationDays writable(File());
+    writable.Owe("1204", CDateTime(2010, 6, 1, 8, 0, 0));
+    writable.Flush();
+    writable.WriteBeforeExit();
+    EXPECT_EQ(huxtest::HostLogLinesWith("owed, not in the record").size(), 2u) << "a written record logs nothing";
+}
+
 TEST_F(OwedRecordTest, AMissingFileOwesNothing)
 {
     OwedStationDays record(File());
