@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kLogDayFormat = "%Y-%m-%d";
 std::atomic<int64_t> g_retryPauseMs{kCatchUpRetryPauseSeconds * 1000};
+std::atomic<int64_t> g_owedProbeMs{kOwedProbeSeconds * 1000};
 
 // The station's cache object; a station that the map does not hold yet (a
 // sluice met only by the dispatcher, before its first sample of this run)
@@ -163,6 +164,16 @@ CatchUpOutcome RunCatchUp(OwedStationDays& owed, const std::function<bool()>& pa
                              static_cast<unsigned long>(outcome.failed), static_cast<unsigned long>(outcome.notTried),
                              static_cast<unsigned long>(outcome.withoutCache)));
     return outcome;
+}
+
+std::chrono::milliseconds OwedProbeInterval()
+{
+    return std::chrono::milliseconds(g_owedProbeMs.load());
+}
+
+void SetOwedProbeIntervalForTesting(std::chrono::milliseconds interval)
+{
+    g_owedProbeMs = interval.count();
 }
 
 void SetCatchUpRetryPauseForTesting(std::chrono::milliseconds pause)

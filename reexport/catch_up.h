@@ -69,6 +69,12 @@ CatchUpOutcome RunCatchUp(OwedStationDays& owed, const std::function<bool()>& pa
 // The pause after a catch-up that left station-days owed.
 inline constexpr int kCatchUpRetryPauseSeconds = 30;
 void SetCatchUpRetryPauseForTesting(std::chrono::milliseconds pause);
+// While something is owed and the external database is away, it is tried
+// this often by the export thread itself: no sample may come to find it
+// back.
+inline constexpr int kOwedProbeSeconds = 30;
+std::chrono::milliseconds OwedProbeInterval();
+void SetOwedProbeIntervalForTesting(std::chrono::milliseconds interval);
 
 inline constexpr const char* kCatchUpStartLog = "SL323: catch-up of %lu station-days of %lu stations (%s to %s) starts";
 inline constexpr const char* kCatchUpEndLog =

@@ -1,5 +1,8 @@
 #include "reexport/export_thread.h"
 
+#include <algorithm>
+
+#include "base/mutex.h"
 #include "odbc/in_flight.h"
 #include "realtime/owed_station_days.h"
 #include "reexport/catch_up.h"
@@ -13,6 +16,13 @@ namespace {
 // Indexes in the wait: the stop event comes first, so that it wins.
 constexpr int kStopWoken = 0;
 constexpr int kStartWoken = 1;
+constexpr int kWaitTimedOut = -1;
+
+bool Owing()
+{
+    const OwedStationDays* owed = OwedRecord();
+    return owed && owed->Count() > 0;
+}
 }  // namespace
 
 bool COutLocalDataThread::HandOver(const std::vector<std::string>& stationKeys, const CDateTime& start,
@@ -48,6 +58,7 @@ int COutLocalDataThread::Run()
         const int woken = WaitForAnyEvent({&m_stopEvent, &m_startEvent, &catchUp.Event()}, CatchUpWaitMs());
         if (woken == kStopWoken) break;
         if (woken == kStartWoken) RunRequestEndingIt();
+        if (woken == kWaitTimedOut) ProbeWhenOwed();
         CatchUpWhenDue();
     }
     // A request handed over together with the stop ends unrun, as a run:
@@ -123,7 +134,19 @@ void COutLocalDataThread::EndRun()
 uint32_t COutLocalDataThread::CatchUpWaitMs() const
 {
     if (!OwedRecord()) return kInfinite;
-    return TheCatchUpTrigger().WaitMs(CatchUpTrigger::Clock::now());
+    // Bounded even while nothing is owed: an outage may begin meanwhile.
+    const uint32_t wait = TheCatchUpTrigger().WaitMs(CatchUpTrigger::Clock::now());
+    return std::min(wait, static_cast<uint32_t>(OwedProbeInterval().count()));
+}
+
+void COutLocalDataThread::ProbeWhenOwed()
+{
+    if (!Owing()) return;
+    {
+        LockGuard lock(ExtDBLock());
+        if (ExtDBConnection()) return;
+    }
+    ExtDBAnswers();
 }
 
 // A request handed over while the flag was clear is the operator's: it runs

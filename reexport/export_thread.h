@@ -63,6 +63,10 @@ private:
     // that an operator's request meanwhile is refused.
     void CatchUpWhenDue();
     uint32_t CatchUpWaitMs() const;
+    // Something is owed and the external database is not connected: the
+    // thread connects it itself, and a connect that works triggers the
+    // catch-up as any other does.
+    static void ProbeWhenOwed();
 
     CEvent m_startEvent{CEvent::Reset::automatic};
     // The request: written by HandOver while the busy flag is clear, read

@@ -75,6 +75,7 @@ protected:
         if (m_outage) EndOutage();
         if (PluginStarted()) StopPlugin();
         SetCatchUpRetryPauseForTesting(std::chrono::seconds(kCatchUpRetryPauseSeconds));
+        SetOwedProbeIntervalForTesting(std::chrono::seconds(kOwedProbeSeconds));
         ReexportEngineTest::TearDown();
     }
 
@@ -106,6 +107,18 @@ protected:
             CloseExtDB();
         }
         m_outage = true;
+    }
+
+    // The database is back; nothing of the plug-in's is told.
+    void EndOutageQuietly()
+    {
+        m_outage = false;
+        if (GetParam() == Engine::postgresql) {
+            ASSERT_TRUE(huxtest::StartPostgres());
+            Db().Reconnect();
+        } else {
+            ASSERT_EQ(std::rename((SqliteFile() + ".away").c_str(), SqliteFile().c_str()), 0);
+        }
     }
 
     void EndOutage()
@@ -218,6 +231,25 @@ TEST_P(CatchUpTest, AnOutageInTheMiddleOfAReplayIsCaughtUpOnReconnect)
     EXPECT_GE(done, 4u);
     EXPECT_TRUE(ReadOwedRecordFile(OwedFile()).empty());
     ExpectAsAManualReexport();
+}
+
+// The database comes back while no sample arrives to find it: the export
+// thread, owing the outage, tries it itself and catches up.
+TEST_P(CatchUpTest, TheDatabaseBackWithNoSamplesArrivingIsCaughtUp)
+{
+    // A SQLite file renamed away leaves the connection open on the empty
+    // file that the driver makes in its place: only a server that stops
+    // takes the connection with it.
+    if (GetParam() != Engine::postgresql) GTEST_SKIP() << "the outage of a server";
+    SetOwedProbeIntervalForTesting(100ms);
+    Start(1);
+    ReplayIntoOutage();
+    ASSERT_EQ(Owed(), 4u);
+    EndOutageQuietly();
+    ASSERT_TRUE(huxtest::WaitUntil(
+        [&] { return Owed() == 0 && ExternalRiverRows() == size_t{kOutageTo}; }, 30s,
+        [&] { return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows"; }));
+    EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kOutageTo});
 }
 
 TEST_P(CatchUpTest, WithoutTheCatchUpTheRowsOfTheOutageStayMissing)
