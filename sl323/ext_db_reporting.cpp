@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/mutex.h"
+#include "core/catch_up_setting.h"
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "sl323/ext_db_diagnosis.h"
@@ -31,7 +32,8 @@ public:
         const std::string source = DataSourceLabel(settings.sourceName);
         if (m_failedConnects++ == 0 || source != m_failingSource) {
             const std::string diagnostics = failure.records().empty() ? kNoDiagnostics : failure.DescribeRecords();
-            WriteErrorInfo(FormatSql(kExtDBUnreachableLog, source.c_str(), diagnostics.c_str()));
+            const char* form = CatchUpEnabled() ? kExtDBUnreachableLog : kExtDBUnreachableNoCatchUpLog;
+            WriteErrorInfo(FormatSql(form, source.c_str(), diagnostics.c_str()));
             m_failingSource = source;
         }
         HintOnce(DiagnoseConnectFailure(failure, settings));

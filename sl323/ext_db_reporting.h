@@ -23,9 +23,14 @@ void ForgetExtDBHints();
 // Back to the start: connected, no hint given.
 void ResetExtDBReporting();
 
+// What becomes of the outage's samples, in each mode of the catch-up: an
+// integrator read "kept until it answers" as "sent when it answers".
 inline constexpr const char* kExtDBUnreachableLog =
-    "SL323: cannot connect to the external database %s; samples are kept in the station caches only until it "
-    "answers (%s)";
+    "SL323: cannot connect to the external database %s; samples are kept in the station caches and owed, and the "
+    "catch-up sends them when it answers (%s)";
+inline constexpr const char* kExtDBUnreachableNoCatchUpLog =
+    "SL323: cannot connect to the external database %s; samples are kept in the station caches only, and are not "
+    "sent when it answers unless re-exported ([CATCHUP] ENABLE=1 sends them by itself) (%s)";
 inline constexpr const char* kExtDBReachedAgainLog =
     "SL323: connected to the external database %s again, after %d failed connects";
 inline constexpr const char* kHintLog = "SL323 hint: %s";

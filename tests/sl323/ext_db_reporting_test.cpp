@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "core/catch_up_setting.h"
 #include "core/domain_types.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
@@ -66,13 +67,34 @@ TEST_F(ExtDbReportingTest, UnreachableDatabaseIsLoggedWhenItStartsAndWhenItEnds)
     EXPECT_EQ(LogTexts(),
               (std::vector<std::string>{
                   "SL323: cannot connect to the external database \"HYDRO\"; samples are kept in the station caches "
-                  "only until it answers (SQLSTATE=IM002 NativeError=0 Message=[unixODBC][Driver Manager]Data source "
+                  "only, and are not sent when it answers unless re-exported ([CATCHUP] ENABLE=1 sends them by "
+                  "itself) (SQLSTATE=IM002 NativeError=0 Message=[unixODBC][Driver Manager]Data source "
                   "name not found and no default driver specified)",
                   "SL323 hint: no ODBC data source is named \"HYDRO\"; set [DATABASE] SOURCENAME in SL323.ini to a "
                   "data source of " +
                       odbc::CurrentConfigurationFiles().systemDataSources,
                   "SL323: connected to the external database \"SL323\" again, after 10 failed connects",
               }));
+}
+
+// With the catch-up on, the line says that the outage's samples are owed
+// and sent by themselves; without it (above), that they are not.
+TEST_F(ExtDbReportingTest, TheUnreachableLineSaysWhatTheCatchUpWillDo)
+{
+    UseDatabase(huxtest::Engine::sqlite, 0);
+    SetExtDBReconnectPause(0ms);
+    huxtest::WriteFile(PathIn("catch_up.ini"), "[CATCHUP]\nENABLE=1\n");
+    ReadCatchUpSetting(PathIn("catch_up.ini"));
+    UseSource("HYDRO");
+    WriteLevels(0);
+    ASSERT_FALSE(LogTexts().empty());
+    EXPECT_EQ(LogTexts().front().rfind("SL323: cannot connect to the external database \"HYDRO\"; samples are kept "
+                                       "in the station caches and owed, and the catch-up sends them when it answers "
+                                       "(SQLSTATE=IM002",
+                                       0),
+              0u)
+        << LogTexts().front();
+    ResetCatchUpSetting();
 }
 
 class ExtDbReportingHintTest : public ExtDbTest {
