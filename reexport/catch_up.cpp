@@ -44,7 +44,8 @@ DayExport ExportOwedDay(const OwedStationDay& owed, bool continuesRun, const Giv
     if (!station) return DayExport::withoutCache;
     if (station->Reachable().missed()) return DayExport::failed;
     const CDateTime start = owed.Start();
-    const StoreResult exported = ExportData(*station, {start, start + kStationDayLength, !continuesRun}, givenUp);
+    const StationDay day{start, start + kStationDayLength, !continuesRun, true};
+    const StoreResult exported = ExportData(*station, day, givenUp);
     return exported.answered() && !(givenUp && givenUp()) ? DayExport::done : DayExport::failed;
 }
 

@@ -5,6 +5,7 @@
 #include "sl323/ext_db_exec.h"
 #include "sl323/ext_db_probe.h"
 #include "sl323/hourly_rainfall.h"
+#include "sl323/row_forms.h"
 #include "sl323/row_statements.h"
 
 namespace {
@@ -50,6 +51,19 @@ bool WroteRowAtStart(const ExportScope& scope, const std::optional<RainReading>&
     return FirstReadingGetsRow(scope, base, readings) && readings.front().time == scope.day.start;
 }
 
+// No reading before the window, and the window is the first of its run:
+// the first reading is the station's first sample.
+bool FirstSampleOfStation(const ExportScope& scope, const StoreRead<std::optional<RainReading>>& base)
+{
+    return scope.day.firstReadingIsFirstSample && scope.day.startsRun && base.result.noRow();
+}
+
+// As the real-time path writes a reading with none before it.
+StoreResult WriteFirstSampleRow(const ExportScope& scope, const RainReading& reading)
+{
+    return WriteRainRow(scope, reading.time, 0.0f, kNoInterval);
+}
+
 bool OnFullHour(const CDateTime& time)
 {
     return time.GetMinute() == 0 && time.GetSecond() == 0;
@@ -66,6 +80,7 @@ StoreResult ExportRain(const ExportScope& scope)
     if (readings.empty()) return result;
     const StoreRead<std::optional<RainReading>> base = BaseBefore(scope, readings);
     result.Then(base.result);
+    if (FirstSampleOfStation(scope, base)) result.Then(WriteFirstSampleRow(scope, readings.front()));
     result.Then(WriteRainRows(scope, base.value, readings));
     if (!HasHourlyRainfall(scope.settings.databaseType()) || scope.GivenUp()) return result;
     // The hour that ends at the start holds a row written at the start.

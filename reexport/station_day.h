@@ -18,6 +18,12 @@ struct StationDay {
     // the one before ended, and a rain reading at exactly its start has
     // been written by that one already.
     bool startsRun = true;
+    // A rain reading with none before it in the cache is the station's
+    // first sample, and gets the row that the real-time path gives a first
+    // sample (the catch-up, which rebuilds what that path would have
+    // written); without, it is only the base of the next (an operator's
+    // range starts where it likes).
+    bool firstReadingIsFirstSample = false;
 };
 
 // Gives true once a stop has passed its bound: the station-day gives up

@@ -155,12 +155,13 @@ protected:
             huxtest::MakeBatch(rtuId, {huxtest::MakeSample(SensorOf(rtuId, dataType), time, value, 0, 1)})->batch());
     }
 
-    // The river's external rows go, and a record of the run before owes its
-    // first days; what the external tables held is given back.
-    std::map<std::string, Rows> OweTheRiverDays(int days)
+    // The river's external rows go (from the step on), and a record of the
+    // run before owes its first days; what the external tables held is
+    // given back.
+    std::map<std::string, Rows> OweTheRiverDays(int days, int fromStep = 1)
     {
         const std::map<std::string, Rows> written = ExternalSnapshot({"1204"}, kType);
-        DeleteExternalFrom({"1204"}, StepTime(1), kType);
+        DeleteExternalFrom({"1204"}, StepTime(fromStep), kType);
         std::string record;
         for (int day = 0; day < days; ++day)
             record += FormatOwedRecordLine({CalendarDayOf(At(day, 0, 0)), "1204"}) + "\n";
@@ -308,6 +309,22 @@ TEST_P(CatchUpTest, AHostStoppedDuringTheOutageCatchesUpAfterItsNextStart)
         [&] { return Owed() == 0 && ExternalRiverRows() == size_t{kOutageTo}; }, 30s,
         [&] { return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows"; }));
     EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kOutageTo});
+}
+
+// The station's very first rain reading lies in an owed day: the catch-up
+// writes its row as the real-time path did, not only as the base of the
+// next reading.
+TEST_P(CatchUpTest, TheFirstRainReadingOfAStationComesBack)
+{
+    if (GetParam() != Engine::sqlite) GTEST_SKIP() << "one engine shows it";
+    for (int step = 0; step < kOutageTo; ++step)
+        Live(kRiver, kDataRainfall, StepTime(step), 0.5f * static_cast<float>(step));
+    const std::map<std::string, Rows> written = OweTheRiverDays(2, 0);
+    ASSERT_TRUE(External("ST_PPTN_R", "TM", "1204").empty());
+
+    Start(1);
+    ASSERT_TRUE(huxtest::WaitUntilEqual([] { return Owed(); }, size_t{0}, 30s));
+    EXPECT_EQ(ExternalSnapshot({"1204"}, kType), written);
 }
 
 // A record that owes days of a station without a cache (a code mapped
