@@ -1,6 +1,7 @@
 #include "reexport/catch_up.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -132,7 +133,7 @@ CatchUpTrigger& TheCatchUpTrigger()
 
 CatchUpOutcome RunCatchUp(OwedStationDays& owed, const std::function<bool()>& pauseStops, const GiveUpCheck& givenUp)
 {
-    const std::vector<OwedMark> taken = owed.Take();
+    const std::vector<OwedMark> taken = CatchUpOrder(owed.Take());
     CatchUpOutcome outcome;
     if (taken.empty()) return outcome;
     LogStart(taken);
@@ -175,6 +176,24 @@ std::chrono::milliseconds OwedProbeInterval()
 void SetOwedProbeIntervalForTesting(std::chrono::milliseconds interval)
 {
     g_owedProbeMs = interval.count();
+}
+
+std::vector<OwedMark> CatchUpOrder(std::vector<OwedMark> owed)
+{
+    std::map<std::string, double> latest;
+    for (const OwedMark& mark : owed) {
+        double& day = latest[mark.stationDay.stationKey];
+        day = std::max(day, mark.stationDay.day);
+    }
+    std::stable_sort(owed.begin(), owed.end(), [&latest](const OwedMark& a, const OwedMark& b) {
+        const std::string& keyA = a.stationDay.stationKey;
+        const std::string& keyB = b.stationDay.stationKey;
+        if (keyA == keyB) return a.stationDay.day < b.stationDay.day;
+        const double latestA = latest.at(keyA);
+        const double latestB = latest.at(keyB);
+        return latestA != latestB ? latestA > latestB : keyA < keyB;
+    });
+    return owed;
 }
 
 void SetCatchUpRetryPauseForTesting(std::chrono::milliseconds pause)

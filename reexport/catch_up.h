@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "host/sync.h"
+#include "realtime/owed_station_days.h"
 #include "reexport/station_day.h"
-
-class OwedStationDays;
 
 // When a catch-up is due. Reached runs on any thread (inside the external
 // connect, with the external database lock held), so it only marks and signals.
@@ -65,6 +65,12 @@ struct CatchUpOutcome {
 // days in order; after each station-day `pauseStops` (the 50 ms pause) may end
 // the run. Logs its start (stations and span) and its end.
 CatchUpOutcome RunCatchUp(OwedStationDays& owed, const std::function<bool()>& pauseStops, const GiveUpCheck& givenUp);
+
+// The order of a run: the station whose latest owed day is the most recent
+// first (what an operator looks at now comes back first), each station's
+// days in ascending order (a rain reading at midnight is then written once,
+// as the last row of the day before).
+std::vector<OwedMark> CatchUpOrder(std::vector<OwedMark> owed);
 
 // The pause after a catch-up that left station-days owed.
 inline constexpr int kCatchUpRetryPauseSeconds = 30;

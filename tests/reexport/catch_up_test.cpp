@@ -201,6 +201,20 @@ protected:
     bool m_outage = false;
 };
 
+TEST(CatchUpOrderTest, TheStationOwedMostRecentlyComesFirstEachInAscendingDays)
+{
+    const auto mark = [](const std::string& key, int day) {
+        return OwedMark{{key, CDateTime(2010, 6, day, 0, 0, 0).GetOleDate()}, 0};
+    };
+    const std::vector<OwedMark> owed = {mark("A", 1), mark("A", 2), mark("B", 1), mark("B", 5),
+                                        mark("C", 3), mark("D", 5), mark("D", 4)};
+    std::vector<std::pair<std::string, int>> order;
+    for (const OwedMark& m : CatchUpOrder(owed))
+        order.emplace_back(m.stationDay.stationKey, m.stationDay.Start().GetDay());
+    EXPECT_EQ(order, (std::vector<std::pair<std::string, int>>{
+                         {"B", 1}, {"B", 5}, {"D", 4}, {"D", 5}, {"C", 3}, {"A", 1}, {"A", 2}}));
+}
+
 TEST_P(CatchUpTest, AnOutageInTheMiddleOfAReplayIsCaughtUpOnReconnect)
 {
     Start(1);
