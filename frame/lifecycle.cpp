@@ -43,13 +43,18 @@ Mutex g_lifecycleMutex;
 std::atomic<bool> g_started{false};
 constexpr const char* kSecondStartLog = "SL323: HUXLibInit called again before HUXLibExit; ignored";
 
-// With the catch-up on: the record of what is owed, and the connect of the
-// external database waking the export thread. Before the threads start.
+// The record of what is owed, kept in both modes; with the catch-up on, the
+// connect of the external database wakes the export thread, with it off it
+// says what is owed and how to send it. Before the threads start.
 void StartCatchUp()
 {
     ReadCatchUpSetting();
-    if (!CatchUpEnabled()) return;
     OpenOwedRecord();
+    if (!CatchUpEnabled()) {
+        ForgetWhatWasNamed();
+        SetExtDBConnectedCallback([] { NameWhatIsOwed(*OwedRecord()); });
+        return;
+    }
     TheCatchUpTrigger().Reset(OwedRecord()->Count() > 0);
     SetExtDBConnectedCallback([] { TheCatchUpTrigger().Reached(); });
 }

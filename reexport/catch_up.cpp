@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
+#include "core/catch_up_setting.h"
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "localcache/save_his_data.h"
@@ -67,7 +69,8 @@ bool ContinuesRun(const std::vector<OwedMark>& taken, size_t i)
     return before.stationKey == now.stationKey && before.day + 1.0 == now.day;
 }
 
-void LogStart(const std::vector<OwedMark>& taken)
+// What a list of owed station-days spans, as the log lines name it.
+std::string OwedSpanLine(const char* form, const std::vector<OwedMark>& taken)
 {
     std::set<std::string> stations;
     double first = taken.front().stationDay.day;
@@ -77,10 +80,19 @@ void LogStart(const std::vector<OwedMark>& taken)
         first = std::min(first, owed.stationDay.day);
         last = std::max(last, owed.stationDay.day);
     }
-    WriteErrorInfo(FormatSql(
-        kCatchUpStartLog, static_cast<unsigned long>(taken.size()), static_cast<unsigned long>(stations.size()),
-        CDateTime(first).Format(kLogDayFormat).c_str(), CDateTime(last).Format(kLogDayFormat).c_str()));
+    return FormatSql(form, static_cast<unsigned long>(taken.size()), static_cast<unsigned long>(stations.size()),
+                     CDateTime(first).Format(kLogDayFormat).c_str(), CDateTime(last).Format(kLogDayFormat).c_str());
 }
+
+void LogStart(const std::vector<OwedMark>& taken)
+{
+    WriteErrorInfo(OwedSpanLine(kCatchUpStartLog, taken));
+}
+
+// The line named last, so that the connects of a quiet database (one every
+// five minutes) do not repeat it.
+Mutex g_namedMutex;
+std::string g_lastNamed GUARDED_BY(g_namedMutex);
 
 }  // namespace
 
@@ -176,6 +188,22 @@ std::chrono::milliseconds OwedProbeInterval()
 void SetOwedProbeIntervalForTesting(std::chrono::milliseconds interval)
 {
     g_owedProbeMs = interval.count();
+}
+
+void NameWhatIsOwed(const OwedStationDays& owed)
+{
+    const std::vector<OwedMark> taken = owed.Take();
+    const std::string line = taken.empty() ? std::string() : OwedSpanLine(kOwedWithoutCatchUpLog, taken);
+    LockGuard lock(g_namedMutex);
+    if (line == g_lastNamed) return;
+    g_lastNamed = line;
+    if (!line.empty()) WriteErrorInfo(line);
+}
+
+void ForgetWhatWasNamed()
+{
+    LockGuard lock(g_namedMutex);
+    g_lastNamed.clear();
 }
 
 std::vector<OwedMark> CatchUpOrder(std::vector<OwedMark> owed)

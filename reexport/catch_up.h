@@ -72,6 +72,19 @@ CatchUpOutcome RunCatchUp(OwedStationDays& owed, const std::function<bool()>& pa
 // as the last row of the day before).
 std::vector<OwedMark> CatchUpOrder(std::vector<OwedMark> owed);
 
+// With the catch-up off, at a connect that works: a line naming what is owed
+// (station-days, stations, first and last day) and how to send it; none
+// when nothing is owed or the same was named at the connect before.
+void NameWhatIsOwed(const OwedStationDays& owed);
+// At start: nothing named yet.
+void ForgetWhatWasNamed();
+
+inline constexpr const char* kOwedWithoutCatchUpLog =
+    "SL323: the external database answers; %lu station-days of %lu stations (%s to %s) are owed and are not sent "
+    "by themselves: re-export them (the host's OutLocalData; in huxhost 外部数据库 → 导出本地数据), or set [CATCHUP] "
+    "ENABLE=1 in "
+    "SL323.ini";
+
 // The pause after a catch-up that left station-days owed.
 inline constexpr int kCatchUpRetryPauseSeconds = 30;
 void SetCatchUpRetryPauseForTesting(std::chrono::milliseconds pause);

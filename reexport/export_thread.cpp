@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/mutex.h"
+#include "core/catch_up_setting.h"
 #include "odbc/in_flight.h"
 #include "realtime/owed_station_days.h"
 #include "reexport/catch_up.h"
@@ -18,9 +19,16 @@ constexpr int kStopWoken = 0;
 constexpr int kStartWoken = 1;
 constexpr int kWaitTimedOut = -1;
 
+// The record is kept in both modes; only with the catch-up on does this
+// thread send it by itself.
+OwedStationDays* CatchUpRecord()
+{
+    return CatchUpEnabled() ? OwedRecord() : nullptr;
+}
+
 bool Owing()
 {
-    const OwedStationDays* owed = OwedRecord();
+    const OwedStationDays* owed = CatchUpRecord();
     return owed && owed->Count() > 0;
 }
 }  // namespace
@@ -133,7 +141,7 @@ void COutLocalDataThread::EndRun()
 
 uint32_t COutLocalDataThread::CatchUpWaitMs() const
 {
-    if (!OwedRecord()) return kInfinite;
+    if (!CatchUpRecord()) return kInfinite;
     // Bounded even while nothing is owed: an outage may begin meanwhile.
     const uint32_t wait = TheCatchUpTrigger().WaitMs(CatchUpTrigger::Clock::now());
     return std::min(wait, static_cast<uint32_t>(OwedProbeInterval().count()));
@@ -153,7 +161,7 @@ void COutLocalDataThread::ProbeWhenOwed()
 // first, and the catch-up stays due for the next turn of the loop.
 void COutLocalDataThread::CatchUpWhenDue()
 {
-    OwedStationDays* owed = OwedRecord();
+    OwedStationDays* owed = CatchUpRecord();
     CatchUpTrigger& trigger = TheCatchUpTrigger();
     if (!owed || !trigger.Due(CatchUpTrigger::Clock::now())) return;
     if (owed->Count() == 0) {

@@ -267,18 +267,26 @@ TEST_P(CatchUpTest, TheDatabaseBackWithNoSamplesArrivingIsCaughtUp)
     EXPECT_EQ(External("ST_RSVR_R", "TM", "1300").size(), size_t{kOutageTo});
 }
 
-TEST_P(CatchUpTest, WithoutTheCatchUpTheRowsOfTheOutageStayMissing)
+// Without the catch-up the outage's rows are not sent by themselves; they
+// are owed all the same, and the connect that works says so and how to send
+// them, once.
+TEST_P(CatchUpTest, WithoutTheCatchUpTheOutageIsOwedAndNamedButNotSent)
 {
     Start(std::nullopt);
     ReplayIntoOutage();
-    EXPECT_EQ(OwedRecord(), nullptr);
+    ASSERT_NE(OwedRecord(), nullptr);
+    EXPECT_EQ(Owed(), 4u);
     EndOutage();
     Feed(kOutageTo, kSteps);
     ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return CachedRiverRows(); }, size_t{kSteps}));
     ASSERT_TRUE(
         huxtest::WaitUntilEqual([&] { return ExternalRiverRows(); }, size_t{kSteps - (kOutageTo - kOutageFrom)}));
     EXPECT_TRUE(HostLogLinesWith("catch-up").empty());
-    EXPECT_FALSE(huxtest::FileExists(OwedFile()));
+    EXPECT_EQ(ReadOwedRecordFile(OwedFile()).size(), 4u);
+    EXPECT_EQ(HostLogLinesWith("SL323: the external database answers; 4 station-days of 2 stations (2010-06-01 to "
+                               "2010-06-02) are owed and are not sent by themselves: re-export them")
+                  .size(),
+              1u);
 }
 
 // A station-day whose cached rows cannot be read is not done: it stays
@@ -451,8 +459,8 @@ TEST_P(CatchUpTest, AHostKilledDuringACatchUpForgetsNothingOwed)
 }
 
 // ENABLE=0 is the plug-in without the catch-up: the statements sent through
-// an outage are those of a settings file without the section, and no record
-// is made.
+// an outage are those of a settings file without the section; both keep
+// the record of what is owed.
 TEST_P(CatchUpTest, WithTheOptionOffTheStatementsAreThoseWithoutIt)
 {
     if (GetParam() != Engine::sqlite) GTEST_SKIP() << "one engine shows it";
@@ -472,7 +480,8 @@ TEST_P(CatchUpTest, WithTheOptionOffTheStatementsAreThoseWithoutIt)
             huxtest::WaitUntilEqual([&] { return ExternalRiverRows(); }, size_t{kSteps - (kOutageTo - kOutageFrom)}));
         StopPlugin();
         sent.push_back(TakeStatements());
-        EXPECT_FALSE(huxtest::FileExists(OwedFile()));
+        EXPECT_EQ(ReadOwedRecordFile(OwedFile()).size(), 4u);
+        std::remove(OwedFile().c_str());
         // The next run starts with empty station caches too.
         for (const std::string& station : kStations) std::remove(CacheFile(station).c_str());
     }
