@@ -123,17 +123,12 @@ protected:
 
     void EndOutage()
     {
-        m_outage = false;
-        if (GetParam() == Engine::postgresql) {
-            ASSERT_TRUE(huxtest::StartPostgres());
-            Db().Reconnect();
-        } else {
-            ASSERT_EQ(std::rename((SqliteFile() + ".away").c_str(), SqliteFile().c_str()), 0);
-            // Connected again at once, as the next sample's statement would:
-            // the connect that works starts the catch-up.
-            CloseExtDB();
-            ExtDBAnswers();
-        }
+        EndOutageQuietly();
+        if (HasFatalFailure() || GetParam() == Engine::postgresql) return;
+        // Connected again at once, as the next sample's statement would:
+        // the connect that works starts the catch-up.
+        CloseExtDB();
+        ExtDBAnswers();
     }
 
     // The samples of the steps through SaveRTDB's queue, each also in the
