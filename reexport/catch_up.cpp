@@ -9,6 +9,7 @@
 
 #include "base/mutex.h"
 #include "core/catch_up_setting.h"
+#include "core/settings.h"
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "localcache/save_his_data.h"
@@ -16,10 +17,12 @@
 #include "realtime/owed_station_days.h"
 #include "reexport/station_day_export.h"
 #include "sl323/ext_db.h"
+#include "sl323/hourly_rainfall.h"
 
 namespace {
 
 constexpr const char* kLogDayFormat = "%Y-%m-%d";
+const CDateTimeSpan kHourLength(0, 1, 0, 0);
 std::atomic<int64_t> g_retryPauseMs{kCatchUpRetryPauseSeconds * 1000};
 std::atomic<int64_t> g_owedProbeMs{kOwedProbeSeconds * 1000};
 
@@ -37,13 +40,27 @@ std::shared_ptr<CSaveHisData> CacheOf(const std::string& stationKey)
 
 enum class DayExport { done, failed, withoutCache };
 
+// The hourly rows of the day, from the five-minute rows that the external
+// database holds: what can be rebuilt for a station without a cache (its
+// rain came in by another way).
+DayExport RebuildHourlyRows(const OwedStationDay& owed, const GiveUpCheck& givenUp)
+{
+    StoreResult result;
+    const CDateTime end = owed.Start() + kStationDayLength;
+    for (CDateTime hour = owed.Start() + kHourLength; hour <= end && !(givenUp && givenUp()); hour += kHourLength)
+        result.Then(ComputeStationHourlyRainfall(owed.stationKey, hour));
+    return result.answered() && !(givenUp && givenUp()) ? DayExport::done : DayExport::failed;
+}
+
 // Done when the station-day went out with no external statement and no
 // cache read that missed: an unreachable cache is a failure too, its rows
-// would be passed over. A station without a cache has nothing that could be
-// sent, and nothing shows the day was written: it stays owed.
+// would be passed over. A station without a cache gets its hourly rows
+// rebuilt where the database type has them; otherwise it has nothing that
+// could be sent, and nothing shows the day was written: it stays owed.
 DayExport ExportOwedDay(const OwedStationDay& owed, bool continuesRun, const GiveUpCheck& givenUp)
 {
     const std::shared_ptr<CSaveHisData> station = CacheOf(owed.stationKey);
+    if (!station && HasHourlyRainfall(CurrentDatabaseType())) return RebuildHourlyRows(owed, givenUp);
     if (!station) return DayExport::withoutCache;
     if (station->Reachable().missed()) return DayExport::failed;
     const CDateTime start = owed.Start();

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "core/domain_types.h"
+#include "realtime/owed_station_days.h"
+#include "reexport/catch_up.h"
 #include "reexport/station_day_export.h"
 #include "tests/reexport/reexport_fixture.h"
 
@@ -205,6 +207,30 @@ TEST_P(RainExportTest, AFiveMinuteRowAtAFullHourLeavesTheHourlyRowBe)
                             "INTV=0.05"),
               statements.end())
         << ::testing::PrintToString(statements);
+}
+
+// A station owed a day whose rain came in without a cache of its own (its
+// five-minute rows are in the external database only): the catch-up
+// rebuilds the hourly rows of that day from them, and the day is done.
+TEST_P(RainExportTest, TheCatchUpRebuildsTheHourlyRowsOfAStationWithoutACache)
+{
+    UseType(2);
+    m_key = "7777";
+    for (const char* time : {"08:05:00", "08:10:00"})
+        OnExternal("INSERT INTO " + Table("ST_PPTN_R") + " (STCD,TM,DRP,INTV) VALUES ('7777','2010-06-01 " + time +
+                   "',0.5,0.05)");
+    OwedStationDays owed(PathIn("owed.txt"));
+    owed.Owe("7777", At(0, 8, 0));
+    const CatchUpOutcome outcome = RunCatchUp(owed, [] { return false; }, {});
+    EXPECT_EQ(outcome.done, 1u);
+    EXPECT_EQ(owed.Count(), 0u);
+    // Every hour of the day, as the hourly thread writes them.
+    const Rows hours = HourlyRows();
+    ASSERT_EQ(hours.size(), 24u);
+    for (const Row& hour : hours) {
+        SCOPED_TRACE(hour[0]);
+        EXPECT_NEAR(Number(hour[1]), hour[0] == "2010-06-01 09:00:00" ? 1.0 : 0.0, 1e-9);
+    }
 }
 
 REEXPORT_INSTANTIATE(RainExportTest);
