@@ -9,6 +9,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ void SQLFreeStmtWithErrorInfo(SQLHDBC connection, SQLHSTMT statement);
 void WriteSQLErrorInfo(SQLHDBC connection, SQLHSTMT statement);
 // Appends one timestamped line to the host log.
 void WriteErrorInfo(const std::string& text);
+// The plug-in gave up batches that SaveRTDB had accepted: they reached no
+// store and no journal of its own. The host counts them (and tells its
+// operator so when it exits).
+void ReportAbandonedBatches(size_t count);
 
 // Brackets every use of a local station database, in every thread.
 void GlobalLockAccess();

@@ -37,7 +37,8 @@ const char* const kUsageText =
     "  huxhost --help\n"
     "  huxhost --version\n"
     "\n"
-    "Exit codes: 0 done, 1 bad input or output file, 2 plug-in cannot be loaded, 3 bad command line.\n";
+    "Exit codes: 0 done, 1 bad input or output file, 2 plug-in cannot be loaded, 3 bad command line,\n"
+    "4 the plug-in gave up batches that it had accepted.\n";
 
 const char* const kVersionText = "huxhost " HUX_VERSION "\n";
 

@@ -5,6 +5,7 @@
 
 #include "huxhost/date_time_text.h"
 #include "huxhost/gui_session.h"
+#include "huxhost/host_control.h"
 #include "huxhost/input_error.h"
 #include "huxhost/network_file.h"
 #include "huxhost/plugin_loader.h"
@@ -34,9 +35,19 @@ void PrintFed(std::ostream& out, const ReplaySummary& summary, const std::string
         << '\n';
 }
 
+// A run whose plug-in gave up accepted batches did not do what it was
+// asked: the exit code says so.
+int AfterPluginExit(std::ostream& err)
+{
+    const size_t abandoned = HostAbandonedBatches();
+    if (abandoned == 0) return kExitDone;
+    err << kProgram << "the plug-in gave up " << abandoned << " batches that it had accepted\n";
+    return kExitAbandoned;
+}
+
 // Both files are read whole and checked before the plug-in is loaded, so that
 // bad input never reaches it.
-int Run(const CommandLine& line, std::ostream& out)
+int Run(const CommandLine& line, std::ostream& out, std::ostream& err)
 {
     const StationNetwork network = ReadNetworkFile(line.networkPath);
     const std::vector<ReplayBatch> batches = ReadReplayFile(line.replayPath, network);
@@ -47,7 +58,7 @@ int Run(const CommandLine& line, std::ostream& out)
     options.hourPauseSeconds = line.hourPauseSeconds;
     options.logToStderr = line.logToStderr;
     PrintFed(out, RunReplay(network, batches, options), line.pluginPath);
-    return kExitDone;
+    return AfterPluginExit(err);
 }
 
 void MakeDirectory(const std::string& path)
@@ -59,7 +70,7 @@ void MakeDirectory(const std::string& path)
 
 // As run, but the replay may be left out: the window then shows the network
 // with nothing fed.
-int Gui(const CommandLine& line, std::ostream& out)
+int Gui(const CommandLine& line, std::ostream& out, std::ostream& err)
 {
     const StationNetwork network = ReadNetworkFile(line.networkPath);
     const std::vector<ReplayBatch> batches =
@@ -74,7 +85,7 @@ int Gui(const CommandLine& line, std::ostream& out)
     options.screenshotDir = line.screenshotDir;
     options.logToStderr = line.logToStderr;
     PrintFed(out, RunGui(network, batches, options), line.pluginPath);
-    return kExitDone;
+    return AfterPluginExit(err);
 }
 
 int Simulate(const CommandLine& line, std::ostream& out)
@@ -100,7 +111,7 @@ int Simulate(const CommandLine& line, std::ostream& out)
     return kExitDone;
 }
 
-int Dispatch(const CommandLine& line, std::ostream& out)
+int Dispatch(const CommandLine& line, std::ostream& out, std::ostream& err)
 {
     switch (line.command) {
     case Command::help:
@@ -112,9 +123,9 @@ int Dispatch(const CommandLine& line, std::ostream& out)
     case Command::info:
         return Info(line, out);
     case Command::run:
-        return Run(line, out);
+        return Run(line, out, err);
     case Command::gui:
-        return Gui(line, out);
+        return Gui(line, out, err);
     case Command::simulate:
         return Simulate(line, out);
     }
@@ -126,7 +137,7 @@ int Dispatch(const CommandLine& line, std::ostream& out)
 int RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err)
 {
     try {
-        return Dispatch(line, out);
+        return Dispatch(line, out, err);
     } catch (const InputError& error) {
         err << kProgram << error.what() << '\n';
         return kExitBadFile;

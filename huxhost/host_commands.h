@@ -11,6 +11,7 @@ enum ExitCode : int {
     kExitBadFile = 1,     // a missing, unreadable or malformed input file, or an unwritable output
     kExitPluginLoad = 2,  // the plug-in cannot be loaded or lacks an export
     kExitUsage = 3,       // bad command line
+    kExitAbandoned = 4,   // the plug-in gave up batches that it had accepted
 };
 
 int RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err);

@@ -46,5 +46,9 @@ void HostSetMainWindow(void* window);
 // The whole host log as written so far.
 std::string HostReadLog();
 
+// The batches that the plug-in reported abandoned since the host started
+// (or was reset).
+size_t HostAbandonedBatches();
+
 // Closes the host database and forgets the real-time tables and history.
 void HostReset();

@@ -31,8 +31,9 @@ void CacheTransactions::Join(const std::shared_ptr<CSaveHisData>& station)
     m_joined.emplace(station.get(), Joined{station, std::move(lease)});
 }
 
-void CacheTransactions::Commit()
+std::set<const CSaveHisData*> CacheTransactions::Commit()
 {
+    std::set<const CSaveHisData*> failed;
     const odbc::AccessLock access;
     std::vector<const CSaveHisData::ConnectionLease*> leases;
     for (const auto& [key, joined] : m_joined) leases.push_back(&joined.lease);
@@ -41,6 +42,7 @@ void CacheTransactions::Commit()
     for (auto& [key, joined] : m_joined) {
         const StoreResult& committed = results[i++];
         if (committed.answered()) continue;
+        failed.insert(joined.station.get());
         const std::string why =
             committed.status().records().empty() ? kNoDiagnostics : committed.status().DescribeRecords();
         WriteErrorInfo(FormatSql(kCacheCommitFailedLog, joined.station->DatabaseFilePath().c_str(),
@@ -48,4 +50,5 @@ void CacheTransactions::Commit()
         NoteFailedStationCacheStatement(*joined.station, committed.status());
     }
     m_joined.clear();
+    return failed;
 }

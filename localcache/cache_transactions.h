@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "core/store_result.h"
 #include "localcache/save_his_data.h"
@@ -25,8 +26,8 @@ public:
     void Join(const std::shared_ptr<CSaveHisData>& station);
     size_t Stations() const { return m_joined.size(); }
     // Commits every joined station's transaction. A station whose readings
-    // did not all reach its cache is logged once per commit.
-    void Commit();
+    // did not all reach its cache is logged once per commit, and given back.
+    std::set<const CSaveHisData*> Commit();
 
 private:
     struct Joined {

@@ -38,17 +38,18 @@ std::shared_ptr<CSaveHisData> AddStation(const std::string& key)
 // The whole batch goes into the station's local database before any external
 // write; a new station's object is kept even when its file could not be
 // made, so that later batches retry through it.
-StoreResult CacheLocally(const std::string& key, const HuxSampleBatch& batch, RealtimePass& pass)
+BatchDispatch CacheLocally(const std::string& key, const HuxSampleBatch& batch, RealtimePass& pass)
 {
-    if (const std::shared_ptr<CSaveHisData> station = FindStationDatabase(key)) {
+    if (std::shared_ptr<CSaveHisData> station = FindStationDatabase(key)) {
         pass.JoinCache(station);
-        return station->SaveSamples(batch);
+        const bool cached = station->SaveSamples(batch).answered();
+        return {std::move(station), cached};
     }
-    const std::shared_ptr<CSaveHisData> station = AddStation(key);
-    const StoreResult made = station->CreateLocalDB();
-    if (made.missed()) return made;
+    std::shared_ptr<CSaveHisData> station = AddStation(key);
+    if (station->CreateLocalDB().missed()) return {std::move(station), false};
     pass.JoinCache(station);
-    return station->SaveSamples(batch);
+    const bool cached = station->SaveSamples(batch).answered();
+    return {std::move(station), cached};
 }
 
 // The sample's external write: done for a sample that is not written (an
@@ -80,24 +81,39 @@ std::optional<std::string> ExportedStationKey(const HuxSampleBatch& batch)
 
 }  // namespace
 
-void DispatchBatch(const HuxSampleBatch& batch, RealtimePass& pass, const std::function<bool()>& externalGivenUp)
+BatchDispatch DispatchBatch(const HuxSampleBatch& batch, RealtimePass& pass,
+                            const std::function<bool()>& externalGivenUp)
 {
     const std::optional<std::string> key = ExportedStationKey(batch);
-    if (!key) return;
-    CacheLocally(*key, batch, pass);
+    if (!key) return {};
+    BatchDispatch dispatched = CacheLocally(*key, batch, pass);
     for (int32_t i = 0; i < SampleCount(batch); ++i) {
         const HuxSample& sample = SampleAt(batch, i);
         const bool givenUp = externalGivenUp && externalGivenUp();
         const StoreResult written = givenUp ? StoreResult::Unreachable() : DispatchSample(sample, *key, batch.rtuId);
         pass.NoteExternalWrite(*key, sample.time, written);
+        dispatched.externalMissed = dispatched.externalMissed || written.missed();
     }
     if (pass.Owed()) pass.Owed()->Flush();
+    return dispatched;
 }
 
 void DispatchBatch(const HuxSampleBatch& batch)
 {
     RealtimePass pass(nullptr);
     DispatchBatch(batch, pass);
+}
+
+BatchDispatch RecacheBatch(const HuxSampleBatch& batch, RealtimePass& pass, bool externalMissed)
+{
+    const std::optional<std::string> key = ExportedStationKey(batch);
+    if (!key) return {};
+    BatchDispatch dispatched = CacheLocally(*key, batch, pass);
+    dispatched.externalMissed = externalMissed;
+    if (!externalMissed || !pass.Owed()) return dispatched;
+    for (int32_t i = 0; i < SampleCount(batch); ++i) pass.Owed()->Owe(*key, SampleAt(batch, i).time);
+    pass.Owed()->Flush();
+    return dispatched;
 }
 
 void PrepareStations(const std::vector<const HuxSampleBatch*>& batches)

@@ -110,6 +110,12 @@ void OwedStationDays::Flush()
     Write();
 }
 
+bool OwedStationDays::Written() const
+{
+    LockGuard lock(m_lock);
+    return !m_unwritten;
+}
+
 std::vector<OwedMark> OwedStationDays::Take() const
 {
     LockGuard lock(m_lock);

@@ -55,6 +55,8 @@ public:
     void WriteBeforeExit();
 
     size_t Count() const;
+    // Whether the file holds every station-day owed so far.
+    bool Written() const;
     const std::string& FilePath() const { return m_filePath; }
 
 private:

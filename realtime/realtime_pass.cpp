@@ -34,9 +34,18 @@ void RealtimePass::CommitWhenDue()
     if (m_external.Statements() >= kPassStatementBound || m_caches.Stations() >= m_stationBound) Commit();
 }
 
+void RealtimePass::NoteBatch(uint64_t sequence, const CSaveHisData* station, bool cached, bool externalMissed)
+{
+    m_noted.push_back({sequence, station, cached, externalMissed});
+}
+
 void RealtimePass::Commit()
 {
-    m_caches.Commit();
+    const std::set<const CSaveHisData*> failed = m_caches.Commit();
+    for (const NotedBatch& noted : m_noted) {
+        if (!noted.cached || failed.count(noted.station)) m_uncached[noted.sequence] = noted.externalMissed;
+    }
+    m_noted.clear();
     const StoreResult committed = m_external.Commit();
     if (!m_owed) return;
     if (committed.missed()) {
@@ -44,4 +53,9 @@ void RealtimePass::Commit()
     }
     m_pending.clear();
     m_owed->Flush();
+}
+
+bool RealtimePass::OwedWritten() const
+{
+    return !m_owed || m_owed->Written();
 }

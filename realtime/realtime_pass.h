@@ -12,10 +12,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/store_result.h"
 #include "host/datetime.h"
@@ -46,10 +49,18 @@ public:
     void NoteExternalWrite(const std::string& stationKey, const CDateTime& time, const StoreResult& written);
     // Commits when the pass has grown past a bound.
     void CommitWhenDue();
+    // A batch of the intake journal and its station's cache write: one
+    // whose write or commit misses is given back by Uncached.
+    void NoteBatch(uint64_t sequence, const CSaveHisData* station, bool cached, bool externalMissed);
     // Commits the station caches, then the external database (a reading
     // that the external database loses is then in its cache); the record of
     // what is owed is written.
     void Commit();
+    // The batches noted so far whose readings did not reach their caches,
+    // with whether an external write of theirs missed.
+    const std::map<uint64_t, bool>& Uncached() const { return m_uncached; }
+    // Whether what the pass owes is in the record on disk.
+    bool OwedWritten() const;
 
 private:
     // In this order: the external database lock before the Access lock.
@@ -59,4 +70,13 @@ private:
     const size_t m_stationBound;
     // The station-days of the writes that the open transaction holds.
     std::set<std::pair<std::string, double>> m_pending;
+    struct NotedBatch {
+        uint64_t sequence;
+        const CSaveHisData* station;
+        bool cached;
+        bool externalMissed;
+    };
+    // The batches of the open transactions.
+    std::vector<NotedBatch> m_noted;
+    std::map<uint64_t, bool> m_uncached;
 };

@@ -14,21 +14,29 @@
 #include "sl323/ext_db.h"
 
 namespace {
-// Batches given up when a stop passed its bound reach neither the external
-// database nor the station caches: the log says how many.
+// Batches given up at a stop reach neither a store nor a journal that the
+// next start reads: the log says how many, and so does the host.
 constexpr const char* kBatchesAbandonedLog = "SL323: stop bound passed, %lu queued batches not written";
 constexpr const char* kBatchNotQueuedLog = "SL323: out of memory, batch of RTU %d not queued";
 }  // namespace
 
-CExtDBThread::CExtDBThread() : m_startTime(CDateTime::GetCurrentTime()) {}
+CExtDBThread::CExtDBThread(std::string journalFolder)
+    : m_journal(std::move(journalFolder)), m_startTime(CDateTime::GetCurrentTime())
+{
+    std::vector<JournalledBatch> earlier = m_journal.Open();
+    if (!earlier.empty()) m_firstPending = earlier.front().sequence;
+    LockGuard lock(m_queueLock);
+    m_queue = std::move(earlier);
+}
 
 void CExtDBThread::QueueBatch(const HuxSampleBatch& batch)
 {
     // No exception may cross the host boundary: a copy that cannot be made
     // is reported instead.
     try {
+        auto copy = std::make_unique<OwnedSampleBatch>(batch);
         LockGuard lock(m_queueLock);
-        m_queue.push_back(std::make_unique<OwnedSampleBatch>(batch));
+        m_queue.push_back({m_journal.Append(batch), std::move(copy)});
     } catch (const std::bad_alloc&) {
         WriteErrorInfo(FormatSql(kBatchNotQueuedLog, batch.rtuId));
     }
@@ -37,12 +45,23 @@ void CExtDBThread::QueueBatch(const HuxSampleBatch& batch)
 void CExtDBThread::StopExtDBThread()
 {
     StopWorkerThread(kExtDBStopBoundMs);
+    m_journal.Close();
+    if (m_journal.Writable()) return;
+    const size_t givenUp = m_held.size() + m_leftUndispatched;
+    if (givenUp == 0) return;
+    WriteErrorInfo(FormatSql(kBatchesAbandonedLog, static_cast<unsigned long>(givenUp)));
+    ReportAbandonedBatches(givenUp);
 }
 
 size_t CExtDBThread::QueuedBatchCount() const
 {
     LockGuard lock(m_queueLock);
     return m_queue.size();
+}
+
+size_t CExtDBThread::HeldBatchCount() const
+{
+    return m_heldCount.load();
 }
 
 int CExtDBThread::Run()
@@ -71,11 +90,11 @@ bool IsDispatched(const HuxSampleBatch& batch)
     return batch.kind != kTestDataBatchKind || TestDataFlag();
 }
 
-std::vector<const HuxSampleBatch*> DispatchedBatches(const std::vector<std::unique_ptr<OwnedSampleBatch>>& taken)
+std::vector<const HuxSampleBatch*> DispatchedBatches(const std::vector<JournalledBatch>& taken)
 {
     std::vector<const HuxSampleBatch*> batches;
-    for (const std::unique_ptr<OwnedSampleBatch>& batch : taken) {
-        if (IsDispatched(batch->batch())) batches.push_back(&batch->batch());
+    for (const JournalledBatch& journalled : taken) {
+        if (IsDispatched(journalled.batch->batch())) batches.push_back(&journalled.batch->batch());
     }
     return batches;
 }
@@ -83,40 +102,76 @@ std::vector<const HuxSampleBatch*> DispatchedBatches(const std::vector<std::uniq
 
 void CExtDBThread::DrainQueue()
 {
-    std::vector<std::unique_ptr<OwnedSampleBatch>> taken;
+    std::vector<JournalledBatch> taken;
     {
         LockGuard lock(m_queueLock);
         taken.swap(m_queue);
     }
-    if (taken.empty()) return;
+    if (taken.empty() && m_held.empty()) return;
+    std::map<uint64_t, HeldBatch> retried;
+    retried.swap(m_held);
     PrepareStations(DispatchedBatches(taken));
-    RealtimePass pass(OwedRecord());
-    if (pass.Owed()) {
-        DispatchOwing(taken, pass);
-        return;
-    }
     size_t dispatched = 0;
-    for (; dispatched < taken.size() && !m_abandoned; ++dispatched) {
-        const HuxSampleBatch& batch = taken[dispatched]->batch();
-        if (IsDispatched(batch)) DispatchBatch(batch, pass);
-        taken[dispatched].reset();
-        pass.CommitWhenDue();
+    bool owedWritten = true;
+    {
+        RealtimePass pass(OwedRecord());
+        for (auto& [sequence, held] : retried) {
+            const BatchDispatch again = RecacheBatch(held.batch->batch(), pass, held.externalMissed);
+            pass.NoteBatch(sequence, again.station.get(), again.cached, held.externalMissed);
+        }
+        dispatched = DispatchTaken(taken, pass);
+        pass.Commit();
+        owedWritten = pass.OwedWritten();
+        HoldUncached(pass, retried, taken);
     }
-    if (dispatched < taken.size()) {
-        WriteErrorInfo(FormatSql(kBatchesAbandonedLog, static_cast<unsigned long>(taken.size() - dispatched)));
-    }
+    const uint64_t firstPending = dispatched < taken.size() ? taken[dispatched].sequence
+                                  : taken.empty()           ? m_firstPending
+                                                            : taken.back().sequence + 1;
+    // What is owed but not yet in the record on disk is not released: the
+    // journal keeps it until a later pass has written the record.
+    if (owedWritten) Release(firstPending);
+    m_leftUndispatched = taken.size() - dispatched;
 }
 
-// Past the stop bound the batches still go to the station caches, and are
-// owed, so that the next start sends them.
-void CExtDBThread::DispatchOwing(std::vector<std::unique_ptr<OwnedSampleBatch>>& taken, RealtimePass& pass)
+size_t CExtDBThread::DispatchTaken(std::vector<JournalledBatch>& taken, RealtimePass& pass)
 {
     const std::function<bool()> externalGivenUp = [this] { return m_abandoned.load(); };
-    for (std::unique_ptr<OwnedSampleBatch>& batch : taken) {
-        if (IsDispatched(batch->batch())) DispatchBatch(batch->batch(), pass, externalGivenUp);
-        batch.reset();
+    size_t dispatched = 0;
+    for (; dispatched < taken.size(); ++dispatched) {
+        if (m_abandoned && (m_journal.Writable() || !pass.Owed())) break;
+        const HuxSampleBatch& batch = taken[dispatched].batch->batch();
+        if (IsDispatched(batch)) {
+            const BatchDispatch result = DispatchBatch(batch, pass, externalGivenUp);
+            pass.NoteBatch(taken[dispatched].sequence, result.station.get(), result.cached, result.externalMissed);
+        }
         pass.CommitWhenDue();
     }
+    return dispatched;
+}
+
+void CExtDBThread::HoldUncached(const RealtimePass& pass, std::map<uint64_t, HeldBatch>& retried,
+                                std::vector<JournalledBatch>& taken)
+{
+    for (const auto& [sequence, externalMissed] : pass.Uncached()) {
+        if (const auto again = retried.find(sequence); again != retried.end()) {
+            m_held[sequence] = std::move(again->second);
+            continue;
+        }
+        for (JournalledBatch& journalled : taken) {
+            if (journalled.sequence != sequence || !journalled.batch) continue;
+            m_held[sequence] = {std::move(journalled.batch), externalMissed};
+            break;
+        }
+    }
+    m_heldCount = m_held.size();
+}
+
+void CExtDBThread::Release(uint64_t firstPending)
+{
+    m_firstPending = firstPending;
+    std::set<uint64_t> unreleased;
+    for (const auto& [sequence, held] : m_held) unreleased.insert(sequence);
+    m_journal.Release(firstPending, std::move(unreleased));
 }
 
 void CExtDBThread::CloseWhenDue()
