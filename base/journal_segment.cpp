@@ -66,7 +66,8 @@ void AppendJournalRecord(std::string& out, std::string_view payload)
 JournalSegmentContent ReadJournalSegment(std::string_view bytes)
 {
     JournalSegmentContent content;
-    if (bytes.size() < kJournalSegmentHeaderBytes || bytes.substr(0, kJournalSegmentMagic.size()) != kJournalSegmentMagic) {
+    if (bytes.size() < kJournalSegmentHeaderBytes ||
+        bytes.substr(0, kJournalSegmentMagic.size()) != kJournalSegmentMagic) {
         content.unreadBytes = bytes.size();
         return content;
     }

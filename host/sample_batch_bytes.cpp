@@ -40,8 +40,9 @@ std::unique_ptr<OwnedSampleBatch> SampleBatchFromBytes(std::string_view bytes)
     if (bytes.size() < kHeadBytes) return nullptr;
     const auto count = ReadRaw<int32_t>(bytes, kHeadBytes - sizeof(int32_t));
     if (count < 0 || bytes.size() != kHeadBytes + static_cast<size_t>(count) * sizeof(HuxSample)) return nullptr;
-    auto batch = std::make_unique<OwnedSampleBatch>(ReadRaw<int32_t>(bytes, 0), ReadRaw<int32_t>(bytes, sizeof(int32_t)),
-                                                    ReadRaw<CDateTime>(bytes, 2 * sizeof(int32_t)));
+    auto batch =
+        std::make_unique<OwnedSampleBatch>(ReadRaw<int32_t>(bytes, 0), ReadRaw<int32_t>(bytes, sizeof(int32_t)),
+                                           ReadRaw<CDateTime>(bytes, 2 * sizeof(int32_t)));
     for (int32_t i = 0; i < count; ++i)
         batch->Append(ReadRaw<HuxSample>(bytes, kHeadBytes + static_cast<size_t>(i) * sizeof(HuxSample)));
     return batch;

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -51,7 +51,8 @@ std::map<uint64_t, std::string> ListSegments(const std::string& folder, uint64_t
         if (const std::optional<uint64_t> number = SegmentNumber(name, kSegmentSuffix)) {
             segments[*number] = folder + "/" + name;
             highestNumber = std::max(highestNumber, *number);
-        } else if (const std::optional<uint64_t> unread = SegmentNumber(name, (std::string(kSegmentSuffix) + kUnreadSuffix).c_str())) {
+        } else if (const std::optional<uint64_t> unread =
+                       SegmentNumber(name, (std::string(kSegmentSuffix) + kUnreadSuffix).c_str())) {
             highestNumber = std::max(highestNumber, *unread);
         }
     }
@@ -62,8 +63,11 @@ std::map<uint64_t, std::string> ListSegments(const std::string& folder, uint64_t
 bool MakePrivateFolder(const std::string& path)
 {
     if (mkdir(path.c_str(), kPrivateFolderMode) == 0) return true;
+    if (errno != EEXIST) return false;
     struct stat info {};
-    return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 bool MakeFolders(const std::string& folder)
@@ -89,7 +93,20 @@ std::string ReadWholeFile(const std::string& path)
 
 }  // namespace
 
-IntakeJournal::IntakeJournal(std::string folder) : m_folder(std::move(folder)) {}
+namespace {
+// The log names the folder whole, wherever the host runs from.
+std::string AbsolutePath(const std::string& path)
+{
+    if (path.empty() || path.front() == '/') return path;
+    char* workDirectory = getcwd(nullptr, 0);
+    if (!workDirectory) return path;
+    const std::string absolute = std::string(workDirectory) + "/" + path;
+    std::free(workDirectory);
+    return absolute;
+}
+}  // namespace
+
+IntakeJournal::IntakeJournal(std::string folder) : m_folder(AbsolutePath(folder)) {}
 
 IntakeJournal::~IntakeJournal()
 {
@@ -98,6 +115,11 @@ IntakeJournal::~IntakeJournal()
 
 std::vector<JournalledBatch> IntakeJournal::Open()
 {
+    if (m_folder.empty()) {
+        LockGuard lock(m_lock);
+        m_writable = false;
+        return {};
+    }
     IntakeReplayReader reader;
     const bool folderMade = MakeFolders(m_folder);
     const int folderError = errno;
@@ -105,7 +127,8 @@ std::vector<JournalledBatch> IntakeJournal::Open()
     for (const auto& [number, path] : ListSegments(m_folder, highestNumber)) ReadSegment(path, reader);
     IntakeReplay replay = reader.Finish();
     if (replay.unreadRecords > 0)
-        WriteErrorInfo(FormatSql(kIntakeUnreadRecordsLog, m_folder.c_str(), static_cast<unsigned long>(replay.unreadRecords)));
+        WriteErrorInfo(
+            FormatSql(kIntakeUnreadRecordsLog, m_folder.c_str(), static_cast<unsigned long>(replay.unreadRecords)));
     if (!replay.pending.empty())
         WriteErrorInfo(FormatSql(kIntakeReplayLog, static_cast<unsigned long>(replay.pending.size())));
     m_nextSegmentNumber = highestNumber + 1;

@@ -47,6 +47,8 @@ inline constexpr const char* kIntakeWritableAgainLog = "SL323: the intake journa
 
 class IntakeJournal {
 public:
+    // Without a folder nothing is kept on disk and the journal counts as
+    // one that cannot be written (what a measurement compares with).
     explicit IntakeJournal(std::string folder = kIntakeJournalFolder);
     // Closes it, as Close does.
     ~IntakeJournal();

@@ -17,6 +17,9 @@ namespace {
 // Batches given up at a stop reach neither a store nor a journal that the
 // next start reads: the log says how many, and so does the host.
 constexpr const char* kBatchesAbandonedLog = "SL323: stop bound passed, %lu queued batches not written";
+// Their readings are in the external database; the station caches lack them.
+constexpr const char* kBatchesUncachedLog =
+    "SL323: %lu batches reached the external database but not their station caches, which cannot be written";
 constexpr const char* kBatchNotQueuedLog = "SL323: out of memory, batch of RTU %d not queued";
 }  // namespace
 
@@ -47,7 +50,10 @@ void CExtDBThread::StopExtDBThread()
     StopWorkerThread(kExtDBStopBoundMs);
     m_journal.Close();
     if (m_journal.Writable()) return;
-    const size_t givenUp = m_held.size() + m_leftUndispatched;
+    size_t givenUp = m_leftUndispatched;
+    size_t uncached = 0;
+    for (const auto& [sequence, held] : m_held) ++(held.externalMissed ? givenUp : uncached);
+    if (uncached > 0) WriteErrorInfo(FormatSql(kBatchesUncachedLog, static_cast<unsigned long>(uncached)));
     if (givenUp == 0) return;
     WriteErrorInfo(FormatSql(kBatchesAbandonedLog, static_cast<unsigned long>(givenUp)));
     ReportAbandonedBatches(givenUp);

@@ -1,9 +1,10 @@
 // What the plug-in reports it gave up: the host exits non-zero once any.
+#include "huxhost/lib/abandoned_batches.h"
+
 #include <atomic>
 
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
-#include "huxhost/lib/abandoned_batches.h"
 
 namespace {
 std::atomic<size_t> g_abandoned{0};

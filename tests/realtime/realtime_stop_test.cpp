@@ -12,8 +12,10 @@
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
 #include "realtime/dispatcher.h"
+#include "realtime/intake_journal.h"
 #include "sl323/ext_db_exec.h"
 #include "tests/realtime/realtime_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/sql_connection.h"
 
 namespace realtimetest {
@@ -124,44 +126,83 @@ INSTANTIATE_TEST_SUITE_P(Engines, RealtimeStopTest, ::testing::Values(Engine::sq
                          EngineCaseName);
 
 // The external table is locked by another session, so the thread's statements
-// block: past the stop bound they are cancelled, the batches not yet
-// dispatched are given up, and the thread ends.
-class RealtimeForcedStopTest : public ThreadExportTest {};
+// block: past the stop bound they are cancelled and the thread ends. The
+// batches not yet dispatched stay in the intake journal, and the next start
+// writes them; only where the journal cannot be written are they given up,
+// and the host is told.
+class RealtimeForcedStopTest : public ThreadExportTest {
+protected:
+    static constexpr int kSecondRtu = 1300;
 
-TEST_P(RealtimeForcedStopTest, BlockedStatementsAreCancelledAndTheRestGivenUp)
+    void SetUp() override
+    {
+        ThreadExportTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        HostDefineRTU(kSecondRtu, "river", kRtuRiver);
+        HostDefineSensor(130001, kSecondRtu, kDataWaterLevel);
+    }
+
+    // Two batches queued behind a lock on the river table, and a stop that
+    // passes its bound while the first one's statement waits.
+    void StopWhileBlocked()
+    {
+        std::atomic<bool> riverStatementSent{false};
+        SetExtDBStatementObserver([&](const std::string& text) {
+            if (text.find("ST_RIVER_R") != std::string::npos) riverStatementSent = true;
+        });
+        huxtest::SqlConnection locker(Db().ConnectionString());
+        ASSERT_TRUE(locker.Exec("BEGIN"));
+        ASSERT_TRUE(locker.Exec("LOCK TABLE " + Db().Table("ST_RIVER_R") + " IN ACCESS EXCLUSIVE MODE"));
+
+        CreateSuspended();
+        Queue(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, MinutesAfterStart(5), 1.0f)}));
+        Queue(MakeBatch(kSecondRtu, {MakeSample(130001, MinutesAfterStart(5), 2.0f)}));
+        m_thread->ResumeThread();
+        ASSERT_TRUE(huxtest::WaitUntil([&] { return riverStatementSent.load(); }, 30s,
+                                       [] { return std::string("no river statement reached the connection"); }));
+
+        EXPECT_FALSE(m_thread->StopWorkerThread(200));
+        EXPECT_TRUE(m_thread->HasEnded());
+        EXPECT_EQ(m_thread->GetExitCode(), 0u);
+        m_thread->StopExtDBThread();
+        locker.Exec("ROLLBACK");
+        SetExtDBStatementObserver({});
+        EXPECT_GE(HostLogLinesWith("SL323 Error SQL: ").size(), 1u);
+        EXPECT_TRUE(RiverLevels("1204").empty());
+        EXPECT_EQ(LocalRows("1204", "ST_RIVER_R", "Z").size(), 1u) << "cached before the external write";
+        EXPECT_TRUE(LocalRows("1300", "ST_RIVER_R", "Z").empty()) << "not dispatched";
+    }
+};
+
+TEST_P(RealtimeForcedStopTest, BlockedStatementsAreCancelledAndTheRestKeptForTheNextStart)
 {
-    constexpr int kSecondRtu = 1300;
-    HostDefineRTU(kSecondRtu, "river", kRtuRiver);
-    HostDefineSensor(130001, kSecondRtu, kDataWaterLevel);
-    std::atomic<bool> riverStatementSent{false};
-    SetExtDBStatementObserver([&](const std::string& text) {
-        if (text.find("ST_RIVER_R") != std::string::npos) riverStatementSent = true;
-    });
+    StopWhileBlocked();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(HostLogLinesWith("queued batches not written").empty());
+    EXPECT_EQ(HostAbandonedBatches(), 0u);
 
-    huxtest::SqlConnection locker(Db().ConnectionString());
-    ASSERT_TRUE(locker.Exec("BEGIN"));
-    ASSERT_TRUE(locker.Exec("LOCK TABLE " + Db().Table("ST_RIVER_R") + " IN ACCESS EXCLUSIVE MODE"));
+    m_thread.reset();
+    Start();
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return RiverLevels("1300").size(); }, size_t{1}));
+    EXPECT_EQ(LocalRows("1300", "ST_RIVER_R", "Z").size(), 1u);
+    EXPECT_EQ(HostLogLinesWith("SL323: the intake journal holds 1 batches that an earlier run did not write; "
+                               "they are written first")
+                  .size(),
+              1u);
+}
 
-    CreateSuspended();
-    Queue(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, MinutesAfterStart(5), 1.0f)}));
-    Queue(MakeBatch(kSecondRtu, {MakeSample(130001, MinutesAfterStart(5), 2.0f)}));
-    m_thread->ResumeThread();
-    ASSERT_TRUE(huxtest::WaitUntil([&] { return riverStatementSent.load(); }, 30s,
-                                   [] { return std::string("no river statement reached the connection"); }));
-
-    EXPECT_FALSE(m_thread->StopWorkerThread(200));
-    EXPECT_TRUE(m_thread->HasEnded());
-    EXPECT_EQ(m_thread->GetExitCode(), 0u);
-    locker.Exec("ROLLBACK");
-    SetExtDBStatementObserver({});
-
-    EXPECT_GE(HostLogLinesWith("SL323 Error SQL: ").size(), 1u);
-    EXPECT_TRUE(RiverLevels("1204").empty());
-    EXPECT_TRUE(RiverLevels("1300").empty());
-    EXPECT_EQ(LocalRows("1204", "ST_RIVER_R", "Z").size(), 1u) << "cached before the external write";
-    EXPECT_TRUE(LocalRows("1300", "ST_RIVER_R", "Z").empty()) << "given up whole";
+TEST_P(RealtimeForcedStopTest, WithoutAJournalTheRestIsGivenUpAndTheHostTold)
+{
+    huxtest::WriteFile(PathIn(kIntakeJournalFolder), "not a folder");
+    StopWhileBlocked();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(HostLogLinesWith("SL323: the intake journal in " + PathIn(kIntakeJournalFolder) +
+                               " cannot be written (Not a directory); batches are kept in memory only until it can")
+                  .size(),
+              1u);
     EXPECT_EQ(HostLogLinesWith("SL323: stop bound passed, 1 queued batches not written").size(), 1u)
         << "a batch given up is reported";
+    EXPECT_EQ(HostAbandonedBatches(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RealtimeForcedStopTest, ::testing::Values(Engine::postgresql), EngineCaseName);

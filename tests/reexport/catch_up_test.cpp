@@ -373,8 +373,9 @@ TEST_P(CatchUpTest, DaysOfAStationWithoutACacheStayOwedAndAreNamedOnce)
 }
 
 // The external database slowed down by a lock that the test holds: the exit
-// passes the real-time thread's stop bound with the queue still full, and
-// the next start sends what went to the station caches instead.
+// passes the real-time thread's stop bound with the queue still full. What
+// was not dispatched stays in the intake journal, and the next start writes
+// it, to both stores.
 TEST_P(CatchUpTest, AHostThatExitsWithABacklogSendsItAfterItsNextStart)
 {
     if (GetParam() != Engine::postgresql) GTEST_SKIP() << "a statement waiting on a SQLite lock is not cancelled";
@@ -386,17 +387,18 @@ TEST_P(CatchUpTest, AHostThatExitsWithABacklogSendsItAfterItsNextStart)
     ASSERT_TRUE(locker.Exec("LOCK TABLE " + Table("ST_RIVER_R") + " IN ACCESS EXCLUSIVE MODE"));
     Feed(4, kOutageTo);
     StopPlugin();
-    EXPECT_EQ(CachedRiverRows(), size_t{kOutageTo});
-    EXPECT_EQ(CacheRows("1300", "ST_RSVR_R", "TM").size(), size_t{kOutageTo});
-    EXPECT_FALSE(ReadOwedRecordFile(OwedFile()).empty());
+    EXPECT_LT(CachedRiverRows(), size_t{kOutageTo}) << "the stop bound passed before the backlog was written";
     EXPECT_TRUE(HostLogLinesWith("queued batches not written").empty());
+    EXPECT_EQ(HostAbandonedBatches(), 0u);
     ASSERT_TRUE(locker.Exec("ROLLBACK"));
 
     Start(1);
     ASSERT_TRUE(huxtest::WaitUntil(
         [&] {
             return Owed() == 0 && ExternalRiverRows() == size_t{kOutageTo} &&
-                   External("ST_RSVR_R", "TM", "1300").size() == size_t{kOutageTo};
+                   External("ST_RSVR_R", "TM", "1300").size() == size_t{kOutageTo} &&
+                   CachedRiverRows() == size_t{kOutageTo} &&
+                   CacheRows("1300", "ST_RSVR_R", "TM").size() == size_t{kOutageTo};
         },
         30s, [&] { return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows"; }));
 }
