@@ -156,6 +156,12 @@ bool RealtimeThreadRunning()
     return g_slots.realtime != nullptr;
 }
 
+size_t RealtimeHeldBatches()
+{
+    SharedLockGuard lock(g_slotsMutex);
+    return g_slots.realtime ? g_slots.realtime->HeldBatchCount() : 0;
+}
+
 // Under the slot lock shared: shut-down takes the thread out of its slot
 // before it stops it, so a hand-over reaches a running thread or none.
 bool HandOverLocalExport(const std::vector<std::string>& stationKeys, const CDateTime& start, const CDateTime& end,

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the plug-in, and the worker-thread slots.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ bool PluginStarted();
 // Hands the batch to the real-time thread when it exists.
 void QueueRealtimeBatch(const HuxSampleBatch& batch);
 bool RealtimeThreadRunning();
+// The batches that the real-time thread holds because their station caches
+// could not be written; 0 when it does not run.
+size_t RealtimeHeldBatches();
 
 // The re-export's hand-over (COutLocalDataThread::HandOver), for the export
 // options dialog on the GUI thread: false when the export thread does not

@@ -266,10 +266,14 @@ bool IntakeJournal::WriteOut()
             m_syncedThrough = through;
             observer = m_syncObserver;
         }
+    }
+    // Before a Sync that asked for this one returns.
+    if (observer) observer(through);
+    {
+        LockGuard lock(m_lock);
         m_syncsDone = std::max(m_syncsDone, request);
     }
     m_wake.notify_all();
-    if (observer) observer(through);
     RemoveReleasedSegments();
     return written;
 }

@@ -116,6 +116,12 @@ bool OwedStationDays::Written() const
     return !m_unwritten;
 }
 
+uint64_t OwedStationDays::LatestMark() const
+{
+    LockGuard lock(m_lock);
+    return m_nextMark - 1;
+}
+
 std::vector<OwedMark> OwedStationDays::Take() const
 {
     LockGuard lock(m_lock);

@@ -57,6 +57,8 @@ public:
     size_t Count() const;
     // Whether the file holds every station-day owed so far.
     bool Written() const;
+    // Grows with every station-day owed: a later value says more was owed.
+    uint64_t LatestMark() const;
     const std::string& FilePath() const { return m_filePath; }
 
 private:

@@ -130,12 +130,13 @@ void CExtDBThread::DrainQueue()
         owedWritten = pass.OwedWritten();
         HoldUncached(pass, retried, taken);
     }
-    const uint64_t firstPending = dispatched < taken.size() ? taken[dispatched].sequence
-                                  : taken.empty()           ? m_firstPending
-                                                            : taken.back().sequence + 1;
+    if (dispatched < taken.size())
+        m_firstPending = taken[dispatched].sequence;
+    else if (!taken.empty())
+        m_firstPending = taken.back().sequence + 1;
     // What is owed but not yet in the record on disk is not released: the
     // journal keeps it until a later pass has written the record.
-    if (owedWritten) Release(firstPending);
+    if (owedWritten) Release();
     m_leftUndispatched = taken.size() - dispatched;
 }
 
@@ -172,12 +173,11 @@ void CExtDBThread::HoldUncached(const RealtimePass& pass, std::map<uint64_t, Hel
     m_heldCount = m_held.size();
 }
 
-void CExtDBThread::Release(uint64_t firstPending)
+void CExtDBThread::Release()
 {
-    m_firstPending = firstPending;
     std::set<uint64_t> unreleased;
     for (const auto& [sequence, held] : m_held) unreleased.insert(sequence);
-    m_journal.Release(firstPending, std::move(unreleased));
+    m_journal.Release(m_firstPending, std::move(unreleased));
 }
 
 void CExtDBThread::CloseWhenDue()

@@ -73,7 +73,8 @@ private:
     // The batches that did not reach their caches are held from now on.
     void HoldUncached(const RealtimePass& pass, std::map<uint64_t, HeldBatch>& retried,
                       std::vector<JournalledBatch>& taken);
-    void Release(uint64_t firstPending);
+    // Everything below the first batch not yet dispatched, but the held ones.
+    void Release();
     void CloseWhenDue();
 
     IntakeJournal m_journal;
@@ -82,6 +83,7 @@ private:
     // The real-time thread's own (and the stop's once it has ended).
     std::map<uint64_t, HeldBatch> m_held;
     std::atomic<size_t> m_heldCount{0};
+    // The first batch not yet dispatched.
     uint64_t m_firstPending = 1;
     // Of the last pass: what it left in the journal past the stop bound.
     size_t m_leftUndispatched = 0;

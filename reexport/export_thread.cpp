@@ -147,14 +147,23 @@ uint32_t COutLocalDataThread::CatchUpWaitMs() const
     return std::min(wait, static_cast<uint32_t>(OwedProbeInterval().count()));
 }
 
+// Connected, what was owed since the last catch-up began (a statement
+// refused, readings that reached their cache late) starts one: no connect
+// is coming to start it.
 void COutLocalDataThread::ProbeWhenOwed()
 {
     if (!Owing()) return;
+    bool connected = false;
     {
         LockGuard lock(ExtDBLock());
-        if (ExtDBConnection()) return;
+        connected = ExtDBConnection() != nullptr;
     }
-    ExtDBAnswers();
+    if (!connected) {
+        ExtDBAnswers();
+        return;
+    }
+    const OwedStationDays* owed = CatchUpRecord();
+    if (owed && owed->LatestMark() > m_markAtLastCatchUp) TheCatchUpTrigger().Reached();
 }
 
 // A request handed over while the flag was clear is the operator's: it runs
@@ -176,6 +185,7 @@ void COutLocalDataThread::CatchUpWhenDue()
         SetExportBusy(false);
         return;
     }
+    m_markAtLastCatchUp = owed->LatestMark();
     const GiveUpCheck givenUp = [this] { return m_abandoned.load(); };
     const auto pauseStops = [this] { return m_stopEvent.Wait(kStationDayPauseMs) == WaitResult::signalled; };
     const CatchUpOutcome outcome = RunCatchUp(*owed, pauseStops, givenUp);

@@ -66,7 +66,7 @@ private:
     // Something is owed and the external database is not connected: the
     // thread connects it itself, and a connect that works triggers the
     // catch-up as any other does.
-    static void ProbeWhenOwed();
+    void ProbeWhenOwed();
 
     CEvent m_startEvent{CEvent::Reset::automatic};
     // The request: written by HandOver while the busy flag is clear, read
@@ -77,6 +77,8 @@ private:
     ProgressRelay* m_progress = nullptr;
 
     std::atomic<bool> m_abandoned{false};
+    // What the record of owed station-days had owed when the last catch-up began.
+    uint64_t m_markAtLastCatchUp = 0;
     std::atomic<uint64_t> m_completedRuns{0};
     std::atomic<uint64_t> m_completedCatchUps{0};
 };

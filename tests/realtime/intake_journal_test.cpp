@@ -16,6 +16,7 @@
 #include "base/journal_segment.h"
 #include "host/sample_batch_bytes.h"
 #include "tests/support/files.h"
+#include "tests/support/full_file_system.h"
 #include "tests/support/host_log.h"
 #include "tests/support/samples.h"
 #include "tests/support/work_dir.h"
@@ -30,7 +31,8 @@ constexpr int kSensor = 120401;
 std::unique_ptr<OwnedSampleBatch> Batch(int rtuId, int minute, float value)
 {
     return huxtest::MakeBatch(
-        rtuId, {huxtest::MakeSample(kSensor, CDateTime(2010, 6, 1, 0, 0, 0) + CDateTimeSpan(0, 0, minute, 0), value, 0, 1)});
+        rtuId,
+        {huxtest::MakeSample(kSensor, CDateTime(2010, 6, 1, 0, 0, 0) + CDateTimeSpan(0, 0, minute, 0), value, 0, 1)});
 }
 
 class IntakeJournalTest : public huxtest::WorkDirTest {
@@ -41,7 +43,8 @@ protected:
     {
         std::vector<std::string> found;
         if (!fs::exists(Folder())) return found;
-        for (const fs::directory_entry& entry : fs::directory_iterator(Folder())) found.push_back(entry.path().string());
+        for (const fs::directory_entry& entry : fs::directory_iterator(Folder()))
+            found.push_back(entry.path().string());
         std::sort(found.begin(), found.end());
         return found;
     }
@@ -79,7 +82,8 @@ TEST_F(IntakeJournalTest, WhatWasNotReleasedComesBackInOrderWithItsReadings)
     const std::vector<JournalledBatch> back = journal.Open();
     ASSERT_EQ(back.size(), 3u);
     for (size_t i = 0; i < back.size(); ++i) {
-        const std::unique_ptr<OwnedSampleBatch> accepted = Batch(1204, 5 * static_cast<int>(i + 2), static_cast<float>(i + 2));
+        const std::unique_ptr<OwnedSampleBatch> accepted =
+            Batch(1204, 5 * static_cast<int>(i + 2), static_cast<float>(i + 2));
         EXPECT_EQ(back[i].sequence, i + 3);
         EXPECT_EQ(SampleBatchBytes(back[i].batch->batch()), SampleBatchBytes(accepted->batch()));
     }
@@ -128,7 +132,9 @@ TEST_F(IntakeJournalTest, ATornOrDamagedTailIsSkippedWithOneLine)
     };
     const Damage cases[] = {
         {"torn", [](std::string& bytes, size_t) { bytes.resize(bytes.size() - 7); }, {0.0f, 1.0f}},
-        {"damaged", [](std::string& bytes, size_t recordBytes) { bytes[bytes.size() - 2 * recordBytes + 20] ^= 0x40; }, {0.0f}},
+        {"damaged",
+         [](std::string& bytes, size_t recordBytes) { bytes[bytes.size() - 2 * recordBytes + 20] ^= 0x40; },
+         {0.0f}},
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
@@ -194,6 +200,31 @@ TEST_F(IntakeJournalTest, AFolderThatCannotBeWrittenIsLoggedOnceAndItsEndOnce)
     EXPECT_EQ(HostLogLinesWith("SL323: the intake journal in " + Folder() + " can be written again").size(), 1u);
 }
 
+TEST_F(IntakeJournalTest, AFullFileSystemIsLoggedOnceAndItsEndOnce)
+{
+    ASSERT_TRUE(fs::create_directories(Folder()));
+    huxtest::FullFileSystem disk(Folder(), 1u << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (only root may)";
+    IntakeJournal journal;
+    journal.Open();
+    disk.Fill();
+    for (int i = 0; i < 3; ++i) {
+        journal.Append(Batch(1204, 5 * i, 1.0f)->batch());
+        EXPECT_FALSE(journal.Sync());
+    }
+    disk.Free();
+    const uint64_t last = journal.Append(Batch(1204, 20, 1.0f)->batch());
+    EXPECT_TRUE(journal.Sync());
+    EXPECT_EQ(journal.SyncedThrough(), last);
+    EXPECT_EQ(
+        HostLogLinesWith("SL323: the intake journal in " + Folder() +
+                         " cannot be written (No space left on device); batches are kept in memory only until it can")
+            .size(),
+        1u);
+    EXPECT_EQ(HostLogLinesWith("SL323: the intake journal in " + Folder() + " can be written again").size(), 1u);
+    journal.Close();
+}
+
 // Batches released as they are written: the folder holds about one small
 // segment, however many went through.
 TEST_F(IntakeJournalTest, ItsSizeFollowsTheBacklog)
@@ -206,7 +237,8 @@ TEST_F(IntakeJournalTest, ItsSizeFollowsTheBacklog)
         journal.Release(last + 1, {});
         ASSERT_TRUE(journal.Sync());
     }
-    EXPECT_GT(last * FrameJournalRecord(BatchRecord(1, Batch(1204, 0, 0.0f)->batch())).size(), 8 * kIntakeReleasedSegmentBytes);
+    EXPECT_GT(last * FrameJournalRecord(BatchRecord(1, Batch(1204, 0, 0.0f)->batch())).size(),
+              8 * kIntakeReleasedSegmentBytes);
     EXPECT_LT(FolderBytes(), 2 * kIntakeReleasedSegmentBytes);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <sys/wait.h>
@@ -20,12 +21,14 @@
 #include "frame/lifecycle.h"
 #include "huxhost/host_control.h"
 #include "localcache/station_databases.h"
+#include "realtime/intake_journal.h"
 #include "realtime/owed_station_days.h"
 #include "reexport/export_busy.h"
 #include "sl323/ext_db.h"
 #include "tests/reexport/progress_receiver.h"
 #include "tests/reexport/reexport_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/full_file_system.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/odbc_ini.h"
 #include "tests/support/samples.h"
@@ -401,6 +404,54 @@ TEST_P(CatchUpTest, AHostThatExitsWithABacklogSendsItAfterItsNextStart)
                    CacheRows("1300", "ST_RSVR_R", "TM").size() == size_t{kOutageTo};
         },
         30s, [&] { return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows"; }));
+}
+
+// The station caches and the intake journal on a file system that fills
+// during an outage: the readings stay in memory, tried again each pass, and
+// once space returns they reach the caches and, by the catch-up, the
+// external tables.
+TEST_P(CatchUpTest, ACacheFolderThatFillsDuringAnOutageLosesNothingOnceSpaceReturns)
+{
+    if (GetParam() != Engine::sqlite) GTEST_SKIP() << "one engine shows it";
+    huxtest::FullFileSystem disk(PathIn("SLData"), 4u << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (only root may)";
+    SetOwedProbeIntervalForTesting(100ms);
+    Start(1);
+    Feed(0, kOutageFrom);
+    ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return ExternalRiverRows(); }, size_t{kOutageFrom}));
+    BeginOutage();
+    disk.Fill();
+    Feed(kOutageFrom, kOutageTo);
+    ASSERT_TRUE(huxtest::WaitUntil([] { return RealtimeHeldBatches() > 0; }, huxtest::kWaitBound,
+                                   [] { return std::string("every cache write went through"); }));
+    EXPECT_LT(CachedRiverRows(), size_t{kOutageTo});
+
+    disk.Free();
+    EndOutage();
+    ASSERT_TRUE(huxtest::WaitUntil(
+        [&] {
+            return Owed() == 0 && ExternalRiverRows() == size_t{kOutageTo} &&
+                   External("ST_RSVR_R", "TM", "1300").size() == size_t{kOutageTo} &&
+                   CachedRiverRows() == size_t{kOutageTo} &&
+                   CacheRows("1300", "ST_RSVR_R", "TM").size() == size_t{kOutageTo};
+        },
+        30s,
+        [&] {
+            return std::to_string(Owed()) + " owed, " + std::to_string(ExternalRiverRows()) + " river rows, " +
+                   std::to_string(CachedRiverRows()) + " cached";
+        }));
+    StopPlugin();
+    EXPECT_EQ(
+        HostLogLinesWith("SL323: the intake journal in " + PathIn(kIntakeJournalFolder) +
+                         " cannot be written (No space left on device); batches are kept in memory only until it can")
+            .size(),
+        1u);
+    EXPECT_EQ(HostLogLinesWith("SL323: the intake journal in " + PathIn(kIntakeJournalFolder) + " can be written again")
+                  .size(),
+              1u);
+    EXPECT_TRUE(HostLogLinesWith("not written").empty());
+    EXPECT_EQ(HostAbandonedBatches(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(PathIn(kIntakeJournalFolder))) << "everything written is released";
 }
 
 // A catch-up of many station-days, the real-time thread writing new samples
