@@ -162,6 +162,14 @@ size_t RealtimeHeldBatches()
     return g_slots.realtime ? g_slots.realtime->HeldBatchCount() : 0;
 }
 
+uint64_t ObserveRealtimeJournalSyncs(std::function<void(uint64_t)> observer)
+{
+    SharedLockGuard lock(g_slotsMutex);
+    if (!g_slots.realtime) return 0;
+    g_slots.realtime->Journal().SetSyncObserverForTesting(std::move(observer));
+    return g_slots.realtime->Journal().NextSequence();
+}
+
 // Under the slot lock shared: shut-down takes the thread out of its slot
 // before it stops it, so a hand-over reaches a running thread or none.
 bool HandOverLocalExport(const std::vector<std::string>& stationKeys, const CDateTime& start, const CDateTime& end,

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ bool RealtimeThreadRunning();
 // The batches that the real-time thread holds because their station caches
 // could not be written; 0 when it does not run.
 size_t RealtimeHeldBatches();
+// For tests: called after each sync of the running real-time thread's intake
+// journal with the last sequence it covers; gives the sequence that the next
+// batch accepted gets (0 when the thread does not run).
+uint64_t ObserveRealtimeJournalSyncs(std::function<void(uint64_t)> observer);
 
 // The re-export's hand-over (COutLocalDataThread::HandOver), for the export
 // options dialog on the GUI thread: false when the export thread does not

@@ -227,6 +227,12 @@ uint64_t IntakeJournal::SyncedThrough() const
     return m_syncedThrough;
 }
 
+uint64_t IntakeJournal::NextSequence() const
+{
+    LockGuard lock(m_lock);
+    return m_nextSequence;
+}
+
 void IntakeJournal::SetSyncObserverForTesting(std::function<void(uint64_t)> observer)
 {
     LockGuard lock(m_lock);

@@ -73,6 +73,8 @@ public:
     bool Writable() const;
     // The last sequence that a sync has put on disk.
     uint64_t SyncedThrough() const;
+    // The sequence that the next batch appended gets.
+    uint64_t NextSequence() const;
     // Called on the writer thread after each sync that put batches on disk,
     // with SyncedThrough.
     void SetSyncObserverForTesting(std::function<void(uint64_t)> observer);
