@@ -15,7 +15,9 @@
 #include "core/domain_types.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
+#include "frame/lifecycle.h"
 #include "host/plugin_exports.h"
+#include "huxhost/batch_feeding.h"
 #include "huxhost/host_control.h"
 #include "huxhost/network_file.h"
 #include "huxhost/replay_file.h"
@@ -255,6 +257,66 @@ TEST_F(HostUnderAFileLimitTest, AFewHundredStationsUnderALimitOf64OpenFilesLoseN
         ASSERT_EQ(CountRows(cache, names), cachedRows) << rtuId;
     }
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
+}
+
+// ---- An exit with a backlog of thousands of new stations ----
+
+// The external tables locked by another session: the host exits at once
+// after feeding two steps of 2 000 new stations, the stop bound passes with
+// the statement blocked, and what was not written stays in the intake
+// journal. Nothing is given up (the host exits 0), and the next start of
+// the plug-in writes every reading into both databases.
+class BacklogExitTest : public huxtest::PluginWorkDirTest {};
+
+TEST_F(BacklogExitTest, AnExitWithABacklogOfThousandsOfNewStationsAbandonsNothing)
+{
+    HUX_REQUIRE_ENGINE(huxtest::Engine::postgresql);
+    huxtest::Sl323Database& database = UseDatabase(huxtest::Engine::postgresql, kDatabaseType);
+    huxtest::SettingsFile settings = huxtest::SettingsFileFor(database, kDatabaseType);
+    settings.testData = true;
+    settings.errorData = true;
+    settings.catchUp = 1;
+    huxtest::WriteSettingsFile(settings);
+    const auto simulated = huxtest::RunHuxhost({"simulate", "--out", WorkDir(), "--start", "2010-06-01 00:00:00",
+                                                "--stations-per-type", "500", "--steps", "2"});
+    ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
+
+    huxtest::SqlConnection locker(database.ConnectionString());
+    ASSERT_TRUE(locker.Exec("BEGIN"));
+    std::string tables;
+    for (const std::string& table : kExternalTables) tables += (tables.empty() ? "" : ", ") + database.Table(table);
+    ASSERT_TRUE(locker.Exec("LOCK TABLE " + tables + " IN ACCESS EXCLUSIVE MODE"));
+    const auto run = huxtest::RunHuxhost({"run", HUX_PLUGIN_PATH, "--network", PathIn("network.txt"), "--replay",
+                                          PathIn("replay.txt"), "--follow-clock", "--linger", "0"});
+    ASSERT_TRUE(locker.Exec("ROLLBACK"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(huxtest::HostLogLinesWith("not written").empty());
+
+    const StationNetwork network = ReadNetworkFile(PathIn("network.txt"));
+    const ReplayCells cells = CellsOf(network, ReadReplayFile(PathIn("replay.txt"), network));
+    ASSERT_EQ(cells.cached.size(), 2000u);
+    TableRows expected;
+    for (const auto& [table, rows] : cells.external) expected[table] = static_cast<long long>(rows.size());
+
+    // The readings' own time: the purge keeps them.
+    HostSetClock(CDateTime(2010, 6, 1, 0, 10, 0));
+    DefineNetwork(network);
+    StartPlugin();
+    EXPECT_EQ(huxtest::HostLogLinesWith("that an earlier run did not write; they are written first").size(), 1u)
+        << "the stop bound passed with nothing left to the next start";
+    ASSERT_TRUE(huxtest::WaitUntil([&] { return CountRows(database.Sql(), kExternalTables) == expected; }, kWriteBound,
+                                   [&] { return std::string("the external rows are not all written"); }));
+    StopPlugin();
+    for (const auto& [rtuId, tablesOfStation] : cells.cached) {
+        huxtest::SqlConnection cache(huxtest::SqliteFileConnectionString(CacheFile(WorkDir(), rtuId)));
+        TableRows cachedRows;
+        std::vector<std::string> names;
+        for (const auto& [table, times] : tablesOfStation) {
+            cachedRows[table] = static_cast<long long>(times.size());
+            names.push_back(table);
+        }
+        ASSERT_EQ(CountRows(cache, names), cachedRows) << rtuId;
+    }
 }
 
 }  // namespace
