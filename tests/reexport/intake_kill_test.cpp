@@ -3,6 +3,7 @@
 // and started again: every batch that a sync covered ends in the station
 // caches and in the external tables (catch-up on), or in the caches and
 // the record of what is owed (catch-up off, the external database away).
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <poll.h>
 #include <random>
 #include <set>
 #include <string>
@@ -111,10 +111,11 @@ protected:
         });
         for (int index = 0; index < kRunBatches; ++index) {
             const Station& station = StationOf(index);
-            QueueRealtimeBatch(huxtest::MakeBatch(station.rtuId, {huxtest::MakeSample(SensorOf(station.rtuId, kDataWaterLevel),
-                                                                                        TimeOf(run, index),
-                                                                                        10.0f + 0.001f * static_cast<float>(index), 0, 1)})
-                                   ->batch());
+            QueueRealtimeBatch(
+                huxtest::MakeBatch(station.rtuId,
+                                   {huxtest::MakeSample(SensorOf(station.rtuId, kDataWaterLevel), TimeOf(run, index),
+                                                        10.0f + 0.001f * static_cast<float>(index), 0, 1)})
+                    ->batch());
             // The load of a host that keeps feeding while the thread drains.
             usleep(1000);
         }
@@ -199,7 +200,8 @@ protected:
             owed.emplace(line.stationKey, line.day);
         std::vector<std::string> missing;
         for (int run = 0; run < static_cast<int>(covered.size()); ++run) {
-            for (int index = 0; index < std::min<int>(kStationCount, static_cast<int>(covered[static_cast<size_t>(run)])); ++index) {
+            for (int index = 0;
+                 index < std::min<int>(kStationCount, static_cast<int>(covered[static_cast<size_t>(run)])); ++index) {
                 const std::string key = std::to_string(StationOf(index).rtuId);
                 if (!owed.count({key, CalendarDayOf(TimeOf(run, index))}))
                     missing.push_back(key + " " + TimeText(TimeOf(run, index)));
