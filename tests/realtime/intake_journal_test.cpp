@@ -178,6 +178,51 @@ TEST_F(IntakeJournalTest, AFileOfAnotherFormatIsKeptAsItIsAndNotRead)
     EXPECT_EQ(Segments().size(), 2u) << "a new segment of its own beside the kept one";
 }
 
+// Bytes of a segment in the journal's first format, laid out by hand: a
+// release record, two batches, a release of the first. A plug-in that reads
+// the journal differently still gives the second batch back whole.
+constexpr const char* kFirstFormatSegment =
+    "485558494e544b0a0100000011000000620cacf9520100000000000000000000000000000051000000428699f5420100"
+    "000000000000b4040000000000000000000040b1e340000000000100000051d601000000000000000000010000000000"
+    "00000000000040b1e34000000000000000000000a03f0000000000000000810000004182501b420200000000000000b4"
+    "040000000000001cc7711c40b1e340000000000200000051d60100000000000000000001000000000000001cc7711c40"
+    "b1e34000000000000000000000c03f000000000000000052d60100000000000000000001000000000000001cc7711c40"
+    "b1e34000000000000000000000224100000000000000001100000090b864d05202000000000000000000000000000000";
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+TEST_F(IntakeJournalTest, ASegmentOfTheFirstFormatIsReadAsItWasWritten)
+{
+    ASSERT_TRUE(fs::create_directories(Folder()));
+    huxtest::WriteFile(Folder() + "/00000001.jnl", FromHex(kFirstFormatSegment));
+    IntakeJournal journal;
+    const std::vector<JournalledBatch> back = journal.Open();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].sequence, 2u);
+    const HuxSampleBatch& batch = back[0].batch->batch();
+    EXPECT_EQ(batch.rtuId, 1204);
+    EXPECT_EQ(batch.kind, 0);
+    ASSERT_EQ(SampleCount(batch), 2);
+    const struct {
+        int sensorId;
+        float value;
+    } expected[] = {{120401, 1.5f}, {120402, 10.125f}};
+    for (int i = 0; i < 2; ++i) {
+        const HuxSample& sample = SampleAt(batch, i);
+        EXPECT_EQ(sample.sensorId, expected[i].sensorId);
+        EXPECT_EQ(sample.value, expected[i].value);
+        EXPECT_EQ(sample.flagWord, 1);
+        EXPECT_EQ(sample.stateWord, 0);
+        EXPECT_EQ(sample.time.Format("%Y-%m-%d %H:%M:%S"), "2010-06-01 00:05:00");
+    }
+    EXPECT_GT(journal.Append(Batch(1204, 10, 1.0f)->batch()), 2u);
+}
+
 // A folder that cannot be written is said once; the journal goes on without
 // it, and says so once more when it can write again.
 TEST_F(IntakeJournalTest, AFolderThatCannotBeWrittenIsLoggedOnceAndItsEndOnce)

@@ -86,6 +86,19 @@ TEST_F(OwedRecordTest, ADayOwedAgainDuringTheCatchUpStaysOwed)
     EXPECT_EQ(reread.Count(), 1u);
 }
 
+// A record as the release before the intake journal wrote it: LF line
+// ends, keys percent-encoded. An upgrade owes every day it owed.
+TEST_F(OwedRecordTest, ARecordOfTheReleaseBeforeIsReadAsItWasWritten)
+{
+    huxtest::WriteFile(File(), "2010-06-01\t1204\n2010-06-02\t1204\n2010-06-01\t50%25%09x\n");
+    OwedStationDays record(File());
+    record.Load();
+    std::vector<std::string> keys;
+    for (const OwedMark& owed : record.Take()) keys.push_back(owed.stationDay.stationKey);
+    EXPECT_EQ(keys, (std::vector<std::string>{"1204", "1204", "50%\tx"}));
+    EXPECT_TRUE(huxtest::HostLogLinesWith("SL323: ").empty());
+}
+
 // A record edited by hand or cut short: CR LF line ends and blank lines
 // are read as the lines they are; a line that names no station-day is
 // logged with its number and written back with the record, never dropped.

@@ -9,6 +9,7 @@
 #include "localcache/station_databases.h"
 #include "mapping/station_code_map.h"
 #include "realtime/dispatcher.h"
+#include "realtime/intake_journal.h"
 #include "sl323/ext_db.h"
 #include "tests/realtime/realtime_fixture.h"
 
@@ -81,6 +82,33 @@ TEST_P(RealtimeThreadTest, BatchesInQueueOrderSamplesInBatchOrder)
     ASSERT_EQ(local.size(), 2u);
     EXPECT_DOUBLE_EQ(Number(local[0][0]), 3.0);
     EXPECT_DOUBLE_EQ(Number(local[1][0]), 5.0);
+}
+
+// What an earlier run left in the intake journal goes out before the new
+// batches of the same station: the later value of a time is the new one.
+TEST_P(RealtimeThreadTest, BatchesLeftInTheJournalGoBeforeNewOnes)
+{
+    const CDateTime t1 = MinutesAfterStart(5);
+    const CDateTime t2 = MinutesAfterStart(10);
+    {
+        IntakeJournal earlierRun;
+        earlierRun.Open();
+        earlierRun.Append(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, t1, 1.0f)})->batch());
+        earlierRun.Append(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, t2, 2.0f)})->batch());
+    }
+    CreateSuspended();
+    Queue(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, t1, 3.0f)}));
+    m_thread->ResumeThread();
+    WaitForQueueToPass();
+
+    EXPECT_EQ(RiverLevels("1204"), (std::vector<double>{3.0, 2.0}));
+    const std::vector<huxtest::Row> local = LocalRows("1204", "ST_RIVER_R", "Z");
+    ASSERT_EQ(local.size(), 2u);
+    EXPECT_DOUBLE_EQ(Number(local[0][0]), 3.0);
+    EXPECT_DOUBLE_EQ(Number(local[1][0]), 2.0);
+    m_thread->StopExtDBThread();
+    IntakeJournal nextRun;
+    EXPECT_TRUE(nextRun.Open().empty()) << "what was written is released";
 }
 
 TEST_P(RealtimeThreadTest, HostReusingItsBatchAfterQueueBatchDoesNotChangeWhatIsWritten)
