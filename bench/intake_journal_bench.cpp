@@ -6,14 +6,19 @@
 // (a) QueueBatch (what SaveRTDB does on the host's thread) per batch of ten
 //     samples: the workload's hand-over while the worker waits, and batches
 //     of test data (which the worker drops, but which are journalled) one
-//     every 200 µs while it drains the workload, the calls that began
-//     between the drain's first statement and its last.
+//     every 200 µs (--pause-us) while it drains the workload, the calls
+//     that began between the drain's first statement and its last.
 // (b) Samples per second of the pass that drains the workload, from its
 //     first statement to its last, while those calls go on; the ratio with
 //     the journal to without is taken round by round.
 //
 //   intake_journal_bench [--samples N] [--rounds R] [--pause-us U]
-//                        [--engines sqlite,postgresql] [--folder DIR] [--keep]
+//                        [--journal-folder DIR] [--engines sqlite,postgresql]
+//                        [--folder DIR] [--keep]
+//
+// --journal-folder puts each run's journal under DIR instead of SLData/intake
+// of the run's folder: on another file system (a tmpfs), it shows what the
+// journal's syncs cost the drain's own writes.
 //
 // PostgreSQL is used when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
 // HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
@@ -27,6 +32,7 @@
 #include "bench/realtime/bench_options.h"
 #include "bench/realtime/external_database.h"
 #include "bench/realtime/figures.h"
+#include "bench/realtime/plugin_run.h"
 #include "bench/realtime/statement_recorder.h"
 #include "bench/realtime/thread_run.h"
 #include "bench/realtime/workload.h"
@@ -37,14 +43,17 @@ using namespace rtbench;
 
 struct Options : BenchOptions {
     int samples = 20000;
-    int rounds = 6;
+    int rounds = 10;
     int pauseUs = 200;
+    std::string journalParent;
 };
 
 // One way of running the thread: its runs' figures, and every timed call.
 struct Side {
     std::vector<double> rate;
     std::vector<double> cpuUs;
+    std::vector<double> insideUs;
+    std::vector<double> betweenUs;
     std::vector<double> idleNs;
     std::vector<double> drainingNs;
 };
@@ -81,9 +90,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.rounds = std::atoi(argv[++i]);
         } else if (arg == "--pause-us" && hasValue) {
             options.pauseUs = std::atoi(argv[++i]);
+        } else if (arg == "--journal-folder" && hasValue) {
+            options.journalParent = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--samples N] [--rounds R] [--pause-us U] "
+                         "usage: %s [--samples N] [--rounds R] [--pause-us U] [--journal-folder DIR] "
                          "[--engines sqlite,postgresql] [--folder DIR] [--keep]\n",
                          argv[0]);
             return false;
@@ -104,13 +115,10 @@ bool Usable(const std::string& run, const Workload& workload, const ThreadRunRes
         Fail(run, std::to_string(result.errorLogLines) + " error lines in the host log");
         return false;
     }
-    for (const auto& [table, expected] : workload.ExpectedRows()) {
-        const auto found = result.rows.find(table);
-        const long long count = found == result.rows.end() ? -1 : found->second;
-        if (count != expected) {
-            Fail(run, table + " holds " + std::to_string(count) + " rows, " + std::to_string(expected) + " expected");
-            return false;
-        }
+    const std::string missing = MissingRows(workload, result.rows);
+    if (!missing.empty()) {
+        Fail(run, missing);
+        return false;
     }
     if (result.longestPauseSeconds < kLongestPlausiblePauseSeconds) return true;
     Fail(run, "a pause of " + std::to_string(result.longestPauseSeconds) + " s between two statements");
@@ -124,11 +132,15 @@ bool RunSide(BenchFolder& folder, const Workload& workload, const Options& optio
     runOptions.engine = engine;
     runOptions.journal = journal;
     runOptions.pauseBetweenCallsUs = options.pauseUs;
+    runOptions.journalParent = options.journalParent;
     const std::string name = (journal ? "with-" : "without-") + suffix;
     const ThreadRunResult result = RunRealtimeThread(folder, workload, runOptions, name);
     if (!Usable(name, workload, result)) return false;
-    side.rate.push_back(workload.SampleCount() / result.drainSeconds);
-    side.cpuUs.push_back(result.drainCpuSeconds * 1e6 / workload.SampleCount());
+    const double samples = workload.SampleCount();
+    side.cpuUs.push_back(result.drainCpuSeconds * 1e6 / samples);
+    side.insideUs.push_back(result.drainExecutingSeconds * 1e6 / samples);
+    side.betweenUs.push_back((result.drainSeconds - result.drainExecutingSeconds) * 1e6 / samples);
+    side.rate.push_back(samples / result.drainSeconds);
     side.idleNs.insert(side.idleNs.end(), result.queueIdleNs.begin(), result.queueIdleNs.end());
     side.drainingNs.insert(side.drainingNs.end(), result.queueDrainingNs.begin(), result.queueDrainingNs.end());
     return true;
@@ -170,10 +182,14 @@ void PrintRuns(const char* what, const std::vector<double>& values, const char* 
 
 void PrintThroughput(const EngineFigures& figures)
 {
-    std::printf("  %-10s %-20s %10.0f %10.0f %9.3f\n", EngineName(figures.engine), "samples/s",
+    std::printf("  %-10s %-24s %10.0f %10.0f %9.3f\n", EngineName(figures.engine), "samples/s",
                 Median(figures.with.rate), Median(figures.without.rate), Median(figures.ratio));
-    std::printf("  %-10s %-20s %10.1f %10.1f\n", "", "processor µs/sample", Median(figures.with.cpuUs),
-                Median(figures.without.cpuUs));
+    const auto row = [](const char* what, const std::vector<double>& with, const std::vector<double>& without) {
+        std::printf("  %-10s %-24s %10.1f %10.1f\n", "", what, Median(with), Median(without));
+    };
+    row("µs/sample in statements", figures.with.insideUs, figures.without.insideUs);
+    row("µs/sample between them", figures.with.betweenUs, figures.without.betweenUs);
+    row("processor µs/sample", figures.with.cpuUs, figures.without.cpuUs);
     std::printf("  %-10s runs:", "");
     PrintRuns("with", figures.with.rate, " %.0f");
     PrintRuns("without", figures.without.rate, " %.0f");
@@ -197,7 +213,7 @@ void Print(const std::vector<EngineFigures>& all, const Workload& workload, cons
         PrintCalls(figures, "without", "draining", figures.without.drainingNs);
     }
     std::printf("\n(b) the pass that drains the workload, medians of the rounds; the ratio round by round\n");
-    std::printf("  %-10s %-20s %10s %10s %9s\n", "engine", "", "with", "without", "ratio");
+    std::printf("  %-10s %-24s %10s %10s %9s\n", "engine", "", "with", "without", "ratio");
     for (const EngineFigures& figures : all) PrintThroughput(figures);
 }
 

@@ -127,15 +127,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
 // that lost samples.
 bool Complete(const std::string& run, const Workload& workload, const std::map<std::string, long long>& rows)
 {
-    for (const auto& [table, expected] : workload.ExpectedRows()) {
-        const auto found = rows.find(table);
-        const long long count = found == rows.end() ? -1 : found->second;
-        if (count != expected) {
-            Fail(run, table + " holds " + std::to_string(count) + " rows, " + std::to_string(expected) + " expected");
-            return false;
-        }
-    }
-    return true;
+    const std::string missing = MissingRows(workload, rows);
+    if (!missing.empty()) Fail(run, missing);
+    return missing.empty();
 }
 
 bool Usable(const std::string& run, const Workload& workload, const PluginRunResult& result)

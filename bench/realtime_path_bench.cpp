@@ -1,9 +1,10 @@
 // What single steps of the real-time path cost, each on its own (Google
-// Benchmark): the SaveRTDB copy of a batch, the statement texts, a row
-// probe on a statement handle made for it against one on the connection's
-// kept statement, and the connection steps that the plug-in repeats: the
-// external reconnect after the periodic close at the end of every pass, and
-// a station's reconnect with the registration of its data source.
+// Benchmark): the SaveRTDB copy of a batch and its intake journal record,
+// the statement texts, a row probe on a statement handle made for it
+// against one on the connection's kept statement, and the connection steps
+// that the plug-in repeats: the external reconnect after the periodic close
+// at the end of every pass, and a station's reconnect with the registration
+// of its data source.
 //
 //   realtime_path_bench [--benchmark_filter=...]
 //
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/journal_segment.h"
 #include "bench/realtime/bench_folder.h"
 #include "bench/realtime/external_database.h"
 #include "bench/realtime/statement_send.h"
@@ -29,6 +31,7 @@
 #include "localcache/save_his_data.h"
 #include "odbc/access_lock.h"
 #include "odbc/literal.h"
+#include "realtime/intake_records.h"
 #include "sl323/ext_db.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_work_dir.h"
@@ -73,6 +76,46 @@ void BM_SaveRtdbCopy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveRtdbCopy);
+
+// What the intake journal adds to SaveRTDB, step by step: the batch's
+// record made, its CRC-32, and the record framed into the buffer, which the
+// writer takes away every 100 ms (here every 500 records, a batch every
+// 200 µs as intake_journal_bench hands them over).
+constexpr int kRecordsPerJournalWrite = 500;
+
+void BM_IntakeBatchRecord(benchmark::State& state)
+{
+    const HuxSampleBatch& batch = TheSetup().workload->Batches().front()->batch();
+    uint64_t sequence = 0;
+    for (auto _ : state) {
+        std::string record = BatchRecord(++sequence, batch);
+        benchmark::DoNotOptimize(record.data());
+    }
+}
+BENCHMARK(BM_IntakeBatchRecord);
+
+void BM_IntakeRecordCrc(benchmark::State& state)
+{
+    const std::string record = BatchRecord(1, TheSetup().workload->Batches().front()->batch());
+    for (auto _ : state) benchmark::DoNotOptimize(Crc32(record));
+    state.SetLabel(std::to_string(record.size()) + " bytes");
+}
+BENCHMARK(BM_IntakeRecordCrc);
+
+void BM_IntakeRecordFramed(benchmark::State& state)
+{
+    const std::string record = BatchRecord(1, TheSetup().workload->Batches().front()->batch());
+    std::string buffer;
+    int buffered = 0;
+    for (auto _ : state) {
+        AppendJournalRecord(buffer, record);
+        if (++buffered < kRecordsPerJournalWrite) continue;
+        std::string written;
+        written.swap(buffer);
+        buffered = 0;
+    }
+}
+BENCHMARK(BM_IntakeRecordFramed);
 
 void BM_FormatStatement(benchmark::State& state)
 {

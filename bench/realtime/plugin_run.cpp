@@ -164,6 +164,17 @@ std::map<std::string, long long> CountRows(const ExternalDatabase& database, con
     return rows;
 }
 
+std::string MissingRows(const Workload& workload, const std::map<std::string, long long>& rows)
+{
+    for (const auto& [table, expected] : workload.ExpectedRows()) {
+        const auto found = rows.find(table);
+        const long long count = found == rows.end() ? -1 : found->second;
+        if (count != expected)
+            return table + " holds " + std::to_string(count) + " rows, " + std::to_string(expected) + " expected";
+    }
+    return {};
+}
+
 PluginRunResult RunThroughPlugin(BenchFolder& folder, const Workload& workload, const PluginRunOptions& options,
                                  const std::string& name)
 {

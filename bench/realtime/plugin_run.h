@@ -51,5 +51,8 @@ PluginRunResult RunThroughPlugin(BenchFolder& folder, const Workload& workload, 
 
 // Rows of each table that the workload fills.
 std::map<std::string, long long> CountRows(const ExternalDatabase& database, const Workload& workload);
+// The first table of the workload that does not hold its rows, said as
+// such; empty when every table does.
+std::string MissingRows(const Workload& workload, const std::map<std::string, long long>& rows);
 
 }  // namespace rtbench

@@ -114,6 +114,7 @@ public:
         }
         m_result.drainSeconds = std::chrono::duration<double>(span.last - span.first).count();
         m_result.drainCpuSeconds = span.cpuSeconds;
+        m_result.drainExecutingSeconds = std::chrono::duration<double>(span.executing).count();
         m_result.longestPauseSeconds = std::chrono::duration<double>(span.longestPause).count();
         return true;
     }
@@ -152,6 +153,12 @@ private:
     ThreadRunResult& m_result;
 };
 
+std::string JournalFolder(const ThreadRunOptions& options, const std::string& name)
+{
+    if (!options.journal) return {};
+    return options.journalParent.empty() ? std::string(kIntakeJournalFolder) : options.journalParent + "/" + name;
+}
+
 }  // namespace
 
 ThreadRunResult RunRealtimeThread(BenchFolder& folder, const Workload& workload, const ThreadRunOptions& options,
@@ -168,7 +175,7 @@ ThreadRunResult RunRealtimeThread(BenchFolder& folder, const Workload& workload,
     HostSetClock(kClockAtStart);
     workload.DefineInHost();
     {
-        auto thread = MakeWorker<CExtDBThread>(options.journal ? std::string(kIntakeJournalFolder) : std::string());
+        auto thread = MakeWorker<CExtDBThread>(JournalFolder(options, name));
         thread->CreateThread();
         thread->ResumeThread();
         HostSetClock(kClockAtStart + kClockAdvance);

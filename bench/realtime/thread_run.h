@@ -17,8 +17,12 @@ namespace rtbench {
 
 struct ThreadRunOptions {
     Engine engine = Engine::sqlite;
-    // In SLData/intake of the run's folder; without, nothing is kept on disk.
+    // Without, nothing is kept on disk.
     bool journal = true;
+    // Where the run's journal lies: SLData/intake of the run's folder, as
+    // the plug-in keeps it, when empty; else this folder's subfolder of the
+    // run's name (on another file system, to see what the syncs cost).
+    std::string journalParent;
     // QueueBatch calls timed while the worker drains the workload, each with
     // a batch of test data that the worker drops, and the pause between them.
     int timedCalls = 100000;
@@ -31,6 +35,8 @@ struct ThreadRunResult {
     double drainSeconds = 0.0;
     // The real-time thread's processor time in that span.
     double drainCpuSeconds = 0.0;
+    // Of the span, the time inside the statements' execution.
+    double drainExecutingSeconds = 0.0;
     double longestPauseSeconds = 0.0;
     // Nanoseconds per QueueBatch call: the workload's hand-over while the
     // worker waits, and the timed calls that began within the drain's span.
