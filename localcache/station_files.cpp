@@ -6,7 +6,8 @@
 
 #include "localcache/save_his_data.h"
 
-void CreateMissingLocalDBs(const std::vector<std::shared_ptr<CSaveHisData>>& stations)
+void CreateMissingLocalDBs(const std::vector<std::shared_ptr<CSaveHisData>>& stations,
+                           const std::function<bool()>& givenUp)
 {
     std::vector<CSaveHisData*> missing;
     for (const std::shared_ptr<CSaveHisData>& station : stations) {
@@ -15,7 +16,7 @@ void CreateMissingLocalDBs(const std::vector<std::shared_ptr<CSaveHisData>>& sta
     if (missing.empty()) return;
     std::atomic<size_t> next{0};
     const auto makeFiles = [&] {
-        for (size_t i = next++; i < missing.size(); i = next++) missing[i]->CreateLocalDB();
+        for (size_t i = next++; i < missing.size() && !(givenUp && givenUp()); i = next++) missing[i]->CreateLocalDB();
     };
     const size_t makers = std::min(kStationFileMakers, missing.size());
     std::vector<std::jthread> threads;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,5 +15,8 @@ inline constexpr size_t kStationFileMakers = 8;
 
 // CreateLocalDB for every station whose file is missing, on up to
 // kStationFileMakers threads; returns once all are made (or have failed,
-// which CreateLocalDB reports).
-void CreateMissingLocalDBs(const std::vector<std::shared_ptr<CSaveHisData>>& stations);
+// which CreateLocalDB reports), or once `givenUp` gives true (a stop past
+// its bound): the files not begun are made when their stations are next
+// written.
+void CreateMissingLocalDBs(const std::vector<std::shared_ptr<CSaveHisData>>& stations,
+                           const std::function<bool()>& givenUp = {});

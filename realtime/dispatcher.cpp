@@ -116,7 +116,7 @@ BatchDispatch RecacheBatch(const HuxSampleBatch& batch, RealtimePass& pass, bool
     return dispatched;
 }
 
-void PrepareStations(const std::vector<const HuxSampleBatch*>& batches)
+void PrepareStations(const std::vector<const HuxSampleBatch*>& batches, const std::function<bool()>& givenUp)
 {
     std::set<std::string> seen;
     std::vector<std::shared_ptr<CSaveHisData>> unconnected;
@@ -127,5 +127,5 @@ void PrepareStations(const std::vector<const HuxSampleBatch*>& batches)
         if (!station) station = AddStation(*key);
         if (!station->Connected()) unconnected.push_back(std::move(station));
     }
-    CreateMissingLocalDBs(unconnected);
+    CreateMissingLocalDBs(unconnected, givenUp);
 }

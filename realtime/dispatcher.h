@@ -37,5 +37,6 @@ void DispatchBatch(const HuxSampleBatch& batch);
 
 // Before a pass: the station objects of the batches' stations, added to the
 // station database map where missing, and the files of those not yet
-// connected made (several at once, localcache/station_files.h).
-void PrepareStations(const std::vector<const HuxSampleBatch*>& batches);
+// connected made (several at once, localcache/station_files.h) until
+// `givenUp` gives true.
+void PrepareStations(const std::vector<const HuxSampleBatch*>& batches, const std::function<bool()>& givenUp = {});

@@ -116,7 +116,7 @@ void CExtDBThread::DrainQueue()
     if (taken.empty() && m_held.empty()) return;
     std::map<uint64_t, HeldBatch> retried;
     retried.swap(m_held);
-    PrepareStations(DispatchedBatches(taken));
+    PrepareStations(DispatchedBatches(taken), [this] { return m_abandoned.load(); });
     size_t dispatched = 0;
     bool owedWritten = true;
     {
