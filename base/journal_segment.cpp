@@ -7,18 +7,30 @@ namespace {
 constexpr uint32_t kCrcPolynomial = 0xEDB88320u;
 constexpr size_t kFrameBytes = 8;
 
-constexpr std::array<uint32_t, 256> MakeCrcTable()
+// Eight tables, so that the checksum takes eight bytes a step (slicing by
+// eight): the same CRC-32 as a byte at a time, several times faster.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables MakeCrcTables()
 {
-    std::array<uint32_t, 256> table{};
+    CrcTables tables{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? kCrcPolynomial ^ (c >> 1) : c >> 1;
-        table[n] = c;
+        tables[0][n] = c;
     }
-    return table;
+    for (uint32_t n = 0; n < 256; ++n) {
+        for (size_t t = 1; t < 8; ++t) tables[t][n] = (tables[t - 1][n] >> 8) ^ tables[0][tables[t - 1][n] & 0xFF];
+    }
+    return tables;
 }
 
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrcTables = MakeCrcTables();
+
+uint32_t ByteAt(std::string_view bytes, size_t at)
+{
+    return static_cast<unsigned char>(bytes[at]);
+}
 
 void AppendUint32(std::string& out, uint32_t value)
 {
@@ -37,7 +49,15 @@ uint32_t ReadUint32(std::string_view bytes, size_t at)
 uint32_t Crc32(std::string_view bytes)
 {
     uint32_t c = 0xFFFFFFFFu;
-    for (const char byte : bytes) c = kCrcTable[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        const uint32_t low = c ^ (ByteAt(bytes, at) | ByteAt(bytes, at + 1) << 8 | ByteAt(bytes, at + 2) << 16 |
+                                  ByteAt(bytes, at + 3) << 24);
+        c = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][(low >> 8) & 0xFF] ^ kCrcTables[5][(low >> 16) & 0xFF] ^
+            kCrcTables[4][low >> 24] ^ kCrcTables[3][ByteAt(bytes, at + 4)] ^ kCrcTables[2][ByteAt(bytes, at + 5)] ^
+            kCrcTables[1][ByteAt(bytes, at + 6)] ^ kCrcTables[0][ByteAt(bytes, at + 7)];
+    }
+    for (; at < bytes.size(); ++at) c = kCrcTables[0][(c ^ ByteAt(bytes, at)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 

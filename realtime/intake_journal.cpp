@@ -255,16 +255,18 @@ void IntakeJournal::RunWriter()
 
 bool IntakeJournal::WriteOut()
 {
-    std::string bytes;
     uint64_t through = 0;
     uint64_t request = 0;
     {
+        // The buffer handed back keeps its capacity: an append on the host's
+        // thread seldom grows it.
         LockGuard lock(m_lock);
-        bytes.swap(m_buffer);
+        m_writing.swap(m_buffer);
         through = m_bufferedThrough;
         request = m_syncRequests;
     }
-    const bool written = bytes.empty() || WriteToCurrentSegment(bytes, through);
+    const bool written = m_writing.empty() || WriteToCurrentSegment(m_writing, through);
+    m_writing.clear();
     std::function<void(uint64_t)> observer;
     {
         LockGuard lock(m_lock);

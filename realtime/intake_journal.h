@@ -114,7 +114,9 @@ private:
     bool m_open GUARDED_BY(m_lock) = false;
     std::function<void(uint64_t)> m_syncObserver GUARDED_BY(m_lock);
 
-    // The writer's own: the segment files, the current one last.
+    // The writer's own: the bytes it writes, then hands back as the next
+    // buffer; the segment files, the current one last.
+    std::string m_writing;
     std::deque<Segment> m_segments;
     std::unique_ptr<FileDescriptor> m_currentFd;
     uint64_t m_nextSegmentNumber = 1;

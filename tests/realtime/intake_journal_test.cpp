@@ -35,6 +35,20 @@ std::unique_ptr<OwnedSampleBatch> Batch(int rtuId, int minute, float value)
         {huxtest::MakeSample(kSensor, CDateTime(2010, 6, 1, 0, 0, 0) + CDateTimeSpan(0, 0, minute, 0), value, 0, 1)});
 }
 
+TEST(JournalRecordChecksum, IsTheStandardCrc32)
+{
+    const struct {
+        std::string bytes;
+        uint32_t crc;
+    } cases[] = {
+        {"", 0u},
+        {"123456789", 0xCBF43926u},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+        {std::string(1000, '\xff'), 0xE0533230u},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Crc32(c.bytes), c.crc) << c.bytes.size() << " bytes";
+}
+
 class IntakeJournalTest : public huxtest::WorkDirTest {
 protected:
     std::string Folder() const { return PathIn(kIntakeJournalFolder); }
