@@ -1,5 +1,6 @@
 #include "realtime/realtime_thread.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "base/mutex.h"
@@ -164,11 +165,11 @@ void CExtDBThread::HoldUncached(const RealtimePass& pass, std::map<uint64_t, Hel
             m_held[sequence] = std::move(again->second);
             continue;
         }
-        for (JournalledBatch& journalled : taken) {
-            if (journalled.sequence != sequence || !journalled.batch) continue;
-            m_held[sequence] = {std::move(journalled.batch), externalMissed};
-            break;
-        }
+        // The queue is in sequence order.
+        const auto found = std::lower_bound(taken.begin(), taken.end(), sequence,
+                                            [](const JournalledBatch& j, uint64_t s) { return j.sequence < s; });
+        if (found != taken.end() && found->sequence == sequence && found->batch)
+            m_held[sequence] = {std::move(found->batch), externalMissed};
     }
     m_heldCount = m_held.size();
 }
