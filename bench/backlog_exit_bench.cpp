@@ -14,11 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/realtime/bench_folder.h"
+#include "bench/realtime/bench_options.h"
 #include "bench/realtime/cell_watch.h"
 #include "bench/realtime/external_database.h"
 #include "bench/scale/scale_network.h"
@@ -51,9 +51,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         if (arg == "--keep") {
             options.keep = true;
         } else if (arg == "--stations" && hasValue) {
-            options.stations.clear();
-            std::istringstream items(argv[++i]);
-            for (std::string item; std::getline(items, item, ',');) options.stations.push_back(std::atoi(item.c_str()));
+            options.stations = rtbench::ParseNumberList(argv[++i]);
         } else if (arg == "--folder" && hasValue) {
             options.folder = argv[++i];
         } else {

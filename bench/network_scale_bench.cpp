@@ -18,12 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
 #include "bench/realtime/bench_folder.h"
+#include "bench/realtime/bench_options.h"
 #include "bench/scale/scale_network.h"
 #include "bench/scale/scale_run.h"
 #include "localcache/station_connections.h"
@@ -46,14 +46,6 @@ struct Options {
     bool keep = false;
 };
 
-std::vector<int> ParseSizes(const std::string& list)
-{
-    std::vector<int> sizes;
-    std::istringstream items(list);
-    for (std::string item; std::getline(items, item, ',');) sizes.push_back(std::atoi(item.c_str()));
-    return sizes;
-}
-
 bool ParseOptions(int argc, char** argv, Options& options)
 {
     options.folder = huxtest::TemporaryRoot();
@@ -63,7 +55,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         if (arg == "--keep") {
             options.keep = true;
         } else if (arg == "--stations" && hasValue) {
-            options.stations = ParseSizes(argv[++i]);
+            options.stations = rtbench::ParseNumberList(argv[++i]);
         } else if (arg == "--samples" && hasValue) {
             options.samples = std::atoi(argv[++i]);
         } else if (arg == "--bound" && hasValue) {

@@ -1,5 +1,8 @@
 #include "bench/realtime/bench_options.h"
 
+#include <cstdlib>
+#include <sstream>
+
 #include "tests/support/files.h"
 
 namespace rtbench {
@@ -33,6 +36,14 @@ bool TakeBenchOption(int argc, char** argv, int& i, BenchOptions& options)
         return false;
     }
     return true;
+}
+
+std::vector<int> ParseNumberList(const std::string& list)
+{
+    std::vector<int> numbers;
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ',');) numbers.push_back(std::atoi(item.c_str()));
+    return numbers;
 }
 
 }  // namespace rtbench

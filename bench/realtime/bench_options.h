@@ -24,4 +24,7 @@ struct BenchOptions {
 // --engines sqlite,postgresql or --folder DIR; false for any other.
 bool TakeBenchOption(int argc, char** argv, int& i, BenchOptions& options);
 
+// The numbers of a comma-separated list such as "1000,5000".
+std::vector<int> ParseNumberList(const std::string& list);
+
 }  // namespace rtbench
