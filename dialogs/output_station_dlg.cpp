@@ -6,12 +6,15 @@
 
 #include "base/control_bytes.h"
 #include "core/host_rtu_list.h"
+#include "core/sql_text.h"
 
 namespace {
 
+// Formatted once, as bytes: a name that holds %1 or %2 is not read as a
+// place of the form.
 QString EntryText(const CRTUDef& rtu)
 {
-    return QString::fromLatin1(kRtuEntryForm).arg(QString::fromStdString(rtu.m_name)).arg(rtu.m_id);
+    return QString::fromStdString(FormatSql(kRtuEntryForm, rtu.m_name.c_str(), rtu.m_id));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ private:
     CXPButton m_btnCancel;
 };
 
-inline constexpr const char* kRtuEntryForm = "%1(%2)";
+inline constexpr const char* kRtuEntryForm = "%s(%d)";
 inline constexpr const char* kMappingExistsMessage = "该遥测站对应关系定义已存在，请选择另外的站点";
 inline constexpr const char* kNoRtuChosenMessage = "请在RTU列表中选择一个遥测站";
 inline constexpr const char* kStationCodeTooLongMessage = "输出站号不能超过10个字符";

@@ -104,6 +104,35 @@ TEST_F(OutputStationDialogTest, TheChosenEntryGivesItsRtuId)
     EXPECT_EQ(dialog.m_rtuId, 1501);
 }
 
+// A name that holds what a form would read as its places is shown as it is,
+// and confirming it gives its own id.
+TEST_F(OutputStationDialogTest, ANameHoldingFormPlacesIsShownAsItIsAndGivesItsId)
+{
+    const struct {
+        int rtuId;
+        const char* name;
+    } cases[] = {{2001, "%1 river"}, {2002, "a%2b"}, {2003, "100%"}, {2004, "%s(%d)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDefineRTU(c.rtuId, c.name, 5);
+        COutputStationDlg one;
+        one.m_addMode = true;
+        one.m_listedRtuIds = &listed;
+        const QString entry = QString::fromStdString(std::string(c.name) + "(" + std::to_string(c.rtuId) + ")");
+        QStringList entries;
+        const int result = huxtest::RunDialog(one, [&] {
+            QComboBox* combo = one.Control<QComboBox>(kRtuCombo);
+            entries = Entries(*combo);
+            combo->setCurrentIndex(combo->findText(entry));
+            Click(one.Control<QPushButton>(kIdOk));
+        });
+        EXPECT_TRUE(entries.contains(entry)) << entries.join(" | ").toStdString();
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(one.m_rtuId, c.rtuId);
+        HostRemoveRTU(c.rtuId);
+    }
+}
+
 TEST_F(OutputStationDialogTest, AnRtuThatTheListShowsIsRefusedAndAnotherThenConfirms)
 {
     listed = {12};
