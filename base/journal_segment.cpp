@@ -98,15 +98,24 @@ JournalSegmentContent ReadJournalSegment(std::string_view bytes)
         return content;
     }
     content.header = JournalSegmentContent::Header::valid;
-    size_t at = kJournalSegmentHeaderBytes;
+    JournalRecords read = ReadJournalRecords(bytes.substr(kJournalSegmentHeaderBytes));
+    content.records = std::move(read.records);
+    content.unreadBytes = read.unreadBytes;
+    return content;
+}
+
+JournalRecords ReadJournalRecords(std::string_view bytes)
+{
+    JournalRecords read;
+    size_t at = 0;
     while (at + kFrameBytes <= bytes.size()) {
         const uint32_t length = ReadUint32(bytes, at);
         if (length > kJournalRecordLimit || at + kFrameBytes + length > bytes.size()) break;
         const std::string_view payload = bytes.substr(at + kFrameBytes, length);
         if (Crc32(payload) != ReadUint32(bytes, at + 4)) break;
-        content.records.emplace_back(payload);
+        read.records.emplace_back(payload);
         at += kFrameBytes + length;
     }
-    content.unreadBytes = bytes.size() - at;
-    return content;
+    read.unreadBytes = bytes.size() - at;
+    return read;
 }

@@ -36,3 +36,11 @@ struct JournalSegmentContent {
     size_t unreadBytes = 0;
 };
 JournalSegmentContent ReadJournalSegment(std::string_view bytes);
+
+// Framed records one after the other, without a header: those that read
+// whole and intact, up to the first that does not.
+struct JournalRecords {
+    std::vector<std::string> records;
+    size_t unreadBytes = 0;
+};
+JournalRecords ReadJournalRecords(std::string_view bytes);

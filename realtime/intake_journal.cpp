@@ -265,7 +265,7 @@ bool IntakeJournal::WriteOut()
         through = m_bufferedThrough;
         request = m_syncRequests;
     }
-    const bool written = m_writing.empty() || WriteToCurrentSegment(m_writing, through);
+    const bool written = WriteWithUnwritten(through);
     m_writing.clear();
     std::function<void(uint64_t)> observer;
     {
@@ -284,6 +284,32 @@ bool IntakeJournal::WriteOut()
     m_wake.notify_all();
     RemoveReleasedSegments();
     return written;
+}
+
+// Batches that a failed write did not put on disk go first once one works,
+// so that a journal back from a full disk holds every batch not released.
+bool IntakeJournal::WriteWithUnwritten(uint64_t through)
+{
+    DropReleasedUnwritten();
+    if (m_writing.empty() && m_unwritten.empty()) return true;
+    std::string withUnwritten;
+    for (const auto& [sequence, record] : m_unwritten) withUnwritten += record;
+    const bool written = WriteToCurrentSegment(m_unwritten.empty() ? m_writing : withUnwritten + m_writing, through);
+    if (written) {
+        m_unwritten.clear();
+        return true;
+    }
+    for (const std::string& record : ReadJournalRecords(m_writing).records) {
+        if (const std::optional<uint64_t> sequence = BatchRecordSequence(record))
+            m_unwritten[*sequence] = FrameJournalRecord(record);
+    }
+    return false;
+}
+
+void IntakeJournal::DropReleasedUnwritten()
+{
+    LockGuard lock(m_lock);
+    std::erase_if(m_unwritten, [&](const auto& entry) REQUIRES(m_lock) { return m_release.Released(entry.first); });
 }
 
 bool IntakeJournal::WriteToCurrentSegment(const std::string& bytes, uint64_t lastSequence)

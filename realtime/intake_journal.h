@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -89,6 +90,8 @@ private:
     void RunWriter();
     // One write of the buffer and its sync; false when it did not reach the disk.
     bool WriteOut();
+    bool WriteWithUnwritten(uint64_t through);
+    void DropReleasedUnwritten();
     bool WriteToCurrentSegment(const std::string& bytes, uint64_t lastSequence);
     bool BeginSegment();
     // Full, or past the smaller size with all it holds released.
@@ -117,6 +120,9 @@ private:
     // The writer's own: the bytes it writes, then hands back as the next
     // buffer; the segment files, the current one last.
     std::string m_writing;
+    // The batch records that failed writes held, framed, by sequence, until
+    // a write puts them on disk or they are released.
+    std::map<uint64_t, std::string> m_unwritten;
     std::deque<Segment> m_segments;
     std::unique_ptr<FileDescriptor> m_currentFd;
     uint64_t m_nextSegmentNumber = 1;

@@ -44,6 +44,15 @@ std::string ReleaseRecord(const IntakeReleaseState& state)
     return record;
 }
 
+std::optional<uint64_t> BatchRecordSequence(std::string_view record)
+{
+    if (record.empty() || record.front() != kBatchKind) return std::nullopt;
+    record.remove_prefix(1);
+    uint64_t sequence = 0;
+    if (!ReadRaw(record, sequence)) return std::nullopt;
+    return sequence;
+}
+
 void IntakeReplayReader::Read(std::string_view record)
 {
     if (record.empty()) {

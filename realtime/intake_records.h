@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ struct IntakeReleaseState {
 
 std::string BatchRecord(uint64_t sequence, const HuxSampleBatch& batch);
 std::string ReleaseRecord(const IntakeReleaseState& state);
+// The sequence of a batch record; none for a record of another kind.
+std::optional<uint64_t> BatchRecordSequence(std::string_view record);
 
 // What the records of the journal's segments give, read in order: the
 // batches not released, the last sequence seen, the records that were no

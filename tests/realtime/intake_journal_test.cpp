@@ -267,12 +267,15 @@ TEST_F(IntakeJournalTest, AFullFileSystemIsLoggedOnceAndItsEndOnce)
     IntakeJournal journal;
     journal.Open();
     disk.Fill();
+    std::vector<uint64_t> refused;
     for (int i = 0; i < 3; ++i) {
-        journal.Append(Batch(1204, 5 * i, 1.0f)->batch());
+        refused.push_back(journal.Append(Batch(1204, 5 * i, static_cast<float>(i))->batch()));
         EXPECT_FALSE(journal.Sync());
     }
+    // The first is written meanwhile: it need not reach the disk any more.
+    journal.Release(refused[1], {});
     disk.Free();
-    const uint64_t last = journal.Append(Batch(1204, 20, 1.0f)->batch());
+    const uint64_t last = journal.Append(Batch(1204, 20, 3.0f)->batch());
     EXPECT_TRUE(journal.Sync());
     EXPECT_EQ(journal.SyncedThrough(), last);
     EXPECT_EQ(
@@ -282,6 +285,9 @@ TEST_F(IntakeJournalTest, AFullFileSystemIsLoggedOnceAndItsEndOnce)
         1u);
     EXPECT_EQ(HostLogLinesWith("SL323: the intake journal in " + Folder() + " can be written again").size(), 1u);
     journal.Close();
+    IntakeJournal nextRun;
+    EXPECT_EQ(GivenBack(nextRun), (std::vector<float>{1.0f, 2.0f, 3.0f}))
+        << "what the full disk refused and was not released is on disk now";
 }
 
 // Batches released as they are written: the folder holds about one small
