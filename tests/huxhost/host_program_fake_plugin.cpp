@@ -8,6 +8,8 @@
 //   sample <48 bytes in hex> sensor=<data type>/<rtu> before=<reading> upto=<reading>
 //   history <sensor> <reading>           at exit, the latest stored reading
 //
+// With a file abandon_batches.txt in the current directory, HUXLibExit
+// reports the number it holds as batches given up.
 // A reading is "<time> <value>" or "none". "before" is the latest reading
 // strictly before the sample's time, "upto" the latest up to one second
 // after it: during SaveRTDB both must be the sample's predecessor.
@@ -103,6 +105,8 @@ void HUXLibExit()
     const CDateTime end(9999, 12, 31, 0, 0, 0);
     for (const int sensorId : SensorsSeen())
         Record("history " + std::to_string(sensorId) + " " + Reading(sensorId, end));
+    size_t abandoned = 0;
+    if (std::ifstream("abandon_batches.txt") >> abandoned) ReportAbandonedBatches(abandoned);
 }
 
 void GetExtDBInfo(int& kind, std::string& name, std::string& description)

@@ -107,6 +107,19 @@ TEST_F(HostProgramPlugin, ALibraryThatDoesNotLoadIsNamed)
     }
 }
 
+// A plug-in that reports batches given up makes the run fail: the host says
+// how many, after the line of what it fed.
+TEST_F(HostProgramPlugin, ARunWhosePluginGaveUpBatchesExitsFour)
+{
+    WriteInput();
+    huxtest::WriteFile("abandon_batches.txt", "3\n");
+    const huxtest::ProgramResult result =
+        RunHuxhost({"run", FAKE_PLUGIN_PATH, "--network", "network.txt", "--replay", "replay.txt", "--linger", "0"});
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(result.out, std::string("huxhost: fed 4 batches, 6 samples to ") + FAKE_PLUGIN_PATH + "\n");
+    EXPECT_EQ(result.err, "huxhost: the plug-in gave up 3 batches that it had accepted\n");
+}
+
 TEST_F(HostProgramPlugin, RunFeedsEveryBatchInOrderAndRecordsEachSampleAfterItsBatch)
 {
     WriteInput();
