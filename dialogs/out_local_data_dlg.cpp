@@ -73,6 +73,14 @@ void COutLocalDataDlg::OnInitDialog()
     SetDefaultRange();
     FillStationList();
     DoDataExchange(false);
+    ClearCurrentItem();
+}
+
+// A list that gets the focus with no current index set makes its first
+// item current and draws it highlighted; an index set (none) keeps it so.
+void COutLocalDataDlg::ClearCurrentItem()
+{
+    StationList()->setCurrentIndex(QModelIndex());
 }
 
 void COutLocalDataDlg::DoDataExchange(bool fromControls)

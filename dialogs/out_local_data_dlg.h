@@ -50,6 +50,7 @@ private:
     void FillStationList();
     void AddStation(const CRTUDef& rtu, const std::string& stationKey);
     void TickAll(bool ticked);
+    void ClearCurrentItem();
     // Opens the progress dialog and hands the request over; false, with the
     // progress dialog gone again, when the request is refused.
     bool HandOver(const std::vector<std::string>& stationKeys);

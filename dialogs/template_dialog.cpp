@@ -15,9 +15,9 @@ TemplateDialog::TemplateDialog(int templateId, QWidget* parent, const ControlFac
     : QDialog(parent), m_template(LoadDialogTemplate(templateId))
 {
     if (!m_template) return;
-    const std::vector<QWidget*> controls = BuildDialog(*this, *m_template, custom);
-    for (size_t i = 0; i < controls.size(); ++i) {
-        if (m_template->controls[i].id != kStaticControlId) m_controls[m_template->controls[i].id] = controls[i];
+    m_tabOrder = BuildDialog(*this, *m_template, custom);
+    for (size_t i = 0; i < m_tabOrder.size(); ++i) {
+        if (m_template->controls[i].id != kStaticControlId) m_controls[m_template->controls[i].id] = m_tabOrder[i];
     }
     ApplyDialogBrush(*this);
     if (auto* ok = Control<QPushButton>(kIdOk)) connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
@@ -28,7 +28,18 @@ int TemplateDialog::DoModal()
 {
     if (!m_template) return QDialog::Rejected;
     OnInitDialog();
+    FocusFirstTabStop();
     return exec();
+}
+
+void TemplateDialog::FocusFirstTabStop()
+{
+    for (QWidget* control : m_tabOrder) {
+        if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled()) {
+            control->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 const DialogTemplate& TemplateDialog::Template() const

@@ -1,7 +1,8 @@
 // The base of the plug-in's dialogs: a dialog built from one of its
 // templates and painted with the dialog brush. The button with id 1 runs
 // OnOK, the one with id 2 cancels, as the ids IDOK and IDCANCEL do; so do
-// the Enter key (through the default button), Escape and the close box.
+// Escape and the close box. It opens with the focus on its first tab stop;
+// Enter presses the button that has the focus, or else the default button.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "dialogs/dialog_builder.h"
 #include "dialogs/dialog_template.h"
@@ -48,8 +50,13 @@ protected:
     void ShowMessage(const QString& text);
 
 private:
+    // The first enabled control that Tab reaches, not the default button
+    // that a QDialog would otherwise give the focus to at open.
+    void FocusFirstTabStop();
+
     std::optional<DialogTemplate> m_template;
     std::map<int, QWidget*> m_controls;
+    std::vector<QWidget*> m_tabOrder;
 };
 
 // A dialog made on the heap under an owner window that may go first (the

@@ -3,10 +3,12 @@
 // and clear; the default range from the host clock; both refusals; and the
 // request handed over with a progress dialog whose bar counts the run's
 // steps as the export thread walks them.
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <optional>
 #include <string>
 #include <vector>
@@ -323,3 +325,51 @@ TEST(RunSteps, OneStepPerStationAndDayTheLastDayShorter)
 }
 
 }  // namespace
+
+// The list has the focus at open, with no item selected or current, so
+// that nothing is highlighted until the operator moves in it.
+TEST_F(OutLocalDataDialogTest, OpensWithTheFocusOnTheListAndNoItemSelected)
+{
+    Run([](Dialog& dialog) {
+        EXPECT_EQ(dialog.focusWidget(), &List(dialog));
+        EXPECT_EQ(QApplication::focusWidget(), &List(dialog));
+        EXPECT_TRUE(List(dialog).selectedItems().isEmpty());
+        EXPECT_EQ(List(dialog).currentItem(), nullptr);
+        EXPECT_TRUE(dialog.Control<QPushButton>(kIdOk)->isDefault());
+        dialog.reject();
+    });
+}
+
+struct EnterCase {
+    const char* where;
+    int focusId;  // 0: where the dialog put it at open
+    bool closes;
+    int result;  // when it closes
+    std::vector<bool> ticks;
+};
+
+// Enter presses the button that has the focus, or else 导出数据.
+TEST_F(OutLocalDataDialogTest, EnterPressesTheFocusedButtonOrElseExport)
+{
+    const EnterCase cases[] = {
+        {"at open", 0, true, QDialog::Accepted, {false, false, false}},
+        {"退出", kIdCancel, true, QDialog::Rejected, {false, false, false}},
+        {"全选", Dialog::kIdSelectAll, false, 0, {true, true, true}},
+        {"a picker", Dialog::kStartPicker, true, QDialog::Accepted, {false, false, false}},
+    };
+    for (const EnterCase& c : cases) {
+        bool closed = false;
+        std::vector<bool> ticks;
+        const int result = Run([&c, &closed, &ticks](Dialog& dialog) {
+            if (c.focusId != 0) dialog.Control<QWidget>(c.focusId)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            ticks = Ticks(dialog);
+            closed = !dialog.isVisible();
+            if (!closed) dialog.reject();
+        });
+        EXPECT_EQ(closed, c.closes) << c.where;
+        EXPECT_EQ(closed ? result : 0, c.result) << c.where;
+        EXPECT_EQ(ticks, c.ticks) << c.where;
+        EXPECT_FALSE(handedOver) << c.where;
+    }
+}

@@ -2,6 +2,7 @@
 // from the table and the dialog values, add, properties, delete, confirm and
 // exit, read back from HUXTOSLID; and the mends for a table that was not
 // read and a rewrite that fails.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -458,3 +459,57 @@ TEST_F(OutputPointDialogTest, ARewriteThatFailsHalfWayLeavesTheTableAndTheDialog
 }
 
 }  // namespace
+
+// Enter as the operator presses it, with the focus where the case puts it:
+// a button with the focus is pressed, any other control presses 确认.
+struct EnterCase {
+    const char* where;
+    int focusId;  // 0: where the dialog put it at open
+    bool closes;
+    int result;  // when it closes
+    bool opensStationDialog;
+};
+
+TEST_F(OutputPointDialogTest, EnterPressesTheFocusedButtonOrElseConfirm)
+{
+    const EnterCase cases[] = {
+        {"at open", 0, true, QDialog::Rejected, false},
+        {"退出", kIdCancel, true, QDialog::Rejected, false},
+        {"确认", kIdOk, true, QDialog::Accepted, false},
+        {"增加", kIdAdd, false, 0, true},
+        {"the list", kList, true, QDialog::Accepted, false},
+        {"an edit", kSource, true, QDialog::Accepted, false},
+        {"a check box", kTestData, true, QDialog::Accepted, false},
+    };
+    for (const EnterCase& c : cases) {
+        COutputPointDlg entered;
+        bool stationDialog = false;
+        bool closed = false;
+        const int result = huxtest::RunDialog(entered, [&] {
+            if (c.focusId != 0) entered.Control<QWidget>(c.focusId)->setFocus(Qt::TabFocusReason);
+            if (c.opensStationDialog) OnStationDialog([&](COutputStationDlg&) { stationDialog = true; });
+            QTest::keyClick(entered.focusWidget(), Qt::Key_Return);
+            closed = !entered.isVisible();
+            if (!closed) entered.reject();
+        });
+        EXPECT_EQ(closed, c.closes) << c.where;
+        EXPECT_EQ(closed ? result : 0, c.result) << c.where;
+        EXPECT_EQ(stationDialog, c.opensStationDialog) << c.where;
+    }
+}
+
+// The first tab stop, 退出, has the focus at open, and is the button that
+// Enter presses then; 确认 is the default again once the focus leaves it.
+TEST_F(OutputPointDialogTest, OpensWithTheFocusOnItsFirstTabStop)
+{
+    Run([&] {
+        EXPECT_EQ(dialog.focusWidget(), Button(kIdCancel));
+        EXPECT_EQ(QApplication::focusWidget(), Button(kIdCancel));
+        EXPECT_TRUE(Button(kIdCancel)->isDefault());
+        EXPECT_FALSE(Button(kIdOk)->isDefault());
+        Edit(kSource)->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(Button(kIdOk)->isDefault());
+        EXPECT_FALSE(Button(kIdCancel)->isDefault());
+        Click(Button(kIdCancel));
+    });
+}
