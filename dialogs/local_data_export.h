@@ -1,6 +1,7 @@
 // The re-export behind OutLocalData: the export options dialog, shown
-// modally over the host's main window; an export confirmed there goes on in
-// the background with its progress dialog after this returns.
+// modally over the host's main window (and modal to it alone); an export
+// confirmed there goes on in the background with its progress dialog after
+// this returns.
 #pragma once
 
 #include "dialogs/local_export_calls.h"

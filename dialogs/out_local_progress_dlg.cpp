@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <vector>
 
 #include "dialogs/caption_progress_ctrl.h"
@@ -35,13 +36,16 @@ COutLocalProgressDlg::COutLocalProgressDlg(QWidget* parent)
 }
 
 // Owned by the host's main window; without one it owns itself: it goes at
-// done, or at the plug-in's exit.
+// done, or at the plug-in's exit. Once shown, its window is no longer the
+// host window's transient: a dialog modal to the host's window blocks that
+// window's transients too, and would keep Stop out of reach.
 COutLocalProgressDlg* COutLocalProgressDlg::OpenForRun(int total, const std::function<void()>& stopWorker)
 {
     auto* dialog = new COutLocalProgressDlg(HostMainWidget());
     dialog->SetWorker(stopWorker);
     dialog->setWindowTitle(QString::fromUtf8(kProgressCaption));
     dialog->show();
+    dialog->windowHandle()->setTransientParent(nullptr);
     dialog->SetUpBar(total);
     return dialog;
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +16,7 @@
 
 #include "core/station_keys.h"
 #include "dialogs/caption_progress_ctrl.h"
+#include "dialogs/local_data_export.h"
 #include "dialogs/out_local_data_dlg.h"
 #include "dialogs/out_local_progress_dlg.h"
 #include "huxhost/host_control.h"
@@ -372,4 +374,42 @@ TEST_F(OutLocalDataDialogTest, EnterPressesTheFocusedButtonOrElseExport)
         EXPECT_EQ(ticks, c.ticks) << c.where;
         EXPECT_FALSE(handedOver) << c.where;
     }
+}
+
+// A second options dialog opened during a run is modal to the host's window
+// only: the host's window takes no click, the run's progress window does,
+// and its 停止 reaches the export thread. Clicks go through the windows, as
+// the window system delivers them, so that a blocked window drops them.
+TEST_F(OutLocalDataDialogTest, StopStaysReachableWithASecondOptionsDialogOpen)
+{
+    QMainWindow host;
+    auto* hostButton = new QPushButton("host", &host);
+    host.setCentralWidget(hostButton);
+    host.show();
+    HostSetMainWindow(static_cast<QWidget*>(&host));
+    int stops = 0;
+    const QPointer<COutLocalProgressDlg> progress = COutLocalProgressDlg::OpenForRun(10, [&stops] { ++stops; });
+    SetExportBusy(true);
+    int hostClicks = 0;
+    QObject::connect(hostButton, &QPushButton::clicked, [&hostClicks] { ++hostClicks; });
+    const auto clickThroughWindow = [](QWidget& button) {
+        QWidget* window = button.window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button.mapTo(window, button.rect().center()));
+    };
+    bool opened = false;
+    huxtest::OnNextModal<Dialog>([&](Dialog& second) {
+        opened = true;
+        EXPECT_EQ(second.parentWidget(), &host);
+        EXPECT_EQ(second.windowModality(), Qt::WindowModal);
+        clickThroughWindow(*hostButton);
+        ASSERT_FALSE(progress.isNull());
+        clickThroughWindow(*progress->Control<QPushButton>(COutLocalProgressDlg::kStopButton));
+        second.reject();
+    });
+    ExportLocalData(
+        {[](const std::vector<std::string>&, const CDateTime&, const CDateTime&, QObject*) { return true; }, [] {}});
+    HostSetMainWindow(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(hostClicks, 0) << "the host's window waits for the dialog";
+    EXPECT_EQ(stops, 1) << "停止 asked the export thread to stop";
 }
