@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include <algorithm>
 
 #include "dialogs/dialog_units.h"
+#include "dialogs/template_group_box.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ QWidget* MakeStandardControl(const ControlTemplate& control, QWidget* parent)
     case ControlKind::radioButton:
         return new QRadioButton(control.text, parent);
     case ControlKind::groupBox:
-        return new QGroupBox(control.text, parent);
+        return new TemplateGroupBox(control.text, parent);
     case ControlKind::label:
         return new QLabel(control.text, parent);
     case ControlKind::edit:

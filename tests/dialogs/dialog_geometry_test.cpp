@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <map>
 
+#include "dialogs/dialog_brush.h"
 #include "dialogs/dialog_builder.h"
 #include "dialogs/dialog_template.h"
 #include "dialogs/dialog_units.h"
@@ -165,6 +167,77 @@ TEST_F(DialogGeometryTest, EveryTextFitsItsControl)
             }
             EXPECT_LE(needed, widget->width()) << dialog.templateId << " #" << i << " " << text.toStdString();
         }
+    }
+}
+
+struct GroupBoxCase {
+    int index;  // in template order
+    const char* title;
+};
+
+const GroupBoxCase kGroupBoxes[] = {
+    {19, "数据库类型"},      // 2, 206, 257, 33
+    {20, "数据源相关参数"},  // 2, 151, 258, 51
+};
+
+const QColor kBrush(239, 239, 255);
+// Rows below a title's line of text that the test looks at too: above the
+// controls that the boxes frame.
+constexpr int kBelowTitle = 4;
+
+// The first row from the top of the column, within the rows given, whose
+// pixel is not the brush; -1 for none.
+int FirstInkRow(const QImage& image, int x, int top, int bottom)
+{
+    for (int y = top; y < bottom; ++y) {
+        if (image.pixelColor(x, y) != kBrush) return y;
+    }
+    return -1;
+}
+
+// The rows, within the rectangle, that hold a pixel other than the brush.
+std::pair<int, int> InkRows(const QImage& image, const QRect& area)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixelColor(x, y) == kBrush) continue;
+            if (first < 0) first = y;
+            last = y;
+            break;
+        }
+    }
+    return {first, last};
+}
+
+// A group box's title begins at the template's top and the frame line runs
+// through its middle, half a line of text down; inside the frame the
+// dialog's brush shows, as on every other surface.
+TEST_F(DialogGeometryTest, GroupBoxTitlesSitOnTheFrameLineAndTheirInsideIsTheBrush)
+{
+    Built built = Build(1000);
+    ApplyDialogBrush(*built.dialog);
+    const QImage image = built.dialog->grab().toImage();
+    for (const GroupBoxCase& c : kGroupBoxes) {
+        const QWidget* box = built.controls[static_cast<size_t>(c.index)];
+        const QString& title = built.dialogTemplate.controls[static_cast<size_t>(c.index)].text;
+        EXPECT_EQ(title.toStdString(), c.title);
+        const QRect rect = box->geometry();
+        const int textHeight = box->fontMetrics().height();
+        const int lineY = rect.top() + textHeight / 2;
+        EXPECT_EQ(FirstInkRow(image, rect.right() - 10, rect.top(), rect.bottom()), lineY) << c.title << " frame line";
+        const QRect titleArea(rect.left() + 2, rect.top(), box->fontMetrics().horizontalAdvance(title) + 20,
+                              textHeight);
+        const auto [inkTop, inkBottom] = InkRows(image, titleArea.adjusted(0, 0, 0, kBelowTitle));
+        EXPECT_GE(inkTop, rect.top()) << c.title;
+        EXPECT_LT(inkTop, lineY) << c.title << ": the title reaches above the line";
+        EXPECT_GT(inkBottom, lineY + 1) << c.title << ": and below it";
+        EXPECT_LT(inkBottom, rect.top() + textHeight) << c.title;
+        for (const QPoint inside :
+             {QPoint(rect.left() + 6, rect.bottom() - 6), QPoint(rect.right() - 6, rect.top() + textHeight + 4),
+              QPoint(rect.left() + 6, rect.top() + textHeight + 4)})
+            EXPECT_EQ(image.pixelColor(inside), kBrush) << c.title << " at " << inside.x() << "," << inside.y();
     }
 }
 
