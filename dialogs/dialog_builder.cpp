@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "dialogs/dialog_units.h"
+#include "dialogs/template_button_style.h"
 #include "dialogs/template_group_box.h"
 
 namespace {
@@ -162,6 +163,15 @@ void SendToBack(const ControlTemplate& control, QWidget* widget)
     widget->lower();
 }
 
+// Made after the controls, so that the dialog frees it after them.
+void UseTemplateButtonStyle(QDialog& dialog, const std::vector<QWidget*>& controls)
+{
+    auto* style = new TemplateButtonStyle(&dialog);
+    for (QWidget* widget : controls) {
+        if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) widget->setStyle(style);
+    }
+}
+
 Qt::WindowFlags DialogFlags(const DialogTemplate& dialogTemplate)
 {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
@@ -196,5 +206,6 @@ std::vector<QWidget*> BuildDialog(QDialog& dialog, const DialogTemplate& dialogT
         if (widget->focusPolicy() != Qt::NoFocus) previous = widget;
         controls.push_back(widget);
     }
+    UseTemplateButtonStyle(dialog, controls);
     return controls;
 }

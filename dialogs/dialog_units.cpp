@@ -19,10 +19,11 @@ struct StandIn {
     const char* standIn;
 };
 
-// SimSun is not found on Linux; a CJK face of about its metrics stands in.
+// SimSun is not found on Linux; a Song face whose base units at 9 and 7
+// points are SimSun's stands in, so that the dialogs keep their size.
 const StandIn kStandIns[] = {
-    {"宋体", "WenQuanYi Micro Hei"},
-    {"SimSun", "WenQuanYi Micro Hei"},
+    {"宋体", "AR PL SungtiL GB"},
+    {"SimSun", "AR PL SungtiL GB"},
 };
 
 int ScreenDpi()

@@ -25,6 +25,6 @@ QRect UnitsToPixels(const QRect& units, DialogBaseUnits base);
 QSize UnitsToPixels(const QSize& units, DialogBaseUnits base);
 
 // The font of a template: its face, or the face that stands in for it on
-// this system (WenQuanYi Micro Hei for SimSun), at the pixel height Windows
+// this system (AR PL SungtiL GB for SimSun), at the pixel height Windows
 // gives the point size on a screen of the primary screen's logical dpi.
 QFont TemplateFont(const QString& face, int pointSize);

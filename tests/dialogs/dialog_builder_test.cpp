@@ -164,7 +164,7 @@ TEST_F(DialogBuilderTest, TheDialogAndItsControlsArePaintedWithTheBrush)
     EXPECT_TRUE(dialog.autoFillBackground());
     const QImage image = dialog.grab().toImage();
     // A point of the dialog's background, one inside an edit, one in the list.
-    EXPECT_EQ(image.pixelColor(2, 455), brush);
+    EXPECT_EQ(image.pixelColor(2, 390), brush);
     const QRect edit = dialog.Control<QLineEdit>(1005)->geometry();
     EXPECT_EQ(image.pixelColor(edit.right() - 4, edit.center().y()), brush);
     const QRect list = dialog.Control<QTableWidget>(1000)->geometry();

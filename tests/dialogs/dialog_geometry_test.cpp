@@ -1,8 +1,9 @@
 // Every control of the four templates at the pixel rectangle that its
-// dialog units give with the template's font (WenQuanYi Micro Hei standing
-// in for SimSun, 96 dpi): base units 7 x 14 at 9 pt and 5 x 10 at 7 pt.
-// The figures are worked out by hand from the templates, so that a wrong
-// rounding, a swapped axis or a wrong font shows as a wrong rectangle.
+// dialog units give with the template's font (AR PL SungtiL GB standing in
+// for SimSun, 96 dpi): base units 6 x 12 at 9 pt and 5 x 9 at 7 pt, SimSun's
+// own, so that dialog 1000 is 480 x 393 pixels as with SimSun. The figures
+// are worked out from the templates (the units stand beside each), so that a
+// wrong rounding, a swapped axis or a wrong font shows as a wrong rectangle.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -30,10 +31,10 @@ struct DialogGeometry {
 };
 
 const DialogGeometry kDialogs[] = {
-    {1000, 7, 14, {560, 459}},
-    {1001, 7, 14, {336, 75}},
-    {1002, 5, 10, {234, 48}},
-    {1003, 7, 14, {387, 305}},
+    {1000, 6, 12, {480, 393}},
+    {1001, 6, 12, {288, 65}},
+    {1002, 5, 9, {234, 43}},
+    {1003, 6, 12, {332, 261}},
 };
 
 struct ControlGeometry {
@@ -44,45 +45,45 @@ struct ControlGeometry {
 };
 
 const ControlGeometry kControls[] = {
-    {1000, 0, 2, {462, 40, 88, 25}},        // 退出 264, 23, 50, 14
-    {1000, 1, 3, {462, 74, 88, 25}},        // 增加 264, 42, 50, 14
-    {1000, 2, 4, {462, 107, 88, 25}},       // 删除 264, 61, 50, 14
-    {1000, 3, 1000, {4, 9, 450, 250}},      // list 2, 5, 257, 143
-    {1000, 4, 1004, {21, 431, 112, 18}},    // 测试数据写库 12, 246, 64, 10
-    {1000, 5, 1, {462, 11, 88, 25}},        // 确认 264, 6, 50, 14
-    {1000, 6, -1, {14, 291, 58, 14}},       // 数据库源 8, 166, 33, 8
-    {1000, 7, 1005, {114, 285, 103, 25}},   // SOURCENAME 65, 163, 59, 14
-    {1000, 8, -1, {14, 320, 72, 14}},       // 登录用户名 8, 183, 41, 8
-    {1000, 9, 1006, {114, 317, 103, 25}},   // USER 65, 181, 59, 14
-    {1000, 10, -1, {238, 320, 58, 14}},     // 登录口令 136, 183, 33, 8
-    {1000, 11, 1007, {338, 317, 103, 25}},  // PASSWORD 193, 181, 59, 14
-    {1000, 12, 5, {462, 138, 88, 25}},      // 属性 264, 79, 50, 14
-    {1000, 13, -1, {238, 291, 91, 14}},     // 前缀名 136, 166, 52, 8
-    {1000, 14, 1008, {338, 285, 103, 25}},  // PRENAME 193, 163, 59, 14
-    {1000, 15, 1009, {245, 429, 112, 18}},  // 异常数据写库 140, 245, 64, 10
-    {1000, 16, 1011, {21, 385, 112, 18}},   // type 0: 12, 220, 64, 10
-    {1000, 17, 1012, {149, 385, 154, 18}},  // type 1: 85, 220, 88, 10
-    {1000, 18, 1013, {320, 385, 84, 18}},   // type 2: 183, 220, 48, 10
-    {1000, 19, -1, {4, 361, 450, 58}},      // 数据库类型 2, 206, 257, 33
-    {1000, 20, -1, {4, 264, 452, 89}},      // 数据源相关参数 2, 151, 258, 51
-    {1001, 0, 1, {243, 7, 88, 25}},         // 确认 139, 4, 50, 14
-    {1001, 1, 2, {243, 39, 88, 25}},        // 取消 139, 22, 50, 14
-    {1001, 2, -1, {9, 11, 51, 14}},         // RTU列表 5, 6, 29, 8
-    {1001, 3, -1, {11, 42, 58, 14}},        // 输出站号 6, 24, 33, 8
-    {1001, 4, 1002, {77, 39, 151, 25}},     // code 44, 22, 86, 14
-    {1001, 5, 1003, {77, 5, 152, 236}},     // RTU combo 44, 3, 87, 135
-    {1002, 0, 4004, {14, 3, 209, 19}},      // bar 11, 2, 167, 15
-    {1002, 1, 4005, {86, 24, 65, 20}},      // 停止 69, 19, 52, 16
-    {1003, 0, -1, {12, 9, 58, 14}},         // 站点列表 7, 5, 33, 8
-    {1003, 1, 1201, {11, 30, 264, 180}},    // stations 6, 17, 151, 103
-    {1003, 2, 1202, {289, 32, 88, 25}},     // 全选 165, 18, 50, 14
-    {1003, 3, 1203, {289, 68, 88, 25}},     // 放弃 165, 39, 50, 14
-    {1003, 4, 1, {289, 107, 88, 25}},       // 导出数据 165, 61, 50, 14
-    {1003, 5, 2, {289, 140, 88, 25}},       // 退出 165, 80, 50, 14
-    {1003, 6, -1, {12, 233, 58, 14}},       // 起始时间 7, 133, 33, 8
-    {1003, 7, 1135, {79, 226, 196, 26}},    // start 45, 129, 112, 15
-    {1003, 8, -1, {12, 271, 58, 14}},       // 结束时间 7, 155, 33, 8
-    {1003, 9, 1142, {79, 266, 196, 26}},    // end 45, 152, 112, 15
+    {1000, 0, 2, {396, 35, 75, 21}},        // 退出 264, 23, 50, 14
+    {1000, 1, 3, {396, 63, 75, 21}},        // 增加 264, 42, 50, 14
+    {1000, 2, 4, {396, 92, 75, 21}},        // 删除 264, 61, 50, 14
+    {1000, 3, 1000, {3, 8, 386, 215}},      // list 2, 5, 257, 143
+    {1000, 4, 1004, {18, 369, 96, 15}},     // 测试数据写库 12, 246, 64, 10
+    {1000, 5, 1, {396, 9, 75, 21}},         // 确认 264, 6, 50, 14
+    {1000, 6, -1, {12, 249, 50, 12}},       // 数据库源 8, 166, 33, 8
+    {1000, 7, 1005, {98, 245, 89, 21}},     // SOURCENAME 65, 163, 59, 14
+    {1000, 8, -1, {12, 275, 62, 12}},       // 登录用户名 8, 183, 41, 8
+    {1000, 9, 1006, {98, 272, 89, 21}},     // USER 65, 181, 59, 14
+    {1000, 10, -1, {204, 275, 50, 12}},     // 登录口令 136, 183, 33, 8
+    {1000, 11, 1007, {290, 272, 89, 21}},   // PASSWORD 193, 181, 59, 14
+    {1000, 12, 5, {396, 119, 75, 21}},      // 属性 264, 79, 50, 14
+    {1000, 13, -1, {204, 249, 78, 12}},     // 前缀名 136, 166, 52, 8
+    {1000, 14, 1008, {290, 245, 89, 21}},   // PRENAME 193, 163, 59, 14
+    {1000, 15, 1009, {210, 368, 96, 15}},   // 异常数据写库 140, 245, 64, 10
+    {1000, 16, 1011, {18, 330, 96, 15}},    // type 0: 12, 220, 64, 10
+    {1000, 17, 1012, {128, 330, 132, 15}},  // type 1: 85, 220, 88, 10
+    {1000, 18, 1013, {275, 330, 72, 15}},   // type 2: 183, 220, 48, 10
+    {1000, 19, -1, {3, 309, 386, 50}},      // 数据库类型 2, 206, 257, 33
+    {1000, 20, -1, {3, 227, 387, 77}},      // 数据源相关参数 2, 151, 258, 51
+    {1001, 0, 1, {209, 6, 75, 21}},         // 确认 139, 4, 50, 14
+    {1001, 1, 2, {209, 33, 75, 21}},        // 取消 139, 22, 50, 14
+    {1001, 2, -1, {8, 9, 44, 12}},          // RTU列表 5, 6, 29, 8
+    {1001, 3, -1, {9, 36, 50, 12}},         // 输出站号 6, 24, 33, 8
+    {1001, 4, 1002, {66, 33, 129, 21}},     // code 44, 22, 86, 14
+    {1001, 5, 1003, {66, 5, 131, 203}},     // RTU combo 44, 3, 87, 135
+    {1002, 0, 4004, {14, 2, 209, 17}},      // bar 11, 2, 167, 15
+    {1002, 1, 4005, {86, 21, 65, 18}},      // 停止 69, 19, 52, 16
+    {1003, 0, -1, {11, 8, 50, 12}},         // 站点列表 7, 5, 33, 8
+    {1003, 1, 1201, {9, 26, 227, 155}},     // stations 6, 17, 151, 103
+    {1003, 2, 1202, {248, 27, 75, 21}},     // 全选 165, 18, 50, 14
+    {1003, 3, 1203, {248, 59, 75, 21}},     // 放弃 165, 39, 50, 14
+    {1003, 4, 1, {248, 92, 75, 21}},        // 导出数据 165, 61, 50, 14
+    {1003, 5, 2, {248, 120, 75, 21}},       // 退出 165, 80, 50, 14
+    {1003, 6, -1, {11, 200, 50, 12}},       // 起始时间 7, 133, 33, 8
+    {1003, 7, 1135, {68, 194, 168, 23}},    // start 45, 129, 112, 15
+    {1003, 8, -1, {11, 233, 50, 12}},       // 结束时间 7, 155, 33, 8
+    {1003, 9, 1142, {68, 228, 168, 23}},    // end 45, 152, 112, 15
 };
 
 constexpr int kButtonTextMargin = 6;
@@ -114,7 +115,7 @@ TEST_F(DialogGeometryTest, EachTemplateHasTheBaseUnitsAndClientSizeOfItsFont)
     for (const DialogGeometry& expected : kDialogs) {
         const Built built = Build(expected.templateId);
         const QFont font = built.dialog->font();
-        EXPECT_EQ(QFontInfo(font).family(), "WenQuanYi Micro Hei") << expected.templateId;
+        EXPECT_EQ(QFontInfo(font).family(), "AR PL SungtiL GB") << expected.templateId;
         const DialogBaseUnits base = BaseUnitsOf(font);
         EXPECT_EQ(base.width, expected.baseWidth) << expected.templateId;
         EXPECT_EQ(base.height, expected.baseHeight) << expected.templateId;
@@ -166,6 +167,32 @@ TEST_F(DialogGeometryTest, EveryTextFitsItsControl)
                 needed = widget->sizeHint().width();
             }
             EXPECT_LE(needed, widget->width()) << dialog.templateId << " #" << i << " " << text.toStdString();
+        }
+    }
+}
+
+// The screen's scale, 1 unless the test is run at another dpi
+// (HUX_TEST_SCREEN_SCALE, which the run at 144 dpi sets to 1.5).
+qreal ExpectedScreenScale()
+{
+    const QByteArray scale = qgetenv("HUX_TEST_SCREEN_SCALE");
+    return scale.isEmpty() ? 1.0 : scale.toDouble();
+}
+
+// At any dpi the dialogs keep their size in dialog pixels and the screen
+// scales them whole: the image is the dialog's size times the screen's
+// scale, and every control lies inside the dialog.
+TEST_F(DialogGeometryTest, TheScreenScalesEachDialogWhole)
+{
+    const qreal scale = ExpectedScreenScale();
+    for (const DialogGeometry& expected : kDialogs) {
+        const Built built = Build(expected.templateId);
+        EXPECT_DOUBLE_EQ(built.dialog->devicePixelRatioF(), scale) << expected.templateId;
+        const QImage image = built.dialog->grab().toImage();
+        EXPECT_EQ(image.size(), (QSizeF(built.dialog->size()) * scale).toSize()) << expected.templateId;
+        for (size_t i = 0; i < built.controls.size(); ++i) {
+            EXPECT_TRUE(built.dialog->rect().contains(built.controls[i]->geometry()))
+                << expected.templateId << " #" << i;
         }
     }
 }
@@ -233,7 +260,8 @@ TEST_F(DialogGeometryTest, GroupBoxTitlesSitOnTheFrameLineAndTheirInsideIsTheBru
         EXPECT_GE(inkTop, rect.top()) << c.title;
         EXPECT_LT(inkTop, lineY) << c.title << ": the title reaches above the line";
         EXPECT_GT(inkBottom, lineY + 1) << c.title << ": and below it";
-        EXPECT_LT(inkBottom, rect.top() + textHeight) << c.title;
+        // A glyph of the face may reach one row past its descent.
+        EXPECT_LE(inkBottom, rect.top() + textHeight) << c.title;
         for (const QPoint inside :
              {QPoint(rect.left() + 6, rect.bottom() - 6), QPoint(rect.right() - 6, rect.top() + textHeight + 4),
               QPoint(rect.left() + 6, rect.top() + textHeight + 4)})
