@@ -1,5 +1,6 @@
 #include "tests/dialogs/dialog_fixture.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include "core/plugin_state.h"
@@ -51,6 +52,12 @@ void Click(QAbstractButton* button)
 {
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void AwaitActive(QWidget& window)
+{
+    EXPECT_TRUE(ProcessEventsUntil([&window] { return QApplication::activeWindow() == &window; }))
+        << "the window never became active";
 }
 
 void ConfirmNextMessage(std::string& seen)

@@ -45,6 +45,10 @@ int RunDialog(Dialog& dialog, const std::function<void()>& steps)
 // A click of the left mouse button on the button.
 void Click(QAbstractButton* button);
 
+// Waits until the window is the active window, as it is when the operator
+// types into it: the focus and the default button follow only then.
+void AwaitActive(QWidget& window);
+
 // Expects a message box with this text next: it is confirmed with its
 // button, and `seen` gets the text it showed.
 void ConfirmNextMessage(std::string& seen);

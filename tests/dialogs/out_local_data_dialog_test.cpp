@@ -333,6 +333,7 @@ TEST(RunSteps, OneStepPerStationAndDayTheLastDayShorter)
 TEST_F(OutLocalDataDialogTest, OpensWithTheFocusOnTheListAndNoItemSelected)
 {
     Run([](Dialog& dialog) {
+        huxtest::AwaitActive(dialog);
         EXPECT_EQ(dialog.focusWidget(), &List(dialog));
         EXPECT_EQ(QApplication::focusWidget(), &List(dialog));
         EXPECT_TRUE(List(dialog).selectedItems().isEmpty());
@@ -363,6 +364,7 @@ TEST_F(OutLocalDataDialogTest, EnterPressesTheFocusedButtonOrElseExport)
         bool closed = false;
         std::vector<bool> ticks;
         const int result = Run([&c, &closed, &ticks](Dialog& dialog) {
+            huxtest::AwaitActive(dialog);
             if (c.focusId != 0) dialog.Control<QWidget>(c.focusId)->setFocus(Qt::TabFocusReason);
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
             ticks = Ticks(dialog);

@@ -486,6 +486,7 @@ TEST_F(OutputPointDialogTest, EnterPressesTheFocusedButtonOrElseConfirm)
         bool stationDialog = false;
         bool closed = false;
         const int result = huxtest::RunDialog(entered, [&] {
+            huxtest::AwaitActive(entered);
             if (c.focusId != 0) entered.Control<QWidget>(c.focusId)->setFocus(Qt::TabFocusReason);
             if (c.opensStationDialog) OnStationDialog([&](COutputStationDlg&) { stationDialog = true; });
             QTest::keyClick(entered.focusWidget(), Qt::Key_Return);
@@ -503,6 +504,7 @@ TEST_F(OutputPointDialogTest, EnterPressesTheFocusedButtonOrElseConfirm)
 TEST_F(OutputPointDialogTest, OpensWithTheFocusOnItsFirstTabStop)
 {
     Run([&] {
+        huxtest::AwaitActive(dialog);
         EXPECT_EQ(dialog.focusWidget(), Button(kIdCancel));
         EXPECT_EQ(QApplication::focusWidget(), Button(kIdCancel));
         EXPECT_TRUE(Button(kIdCancel)->isDefault());
