@@ -111,7 +111,7 @@ TEST_F(OutputStationDialogTest, ANameHoldingFormPlacesIsShownAsItIsAndGivesItsId
     const struct {
         int rtuId;
         const char* name;
-    } cases[] = {{2001, "%1 river"}, {2002, "a%2b"}, {2003, "100%"}, {2004, "%s(%d)"}};
+    } cases[] = {{2001, "%1 river"}, {2002, "a%2b"}, {2003, "100%"}, {2004, "%s(%d)"}, {2005, "A%1B%2"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HostDefineRTU(c.rtuId, c.name, 5);
