@@ -1,6 +1,7 @@
 #include "huxhost/host_window.h"
 
 #include <QAction>
+#include <QFont>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -57,6 +58,11 @@ void SetCell(QTableWidget& table, int row, int column, const QString& text)
     if (item->text() != text) item->setText(text);
 }
 
+// Without a face named for them, the window's Chinese texts take the first
+// CJK face that the system has, which is the dialogs' Song face: a serif
+// among the sans of the rest.
+constexpr const char* kChineseSansFamily = "WenQuanYi Micro Hei";
+
 }  // namespace
 
 HostWindow::HostWindow(const StationNetwork& network, const PluginExports& plugin, const FeedCounters& counters,
@@ -64,6 +70,7 @@ HostWindow::HostWindow(const StationNetwork& network, const PluginExports& plugi
     : m_network(network), m_plugin(plugin), m_counters(counters)
 {
     setWindowTitle(Utf8(title));
+    UseSansForChinese();
     auto* splitter = new QSplitter(Qt::Vertical, this);
     m_rtus = new QTableWidget(splitter);
     m_log = new QPlainTextEdit(splitter);
@@ -168,4 +175,11 @@ void HostWindow::RefreshLog()
     m_logShown = log.size();
     if (!added.empty() && added.back() == '\n') added.pop_back();
     m_log->appendPlainText(Utf8(added).remove(QLatin1Char('\r')));
+}
+
+void HostWindow::UseSansForChinese()
+{
+    QFont windowFont = font();
+    windowFont.setFamilies({windowFont.family(), QString::fromLatin1(kChineseSansFamily)});
+    setFont(windowFont);
 }

@@ -35,6 +35,7 @@ public:
     void Refresh();
 
 private:
+    void UseSansForChinese();
     void BuildMenu();
     void BuildRtuTable();
     void RefreshCounts();
