@@ -25,7 +25,6 @@
 #include "host/plugin_exports.h"
 #include "huxhost/host_control.h"
 #include "realtime/intake_journal.h"
-#include "tests/support/files.h"
 #include "tests/support/settings_file.h"
 
 namespace {
@@ -38,26 +37,19 @@ constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
 struct Options {
     std::vector<int> stations = {1000, 5000};
-    std::string folder;
-    bool keep = false;
+    rtbench::BenchOptions common;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
-    options.folder = huxtest::TemporaryRoot();
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--keep") {
-            options.keep = true;
-        } else if (arg == "--stations" && hasValue) {
+        if (rtbench::TakeBenchOption(argc, argv, i, options.common)) continue;
+        if (std::string(argv[i]) == "--stations" && i + 1 < argc) {
             options.stations = rtbench::ParseNumberList(argv[++i]);
-        } else if (arg == "--folder" && hasValue) {
-            options.folder = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: %s [--stations 1000,5000] [--folder DIR] [--keep]\n", argv[0]);
-            return false;
+            continue;
         }
+        std::fprintf(stderr, "usage: %s [--stations 1000,5000] [--folder DIR] [--keep]\n", argv[0]);
+        return false;
     }
     return !options.stations.empty();
 }
@@ -136,7 +128,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) return 2;
-    rtbench::BenchFolder folder(options.folder, options.keep);
+    rtbench::BenchFolder folder(options.common.folder, options.common.keep);
     if (!folder.ok()) return 1;
     std::printf("%8s %8s | %8s %9s %9s | %12s\n", "stations", "batches", "exit s", "left", "given up", "next start s");
     bool failed = false;

@@ -16,11 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The host clock: fixed at start-up, then past the five minutes after which
-// every pass of the real-time thread ends by closing the external
-// connection, as in a plug-in that has run for a while.
-const CDateTime kClockAtStart(2010, 6, 10, 8, 0, 0);
-const CDateTimeSpan kClockAdvance(0, 0, 6, 0);
 // The purge thread's one pass (five seconds after start) lies before the
 // measured samples.
 constexpr auto kPurgeSettled = std::chrono::milliseconds(6000);
@@ -31,8 +26,6 @@ constexpr auto kPurgeSettled = std::chrono::milliseconds(6000);
 // about a tenth slower against the baselines, which nobody polls.
 constexpr auto kSyncPollInterval = std::chrono::milliseconds(1);
 constexpr auto kDrainPollInterval = std::chrono::milliseconds(250);
-// The workload's pass begins within the worker's second.
-constexpr auto kDrainStartBound = std::chrono::seconds(5);
 constexpr const char* kErrorMark = "Error";
 
 double Nanoseconds(Clock::duration span)
@@ -187,11 +180,11 @@ PluginRunResult RunThroughPlugin(BenchFolder& folder, const Workload& workload, 
         return result;
     }
     WriteSettingsFile(database, options.timedSaveCalls == 0);
-    HostSetClock(kClockAtStart);
+    HostSetClock(kRunClockAtStart);
     workload.DefineInHost();
     if (options.record) StartRecording();
     HUXLibInit();
-    HostSetClock(kClockAtStart + kClockAdvance);
+    HostSetClock(kRunClockAtStart + kRunClockAdvance);
     {
         Run run(name, workload, options, database, result);
         if (run.WarmUp()) {

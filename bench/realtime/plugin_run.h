@@ -3,6 +3,7 @@
 // dispatcher, the station caches and the external writers, HUXLibExit.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,8 +12,17 @@
 #include "bench/realtime/external_database.h"
 #include "bench/realtime/statement_recorder.h"
 #include "bench/realtime/workload.h"
+#include "host/datetime.h"
 
 namespace rtbench {
+
+// The host clock of a run: fixed at start-up, then moved past the five
+// minutes after which every pass of the real-time thread ends by closing
+// the external connection, as in a plug-in that has run for a while.
+inline const CDateTime kRunClockAtStart(2010, 6, 10, 8, 0, 0);
+inline const CDateTimeSpan kRunClockAdvance(0, 0, 6, 0);
+// The workload's pass begins within the worker's second.
+inline constexpr auto kDrainStartBound = std::chrono::seconds(5);
 
 struct PluginRunOptions {
     Engine engine = Engine::sqlite;

@@ -23,14 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// As in the plug-in's runs (plugin_run.cpp): the clock stands past the five
-// minutes after which every pass ends by closing the external connection.
-const CDateTime kClockAtStart(2010, 6, 10, 8, 0, 0);
-const CDateTimeSpan kClockAdvance(0, 0, 6, 0);
 // A pass within this bound, on a loaded machine.
 constexpr auto kPassBound = std::chrono::seconds(60);
-// The workload's pass begins within the worker's second.
-constexpr auto kDrainStartBound = std::chrono::seconds(5);
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
 constexpr const char* kErrorMark = "Error";
 
@@ -172,13 +166,13 @@ ThreadRunResult RunRealtimeThread(BenchFolder& folder, const Workload& workload,
         return result;
     }
     UseExternal(database);
-    HostSetClock(kClockAtStart);
+    HostSetClock(kRunClockAtStart);
     workload.DefineInHost();
     {
         auto thread = MakeWorker<CExtDBThread>(JournalFolder(options, name));
         thread->CreateThread();
         thread->ResumeThread();
-        HostSetClock(kClockAtStart + kClockAdvance);
+        HostSetClock(kRunClockAtStart + kRunClockAdvance);
         Run run(*thread, workload, options, result);
         if (run.WarmUp()) run.Measure(name);
         thread->StopExtDBThread();
