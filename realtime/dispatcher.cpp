@@ -40,13 +40,11 @@ std::shared_ptr<CSaveHisData> AddStation(const std::string& key)
 // made, so that later batches retry through it.
 BatchDispatch CacheLocally(const std::string& key, const HuxSampleBatch& batch, RealtimePass& pass)
 {
-    if (std::shared_ptr<CSaveHisData> station = FindStationDatabase(key)) {
-        pass.JoinCache(station);
-        const bool cached = station->SaveSamples(batch).answered();
-        return {std::move(station), cached};
+    std::shared_ptr<CSaveHisData> station = FindStationDatabase(key);
+    if (!station) {
+        station = AddStation(key);
+        if (station->CreateLocalDB().missed()) return {std::move(station), false};
     }
-    std::shared_ptr<CSaveHisData> station = AddStation(key);
-    if (station->CreateLocalDB().missed()) return {std::move(station), false};
     pass.JoinCache(station);
     const bool cached = station->SaveSamples(batch).answered();
     return {std::move(station), cached};
