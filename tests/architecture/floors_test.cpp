@@ -26,11 +26,12 @@ const std::vector<std::vector<std::string>> kPluginFloors = {
 
 // Beside the plug-in: the host library and program stand on the host's
 // interface and the ODBC toolkit; the check of a deployment stands on the
-// plug-in's stores and the host program too. Nothing of the plug-in
-// includes them.
+// plug-in's stores and the host program too; the schema files' generator
+// on the standard's table layout. Nothing of the plug-in includes them.
 const std::map<std::string, std::set<std::string>> kHostSide = {
     {"huxhost", {"base", "odbc", "host"}},
     {"check", {"base", "odbc", "host", "core", "sl323", "mapping", "huxhost"}},
+    {"schemagen", {"base", "odbc", "host", "core", "sl323"}},
 };
 
 std::string Folders(const std::set<std::string>& folders)
@@ -184,6 +185,10 @@ TEST(Floors, AnUpwardIncludeIsNamedWithItsFileAndLine)
     EXPECT_TRUE(Breach({"sl323/ext_db.cpp", 3, "check/check_result.h"}));
     EXPECT_TRUE(Breach({"check/check_run.cpp", 3, "frame/lifecycle.h"}));
     EXPECT_FALSE(Breach({"check/check_run.cpp", 3, "sl323/ext_db.h"}));
+    EXPECT_EQ(*Breach({"sl323/standard_tables.cpp", 3, "schemagen/schema_file.h"}),
+              "the plug-in includes the host side schemagen/");
+    EXPECT_TRUE(Breach({"schemagen/main.cpp", 3, "localcache/station_files.h"}));
+    EXPECT_FALSE(Breach({"schemagen/main.cpp", 3, "sl323/standard_tables.h"}));
     EXPECT_FALSE(Breach({"realtime/dispatcher.cpp", 3, "localcache/save_his_data.h"}));
     EXPECT_FALSE(Breach({"tests/frame/lifecycle_test.cpp", 3, "huxhost/host_control.h"}));
 }

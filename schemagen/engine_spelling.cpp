@@ -1,0 +1,20 @@
+#include "schemagen/engine_spelling.h"
+
+const std::vector<EngineSpelling>& Engines()
+{
+    static const std::vector<EngineSpelling> engines = {
+        {"sqlite", "SQLite", "datetime", "The names carry no owner, as SQLite has none: PRENAME stays empty.",
+         "sqlite3 sl323.db < %s"},
+        {"postgresql", "PostgreSQL", "timestamp(0)",
+         "The names carry no owner: the tables go into the first schema of the\n"
+         "-- search path, and PRENAME names that schema.",
+         "psql -d hydro -c \"CREATE SCHEMA wds\" -c \"SET search_path TO wds\" -f %s"},
+    };
+    return engines;
+}
+
+std::string EngineTypeText(const EngineSpelling& engine, const StandardColumn& column)
+{
+    if (column.kind == ColumnKind::dateTime) return engine.dateTime;
+    return StandardTypeText(column);
+}

@@ -1,0 +1,27 @@
+// How each database engine spells the standard's column types, and where
+// its schema files lie. A further engine is one more entry of Engines().
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sl323/standard_tables.h"
+
+struct EngineSpelling {
+    const char* folder;    // its folder under schema/, e.g. "postgresql"
+    const char* title;     // its name in the files' header, e.g. "PostgreSQL"
+    const char* dateTime;  // a date and time to the second
+    // Who owns the tables, and what the plug-in's PRENAME is then: a
+    // comment line of the header.
+    const char* ownerNote;
+    // The commands that create the tables from a file, %s standing for the
+    // file; shown in the header.
+    const char* loadCommand;
+};
+
+// Every engine that schema/ holds files for, in the order they are written.
+const std::vector<EngineSpelling>& Engines();
+
+// The column's type as the engine spells it: the standard's own spelling
+// except for the date and time.
+std::string EngineTypeText(const EngineSpelling& engine, const StandardColumn& column);
