@@ -1,5 +1,5 @@
 // The external SL 323 database of a run: the tests' own (a fresh SQLite file
-// or PostgreSQL database from the schema under tests/fixtures, registered as
+// or PostgreSQL database from the schema files under schema/, registered as
 // a data source), in the layout the benchmark writes, with the station
 // caches' SQLite settings. Failures show as ok() and error().
 #pragma once

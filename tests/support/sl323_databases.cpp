@@ -8,14 +8,39 @@ namespace {
 constexpr const char* kSqliteDriver = "SQLite3";
 constexpr const char* kPostgresDriver = "PostgreSQL Unicode";
 constexpr const char* kPostgresOwner = "WDS";
+// The product's schema files name no owner: the tables go into the schema
+// WDS because it comes first in the search path.
+constexpr const char* kCreatePostgresOwner = "CREATE SCHEMA WDS";
 // psqlODBC runs ConnSettings right after connecting: bare table names then
 // reach the schema WDS as well.
 constexpr const char* kPostgresSearchPath = "SET search_path TO wds,public";
 
-std::string FixturePath(Engine engine, int type)
+// The one change that the tests make to the product's schema: the
+// standard's STCD char(8) becomes varchar(10), because the test stations
+// have codes of up to ten characters (PostgreSQL refuses them in a
+// char(8)) and a code read back must be the code written (PostgreSQL pads
+// a shorter one of a char column with blanks).
+constexpr const char* kStandardStationCode = "STCD char(8)";
+constexpr const char* kTestStationCode = "STCD varchar(10)";
+
+// The schema file that the product ships for the engine and type.
+std::string SchemaPath(Engine engine, int type)
 {
-    return std::string(HUX_SOURCE_DIR) + "/tests/fixtures/sl323_" + EngineName(engine) + "_type" +
-           std::to_string(type) + ".sql";
+    return std::string(HUX_SOURCE_DIR) + "/schema/" + EngineName(engine) + "/sl323_type" + std::to_string(type) +
+           ".sql";
+}
+
+// How many columns were widened: every table has one STCD, so none means
+// the file no longer spells it as the tests expect.
+int WidenStationCode(std::string& schema)
+{
+    const std::string from = kStandardStationCode;
+    int widened = 0;
+    for (size_t at = schema.find(from); at != std::string::npos; at = schema.find(from, at)) {
+        schema.replace(at, from.size(), kTestStationCode);
+        ++widened;
+    }
+    return widened;
 }
 
 std::string AttributeText(const Attributes& attributes)
@@ -107,11 +132,15 @@ bool Sl323Database::Ready(bool registered)
 
 bool Sl323Database::RunSchema(int type)
 {
-    const std::string schema = ReadFile(FixturePath(m_engine, type));
-    if (schema.empty()) return Fail("no schema " + FixturePath(m_engine, type));
-    if (m_sql->ExecScript(schema, m_options.allowFailure)) return true;
-    m_error = m_sql->error();
-    return false;
+    const std::string path = SchemaPath(m_engine, type);
+    std::string schema = ReadFile(path);
+    if (schema.empty()) return Fail("no schema " + path);
+    if (!m_options.standardStationCode && WidenStationCode(schema) == 0)
+        return Fail("no \"" + std::string(kStandardStationCode) + "\" to widen in " + path);
+    const bool made = (m_engine != Engine::postgresql || m_sql->Exec(kCreatePostgresOwner, m_options.allowFailure)) &&
+                      m_sql->ExecScript(schema, m_options.allowFailure);
+    if (!made) m_error = m_sql->error();
+    return made;
 }
 
 Sl323Database::~Sl323Database()

@@ -1,6 +1,7 @@
 // External SL 323 databases to write into and read back: a SQLite file or a
-// database on the PostgreSQL test server, made fresh from the schema of its
-// engine and type under tests/fixtures and registered as a data source.
+// database on the PostgreSQL test server, made fresh from the product's
+// schema file of its engine and type (schema/<engine>/sl323_type<N>.sql, on
+// PostgreSQL in the schema WDS) and registered as a data source.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,6 +33,9 @@ struct Sl323Options {
     // A failure leaves ok() false with error() saying why, instead of
     // failing the test (the benchmarks).
     bool allowFailure = false;
+    // STCD as the schema file has it, char(8), instead of the varchar(10)
+    // that the test stations' longer codes need.
+    bool standardStationCode = false;
 };
 
 class Sl323Database {

@@ -41,7 +41,7 @@ TEST_F(WorkDirSupportTest, RunsInAFreshDirectoryWithItsOwnOdbcFiles)
     EXPECT_NE(drivers.find("[SQLite3]"), std::string::npos);
     EXPECT_NE(drivers.find("[PostgreSQL Unicode]"), std::string::npos);
     EXPECT_TRUE(FileExists(PathIn("odbc.ini")));
-    EXPECT_TRUE(FileExists(SourceDir() + "/tests/fixtures/sl323_sqlite_type0.sql"));
+    EXPECT_TRUE(FileExists(SourceDir() + "/schema/sqlite/sl323_type0.sql"));
 }
 
 TEST_F(WorkDirSupportTest, RegisteringADataSourceReplacesOnlyItsSection)
