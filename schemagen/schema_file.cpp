@@ -24,7 +24,7 @@ std::string LoadCommand(const EngineSpelling& engine, const std::string& file)
 {
     std::string command = engine.loadCommand;
     const size_t placeholder = command.find(kFilePlaceholder);
-    if (placeholder != std::string::npos) command.replace(placeholder, 2, file);
+    if (placeholder != std::string::npos) command.replace(placeholder, std::string(kFilePlaceholder).size(), file);
     return command;
 }
 
@@ -32,8 +32,7 @@ std::string Header(const EngineSpelling& engine, DatabaseType type)
 {
     const std::string number = std::to_string(static_cast<int>(type));
     return "-- The SL 323-2005 tables of database type " + number + " (TYPE=" + number + ") on " + engine.title +
-           ":\n" + TypeDescription(type) +
-           "-- " + engine.ownerNote + "\n-- For example:\n--   " +
+           ":\n" + TypeDescription(type) + "-- " + engine.ownerNote + "\n-- For example:\n--   " +
            LoadCommand(engine, "schema/" + SchemaFilePath(engine, type)) +
            "\n"
            "-- Generated from sl323/standard_tables.cpp by sl323schema (schemagen/);\n"

@@ -33,7 +33,9 @@ protected:
         const std::string folder = PathIn("generated");
         const huxtest::ProgramResult run = huxtest::RunProgram(SL323SCHEMA_PATH, {folder});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(huxtest::TextLines(run.out).size(), 6u) << run.out;
+        EXPECT_FALSE(run.out.empty());
+        for (const std::string& file : huxtest::TextLines(run.out))
+            EXPECT_TRUE(huxtest::FileExists(folder + "/" + file)) << file;
         return folder;
     }
 };
@@ -71,11 +73,24 @@ TEST_F(SchemaFilesTest, EachFileThatDriftedIsNamed)
     EXPECT_TRUE(SchemaDrift(generated, generated).empty());
 }
 
-TEST_F(SchemaFilesTest, AnUnknownArgumentIsRefused)
+TEST_F(SchemaFilesTest, AFolderItCannotWriteOrAWrongArgumentFailsTheRun)
 {
-    const huxtest::ProgramResult run = huxtest::RunProgram(SL323SCHEMA_PATH, {"--all"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "usage: sl323schema FOLDER\n");
+    huxtest::WriteFile(PathIn("plain"), "");
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {{}, 2, "usage: sl323schema FOLDER\n"},
+        {{"--all"}, 2, "usage: sl323schema FOLDER\n"},
+        {{PathIn("plain")}, 1, "sl323schema: cannot write " + PathIn("plain") + "/sqlite/sl323_type0.sql\n"},
+    };
+    for (const auto& run : cases) {
+        const huxtest::ProgramResult result = huxtest::RunProgram(SL323SCHEMA_PATH, run.arguments);
+        EXPECT_EQ(result.exitCode, run.exitCode) << result.err;
+        EXPECT_EQ(result.err, run.err);
+        EXPECT_EQ(result.out, "");
+    }
 }
 
 // A column as the test compares it: "DRP numeric(5,1)", with " key N" for
@@ -103,8 +118,7 @@ std::string PostgresTypeText(const Row& column)
     const std::string& type = column.at(1);
     if (type == "character") return "char(" + column.at(2) + ")";
     if (type == "character varying") return "varchar(" + column.at(2) + ")";
-    if (type == "numeric")
-        return "numeric(" + column.at(3) + (column.at(4) == "0" ? "" : "," + column.at(4)) + ")";
+    if (type == "numeric") return "numeric(" + column.at(3) + (column.at(4) == "0" ? "" : "," + column.at(4)) + ")";
     if (type == "timestamp without time zone")
         return column.at(5) == "0" ? "datetime" : "timestamp(" + column.at(5) + ")";
     return type;
