@@ -1,0 +1,19 @@
+# Where the installed tree puts what, as full paths under the configured
+# prefix: the service unit, the maintainer scripts, the man pages and the
+# deployment tests name these.
+include(GNUInstallDirs)
+
+set(HUX_PACKAGE_NAME huxhost)
+set(HUX_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/huxhost)
+set(HUX_FULL_PRIVATE_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR}/huxhost)
+set(HUX_FULL_DATADIR ${CMAKE_INSTALL_FULL_DATADIR}/huxhost)
+set(HUX_FULL_CONFDIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/huxhost)
+set(HUX_FULL_WORKDIR ${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/lib/huxhost)
+set(HUX_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${HUX_PACKAGE_NAME})
+set(HUX_FULL_DOCDIR ${CMAKE_INSTALL_PREFIX}/${HUX_DOCDIR})
+set(HUX_FULL_UNITDIR ${CMAKE_INSTALL_PREFIX}/lib/systemd/system)
+set(HUX_FULL_LOGROTATEDIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/logrotate.d)
+set(HUX_FULL_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
+set(HUX_PLUGIN_PATH ${HUX_FULL_PRIVATE_LIBDIR}/HUXEXTDB_SL323.so)
+set(HUX_ODBC_DRIVER_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/odbc)
+
