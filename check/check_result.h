@@ -17,7 +17,8 @@ struct CheckResult {
 
 CheckResult Holds(std::string name, std::string text);
 CheckResult Fails(std::string name, std::string cause, std::string fix);
-// Depends on a check that failed; counts as not holding.
+// Depends on a check that failed, so it tells nothing yet: counted apart
+// from the failures, and the run does not hold while one is skipped.
 CheckResult NotChecked(std::string name, std::string why);
 
 // "ok    <name>: <text>", "FAIL  <name>: <cause>; fix: <fix>" or

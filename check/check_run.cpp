@@ -1,11 +1,15 @@
 #include "check/check_run.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "base/mutex.h"
+#include "base/version.h"
+#include "check/check_summary.h"
 #include "check/database_checks.h"
 #include "check/file_checks.h"
 #include "check/odbc_checks.h"
+#include "check/owed_checks.h"
 #include "check/settings_checks.h"
 #include "check/station_codes.h"
 #include "core/plugin_state.h"
@@ -16,6 +20,9 @@
 namespace {
 
 constexpr const char* kProgram = "sl323check: ";
+constexpr const char* kHeadLead = "sl323check ";
+// The plug-in and the host are built and shipped with the check, of one version.
+constexpr const char* kHeadMiddle = " (HUXEXTDB_SL323 and huxhost of that version): the deployment in ";
 // The plug-in's own log lines (a connect that fails, hints) are what the
 // check says in its lines already: the deployment's log stays untouched.
 constexpr const char* kNoLog = "/dev/null";
@@ -45,8 +52,16 @@ std::vector<CheckResult> AllChecks(const CheckOptions& options)
     results.push_back(CheckCodeWidth(settings, connected, codes.codes));
     results.push_back(CheckHostDatabaseFile());
     results.push_back(CheckLocalDataFolder());
+    results.push_back(CheckOwedRecord());
     CloseExtDB();
     return results;
+}
+
+std::string HeadLine()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return kHeadLead + std::string(kHuxVersion) + kHeadMiddle + (error ? std::string(".") : folder.string());
 }
 
 }  // namespace
@@ -56,15 +71,9 @@ int RunChecks(const CheckOptions& options, std::ostream& out)
     HostSettings host;
     host.logFile = kNoLog;
     HostConfigure(host);
+    out << HeadLine() << '\n';
     const std::vector<CheckResult> results = AllChecks(options);
-    size_t failing = 0;
-    for (const CheckResult& result : results) {
-        out << CheckLine(result) << '\n';
-        if (!result.Held()) ++failing;
-    }
-    if (failing == 0)
-        out << kProgram << "all " << results.size() << " checks hold\n";
-    else
-        out << kProgram << failing << " of " << results.size() << " checks do not hold\n";
-    return failing == 0 ? kAllHold : kSomeFail;
+    for (const CheckResult& result : results) out << CheckLine(result) << '\n';
+    out << kProgram << SummaryText(results) << '\n';
+    return AllHold(results) ? kAllHold : kSomeFail;
 }

@@ -6,12 +6,16 @@
 #include <optional>
 
 #include "base/mutex.h"
+#include "check/column_type_fix.h"
+#include "check/column_type_rule.h"
+#include "check/found_column_type.h"
 #include "core/host_connection.h"
 #include "core/plugin_state.h"
 #include "core/sql_text.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_diagnosis.h"
 #include "sl323/ext_db_schema.h"
+#include "sl323/standard_tables.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ constexpr const char* kColumnProbe = "SELECT %s FROM %s WHERE 1=0";
 constexpr const char* kStationCodes = "SELECT STCD FROM %s";
 constexpr const char* kStationColumn = "STCD";
 constexpr size_t kCodesShown = 5;
+constexpr SQLSMALLINT kDbmsNameSize = 128;
 
 std::string Quoted(const std::string& text)
 {
@@ -69,6 +74,36 @@ std::optional<SQLULEN> StationColumnSize(const std::string& table)
     return size;
 }
 
+// The types of the columns, as the driver describes the result of a
+// statement that names them; none when it cannot be told.
+std::optional<std::vector<FoundColumnType>> ColumnTypes(const std::string& preName, const WrittenTable& table)
+{
+    const std::vector<std::string> names(table.columns.begin(), table.columns.end());
+    const std::string name = Prefixed(preName, table.name);
+    LockGuard lock(ExtDBLock());
+    odbc::Statement statement = GetExtDBStatement();
+    if (!statement || !statement.Execute(FormatSql(kColumnProbe, Joined(names).c_str(), name.c_str())).notError())
+        return std::nullopt;
+    std::vector<FoundColumnType> types = DescribeResultColumns(statement.handle());
+    if (types.size() != names.size()) return std::nullopt;
+    for (size_t i = 0; i < names.size(); ++i) {
+        odbc::Statement catalog = GetExtDBStatement();
+        if (catalog) AddDeclaredDigits(catalog.handle(), preName, table.name, names[i], types[i]);
+    }
+    return types;
+}
+
+// The engine as its driver names it ("PostgreSQL", "SQLite").
+std::string DbmsName()
+{
+    LockGuard lock(ExtDBLock());
+    SQLCHAR name[kDbmsNameSize] = {};
+    SQLSMALLINT length = 0;
+    const SQLHDBC connection = ExtDBConnection();
+    if (!connection || !SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length))) return {};
+    return reinterpret_cast<const char*>(name);
+}
+
 std::optional<std::vector<std::string>> StationTableCodes(const std::string& table)
 {
     LockGuard lock(ExtDBLock());
@@ -94,6 +129,32 @@ CheckResult MissingTable(const SettingsValues& settings, const WrittenTable& tab
     return Fails(check, diagnosis.what, diagnosis.fix);
 }
 
+// Every column that the statements write is of a type that takes it.
+CheckResult TypesCheck(const SettingsValues& settings, const WrittenTable& table, const std::string& name)
+{
+    const std::string check = kTableCheck + name;
+    const std::vector<std::string> columns(table.columns.begin(), table.columns.end());
+    const std::optional<std::vector<FoundColumnType>> types = ColumnTypes(settings.preName, table);
+    if (!types) return Holds(check, "has " + Joined(columns) + " (the driver does not tell their types)");
+    std::vector<std::string> described, causes;
+    std::vector<const StandardColumn*> wrong;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const FoundColumnType& found = (*types)[i];
+        described.push_back(columns[i] + " " + found.text);
+        const StandardColumn* standard = FindStandardColumn(settings.databaseType(), table.name, columns[i]);
+        if (!standard) continue;
+        const std::string why = WhyTypeDoesNotServe(*standard, found);
+        if (why.empty()) continue;
+        wrong.push_back(standard);
+        causes.push_back("column " + columns[i] + " is " + found.text + " where the standard has " +
+                         StandardTypeText(*standard) + ": " + why);
+    }
+    if (wrong.empty()) return Holds(check, "has " + Joined(described));
+    std::string cause;
+    for (size_t i = 0; i < causes.size(); ++i) cause += (i ? "; " : "") + causes[i];
+    return Fails(check, cause, ColumnTypeFix(DbmsName(), settings.type, name, wrong));
+}
+
 CheckResult TableCheck(const SettingsValues& settings, const WrittenTable& table)
 {
     const std::string name = Prefixed(settings.preName, table.name);
@@ -101,7 +162,7 @@ CheckResult TableCheck(const SettingsValues& settings, const WrittenTable& table
     std::vector<std::string> present, missing;
     for (const char* column : table.columns)
         (Runs(FormatSql(kColumnProbe, column, name.c_str())) ? present : missing).push_back(column);
-    if (missing.empty()) return Holds(kTableCheck + name, "has " + Joined(present));
+    if (missing.empty()) return TypesCheck(settings, table, name);
     ExtFailureDiagnosis diagnosis = DiagnoseMissingColumn(name, missing.front(), settings);
     if (missing.size() > 1)
         diagnosis.what = "table " + name + " of the external database has no columns " + Joined(missing);

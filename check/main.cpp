@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "check/check_run.h"
 
 namespace {
@@ -16,12 +17,14 @@ constexpr int kExitUsage = 3;
 const char* const kUsage =
     "Usage: sl323check [--network FILE]\n"
     "  Run in the folder that the host runs in. Checks SL323.ini, the ODBC lists, the data source\n"
-    "  and its driver, the login, the tables that TYPE needs under PRENAME, the stations of\n"
-    "  ST_STBPRP_B, the width of STCD, HUXCOMM.MDB and SLData: one line each, with the cause and\n"
-    "  the fix of what fails. --network FILE adds the RTU ids of a huxhost network file to the\n"
-    "  station codes looked for. Exit code 0 when every check holds, 1 otherwise.\n"
+    "  and its driver, the login, the tables that TYPE needs under PRENAME with the types of\n"
+    "  their columns, the stations of\n"
+    "  ST_STBPRP_B, the width of STCD, HUXCOMM.MDB, SLData and what is owed: one line each, with\n"
+    "  the cause and the fix of what fails (README: Checking a deployment). --network FILE adds\n"
+    "  the RTU ids of a huxhost network file to the station codes looked for. Exit code 0 when\n"
+    "  every check holds, 1 otherwise.\n"
     "  sl323check --version\n";
-const char* const kVersion = "sl323check " HUX_VERSION "\n";
+constexpr const char* kVersionLead = "sl323check ";
 
 }  // namespace
 
@@ -35,7 +38,7 @@ int main(int argc, char** argv)
             return kAllHold;
         }
         if (arguments[i] == "--version") {
-            std::cout << kVersion;
+            std::cout << kVersionLead << kHuxVersion << '\n';
             return kAllHold;
         }
         if (arguments[i] == "--network" && i + 1 < arguments.size()) {

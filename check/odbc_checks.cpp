@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "check/driver_library.h"
 #include "odbc/configuration.h"
 #include "sl323/ext_db_diagnosis.h"
 #include "sl323/ext_db_rollback_level.h"
@@ -45,6 +46,17 @@ private:
     std::string m_error;
 };
 
+// Where the driver manager looks for a library named without a folder.
+std::string BareNameNote(const std::string& library)
+{
+    if (library.find('/') != std::string::npos) return {};
+    std::string folders;
+    for (const std::filesystem::path& folder : DriverFolders())
+        folders += (folders.empty() ? "" : ", ") + folder.string();
+    return ": a file name without a folder is looked for in " + folders +
+           " and then by the dynamic loader (LD_LIBRARY_PATH, ldconfig); name the library by its full path";
+}
+
 }  // namespace
 
 CheckResult CheckOdbcLists()
@@ -81,14 +93,15 @@ CheckResult CheckDataSource(const SettingsValues& settings)
         const ExtFailureDiagnosis diagnosis = DiagnoseUnknownDataSource(settings);
         return Fails(kDataSourceCheck, diagnosis.what, diagnosis.fix);
     }
-    const LoadedLibrary driver(library);
+    const std::string file = DriverLibraryFile(library);
+    const LoadedLibrary driver(file);
     if (!driver.loaded()) {
         // A library named by the data source itself, or by its driver's entry.
         const std::string where = entry.driver == library
                                       ? "of data source [" + settings.sourceName + "] in " + entry.file
                                       : "of [" + entry.driver + "] in " + odbc::CurrentConfigurationFiles().drivers;
         return Fails(kDataSourceCheck, "the driver of data source " + label + " does not load (" + driver.error() + ")",
-                     "correct the Driver line " + where);
+                     "correct the Driver line " + where + BareNameNote(library));
     }
     const std::string protocol = ProtocolOfSource(settings.sourceName);
     if (RefusedStatementEndsTransaction(protocol))
@@ -98,6 +111,7 @@ CheckResult CheckDataSource(const SettingsValues& settings)
                          "sends every statement on its own, without the transactions of its passes",
                      "set " + std::string(kProtocolKey) + "=7.4-2 in [" + settings.sourceName + "] of " + entry.file +
                          ", or remove the key (the statement alone is then rolled back)");
+    const std::string found = file == library ? library : library + ", found as " + file;
     return Holds(kDataSourceCheck,
-                 label + " in " + entry.file + ", its driver \"" + entry.driver + "\" (" + library + ") loads");
+                 label + " in " + entry.file + ", its driver \"" + entry.driver + "\" (" + found + ") loads");
 }

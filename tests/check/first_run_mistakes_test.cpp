@@ -4,6 +4,8 @@
 // once, beside the lines that failed statements give.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 
@@ -200,8 +202,9 @@ void ReadOnlyFolder(FirstRunTest& test, ProgramOptions& options)
     ASSERT_EQ(chmod(test.WorkDir().c_str(), geteuid() == 0 ? 0755 : 0555), 0);
 }
 
-// The working directory is the user's, SLData is not.
-void ReadOnlyCacheFolder(FirstRunTest& test, ProgramOptions& options)
+// The working directory is the user's, SLData is not: made by this
+// process, which is root whenever the check runs unprivileged.
+void CacheFolderOfOthers(FirstRunTest& test, ProgramOptions& options)
 {
     test.WriteSettings(test.SettingsText(1), 0644);
     ASSERT_EQ(mkdir(test.PathIn("SLData").c_str(), 0555), 0);
@@ -209,6 +212,39 @@ void ReadOnlyCacheFolder(FirstRunTest& test, ProgramOptions& options)
     ASSERT_EQ(chmod(test.PathIn("SL323.db").c_str(), 0666), 0);
     chmod(test.PathIn("huxhost.log").c_str(), 0666);
     options.unprivileged = true;
+}
+
+// SLData is the user's, but lets it only read.
+void ReadOnlyCacheFolder(FirstRunTest& test, ProgramOptions& options)
+{
+    CacheFolderOfOthers(test, options);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(test.PathIn("SLData").c_str(), huxtest::kUnprivilegedId, huxtest::kUnprivilegedId), 0);
+    }
+}
+
+// Made over to another user, which only root can do.
+void GiveToAnotherUser(const std::string& path)
+{
+    if (chown(path.c_str(), huxtest::kUnprivilegedId, huxtest::kUnprivilegedId) != 0)
+        GTEST_SKIP() << "cannot give " << path << " to uid " << huxtest::kUnprivilegedId << ": "
+                     << std::strerror(errno);
+}
+
+// Root may write a folder of anyone; what it makes there is its own.
+void CacheFolderOfAnotherUser(FirstRunTest& test, ProgramOptions&)
+{
+    test.WriteSettings(test.SettingsText(1));
+    ASSERT_EQ(mkdir(test.PathIn("SLData").c_str(), 0700), 0);
+    GiveToAnotherUser(test.PathIn("SLData"));
+}
+
+void HostDatabaseOfAnotherUser(FirstRunTest& test, ProgramOptions&)
+{
+    test.WriteSettings(test.SettingsText(1));
+    huxtest::WriteFile(test.PathIn("HUXCOMM.MDB"), "");
+    ASSERT_EQ(chmod(test.PathIn("HUXCOMM.MDB").c_str(), 0600), 0);
+    GiveToAnotherUser(test.PathIn("HUXCOMM.MDB"));
 }
 
 const Mistake kMistakes[] = {
@@ -361,6 +397,25 @@ const Mistake kMistakes[] = {
      {{"SLData", "SLData cannot be written (Permission denied): no reading would be cached",
        "let the user that runs the host write it"}},
      {"/SLData cannot be written (Permission denied); readings are not cached until they can"}},
+    {"UnwritableCacheFolderOfAnotherUser",
+     Engine::sqlite,
+     1,
+     CacheFolderOfOthers,
+     {{"SLData", "/SLData belongs to user root (uid 0) and cannot be written by nobody (Permission denied)",
+       "chown -R nobody "}},
+     {}},
+    {"CacheFolderOfAnotherUser",
+     Engine::sqlite,
+     1,
+     CacheFolderOfAnotherUser,
+     {{"SLData", "/SLData belongs to user nobody (uid 65534), not to root who runs this", "chown -R root "}},
+     {}},
+    {"HostDatabaseOfAnotherUser",
+     Engine::sqlite,
+     1,
+     HostDatabaseOfAnotherUser,
+     {{"HUXCOMM.MDB", "/HUXCOMM.MDB belongs to user nobody (uid 65534), not to root who runs this", "chown root "}},
+     {}},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Mistake>& info)
@@ -380,7 +435,7 @@ TEST_P(MistakeTest, CheckAndRunNameTheCauseAndTheFix)
     }
     ProgramOptions options;
     mistake.make(*this, options);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     if (options.unprivileged && !huxtest::UnprivilegedCanRun(SL323CHECK_PATH))
         GTEST_SKIP() << "user " << huxtest::kUnprivilegedId << " cannot reach " << SL323CHECK_PATH;
 
@@ -418,7 +473,7 @@ TEST_P(SoundFolderTest, EveryCheckHoldsAndTheRunLogsNothing)
     WriteSettings(SettingsText(1));
     const ProgramResult check = Check();
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
-    EXPECT_NE(check.out.find("sl323check: all 17 checks hold"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("sl323check: all 18 checks hold"), std::string::npos) << check.out;
     const ProgramResult run = Run();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_GT(ExternalRows("ST_RIVER_R"), 0u);

@@ -27,7 +27,7 @@ constexpr const char* kReadmeDatabase = "hydro";
 constexpr const char* kReadmeRole = "sl323";
 // The folder of the deployment, as the README names it under the home folder.
 constexpr const char* kDeployment = "sl323-run";
-constexpr const char* kAllHold = "sl323check: all 17 checks hold";
+constexpr const char* kAllHold = "sl323check: all 18 checks hold";
 const char* const kCloneParts[] = {"scripts", "schema", "tests", "examples", "README.md"};
 
 struct Block {
