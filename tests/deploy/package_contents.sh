@@ -23,7 +23,7 @@ has() { [ -n "$(entry "$1")" ] || fail "the package lacks $1"; }
 
 for path in "$bindir/huxhost" "$bindir/sl323check" \
     "$libdir/HUXEXTDB_SL323.so" "$libdir/libhuxbase.so" "$libdir/libhuxodbc.so" \
-    "$mandir/man1/huxhost.1" "$mandir/man1/sl323check.1" "$mandir/man5/SL323.ini.5" \
+    "$mandir/man1/huxhost.1.gz" "$mandir/man1/sl323check.1.gz" "$mandir/man5/SL323.ini.5.gz" \
     "$unitdir/huxhost.service" "$logrotatedir/huxhost" \
     "$confdir/SL323.ini" "$confdir/huxhost.env" \
     "$datadir/odbcinst.ini" "$datadir/odbc.ini"; do

@@ -14,7 +14,7 @@ sed "s|^ExecStart=$bindir/|ExecStart=$tree$bindir/|" "$unit" >"$work/huxhost.ser
 if ! systemd-analyze verify --man=no "$work/huxhost.service" >"$work/verify.log" 2>&1; then
     fail "systemd-analyze verify: $(cat "$work/verify.log")"
 fi
-# verify reports some faults as warnings only, with success.
-if grep -v -e 'Failed to .*bus' -e 'Failed to connect' "$work/verify.log" | grep -q .; then
+# verify reports a value it cannot parse as a warning only, with success.
+if [ -s "$work/verify.log" ]; then
     fail "systemd-analyze verify warns: $(cat "$work/verify.log")"
 fi
