@@ -17,12 +17,11 @@ constexpr int kExitUsage = 3;
 const char* const kUsage =
     "Usage: sl323check [--network FILE]\n"
     "  Run in the folder that the host runs in. Checks SL323.ini, the ODBC lists, the data source\n"
-    "  and its driver, the login, the tables that TYPE needs under PRENAME with the types of\n"
-    "  their columns, the stations of\n"
-    "  ST_STBPRP_B, the width of STCD, HUXCOMM.MDB, SLData and what is owed: one line each, with\n"
-    "  the cause and the fix of what fails (README: Checking a deployment). --network FILE adds\n"
-    "  the RTU ids of a huxhost network file to the station codes looked for. Exit code 0 when\n"
-    "  every check holds, 1 otherwise.\n"
+    "  and its driver, the login, the tables that TYPE needs under PRENAME with the types of their\n"
+    "  columns, the stations of ST_STBPRP_B, the width of STCD, HUXCOMM.MDB, SLData and what is\n"
+    "  owed: one line each, with the cause and the fix of what fails\n"
+    "  (README: Checking a deployment). --network FILE adds the RTU ids of a huxhost network file\n"
+    "  to the station codes looked for. Exit code 0 when every check holds, 1 otherwise.\n"
     "  sl323check --version\n";
 constexpr const char* kVersionLead = "sl323check ";
 
