@@ -1,8 +1,9 @@
 // The driver's library as unixODBC's driver manager finds it: a Driver line
 // of odbcinst.ini with a bare file name is looked for where the driver
 // manager looks (its own folder for drivers first), so the data source
-// check and the login agree: both hold for the SQLite driver named
-// libsqlite3odbc.so, and both fail for a name that no folder holds.
+// check and the login agree: both hold for the drivers named
+// libsqlite3odbc.so and psqlodbcw.so, as Debian's lists name them, and
+// both fail for a name that no folder holds.
 #include <cstring>
 
 #include "tests/check/first_run_fixture.h"
@@ -13,9 +14,12 @@ namespace {
 
 constexpr const char* kDriverKey = "Driver=";
 constexpr const char* kFoundAs = ", found as ";
+constexpr const char* kSqliteSection = "[SQLite3]";
+constexpr const char* kPostgresSection = "[PostgreSQL Unicode]";
 
 struct DriverCase {
     const char* name;
+    Engine engine;
     const char* library;
     bool loads;
     // In the line of the data source check: its text, or the cause and
@@ -30,29 +34,47 @@ void PrintTo(const DriverCase& driver, std::ostream* out)
 
 std::string CaseName(const ::testing::TestParamInfo<DriverCase>& info)
 {
-    return info.param.name;
+    return std::string(info.param.name) + "_" + huxtest::EngineName(info.param.engine);
 }
 
 const DriverCase kDrivers[] = {
-    {"BareFileName", "libsqlite3odbc.so", true, {"its driver \"SQLite3\" (libsqlite3odbc.so, found as /"}},
+    {"BareFileName",
+     Engine::sqlite,
+     "libsqlite3odbc.so",
+     true,
+     {"its driver \"SQLite3\" (libsqlite3odbc.so, found as /"}},
+    {"BareFileName",
+     Engine::postgresql,
+     "psqlodbcw.so",
+     true,
+     {"its driver \"PostgreSQL Unicode\" (psqlodbcw.so, found as /"}},
     {"BareFileNameOfNoFile",
+     Engine::sqlite,
      "libsqlite3odbc-missing.so",
      false,
      {"the driver of data source \"SL323\" does not load (libsqlite3odbc-missing.so",
       "correct the Driver line of [SQLite3] in ", "a file name without a folder is looked for in /"}},
+    {"BareFileNameOfNoFile",
+     Engine::postgresql,
+     "psqlodbc-missing.so",
+     false,
+     {"does not load (psqlodbc-missing.so", "correct the Driver line of [PostgreSQL Unicode] in ",
+      "a file name without a folder is looked for in /"}},
     {"PathOfNoFile",
+     Engine::sqlite,
      "/nonexistent/libsqlite3odbc.so",
      false,
      {"does not load (/nonexistent/libsqlite3odbc.so", "correct the Driver line of [SQLite3] in "}},
 };
 
-// The driver list with the SQLite driver's library (its first Driver line)
-// named otherwise.
-void NameSqliteLibrary(const std::string& library)
+// The driver list with the library of the engine's driver named otherwise.
+void NameLibrary(Engine engine, const std::string& library)
 {
     const std::string list = huxtest::OdbcIniFolder() + "/odbcinst.ini";
     std::string text = huxtest::ReadFile(list);
-    const size_t line = text.find(kDriverKey);
+    const size_t section = text.find(engine == Engine::sqlite ? kSqliteSection : kPostgresSection);
+    const size_t line = text.find(kDriverKey, section);
+    ASSERT_NE(section, std::string::npos) << text;
     ASSERT_NE(line, std::string::npos) << text;
     const size_t end = text.find('\n', line);
     text.replace(line, end - line, kDriverKey + library);
@@ -64,9 +86,10 @@ class DriverLibraryTest : public FirstRunTest, public ::testing::WithParamInterf
 TEST_P(DriverLibraryTest, DataSourceAndLoginAgree)
 {
     const DriverCase& driver = GetParam();
-    UseDatabase(Engine::sqlite, 1);
+    HUX_REQUIRE_ENGINE(driver.engine);
+    UseDatabase(driver.engine, 1);
     WriteSettings(SettingsText(1));
-    NameSqliteLibrary(driver.library);
+    NameLibrary(driver.engine, driver.library);
     if (HasFatalFailure()) return;
 
     const ProgramResult check = Check();
