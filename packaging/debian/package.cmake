@@ -23,8 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries' packages come from dpkg-shlibdeps; what the programs need
 # beyond them: the SQLite driver that the host database and the station
 # caches open by default, and adduser for the service's user.
+# dpkg-shlibdeps finds the private libraries in the staged tree through the
+# programs' RUNPATH.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${HUX_FULL_PRIVATE_LIBDIR})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libsqliteodbc")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "unixodbc, odbc-postgresql, sqlite3, logrotate, qt6-qpa-plugins, fonts-arphic-gbsn00lp, fonts-wqy-microhei")
