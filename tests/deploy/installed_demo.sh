@@ -2,7 +2,8 @@
 # Runs the example network and replay from the installed tree alone into an
 # SQLite SL 323 database, in a working folder made as the maintainer script
 # makes the service's: the installed ODBC lists, the installed schema and
-# the example settings. Rows reach every table that the examples feed.
+# the example settings. The installed check passes it, and rows reach every
+# table that the examples feed.
 #   installed_demo.sh DESTDIR WORK BINDIR PRIVATE_LIBDIR DATADIR DOCDIR
 source "$(dirname "$0")/common.sh"
 need_tool sqlite3
@@ -24,9 +25,12 @@ sed -e 's/^PRENAME=.*/PRENAME=/' -e 's/^USER=.*/USER=/' -e 's/^PASSWORD=.*/PASSW
     "$docdir/examples/SL323.ini" >SL323.ini
 chmod 600 SL323.ini
 
+export ODBCSYSINI=$work ODBCINI=$work/odbc.ini
+"$bindir/sl323check" --network "$docdir/examples/network.txt" >check.out 2>&1 ||
+    fail "sl323check of the folder failed: $(cat check.out)"
+
 # The plug-in's stop writes what is queued: no wait after the last batch.
-env -u DISPLAY ODBCSYSINI="$work" ODBCINI="$work/odbc.ini" \
-    "$bindir/huxhost" run "$libdir/HUXEXTDB_SL323.so" --network "$docdir/examples/network.txt" \
+env -u DISPLAY "$bindir/huxhost" run "$libdir/HUXEXTDB_SL323.so" --network "$docdir/examples/network.txt" \
     --replay "$docdir/examples/replay.txt" --linger 0 >run.out 2>&1 ||
     fail "huxhost run failed ($?): $(cat run.out)"
 
