@@ -2,6 +2,7 @@
 
 #include "core/domain_types.h"
 #include "core/settings.h"
+#include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "odbc/in_flight.h"
 #include "realtime/owed_station_days.h"
@@ -29,7 +30,8 @@ void CSLRainProcThread::CheckTrigger()
 
     const std::unique_ptr<CSysInfoRT> info = CSysInfoRT::GetSysInfoRT();
     if (!info || (info->m_flags & kSysInfoHourlyRainFlag) == 0) return;
-    WriteErrorInfo(kHourlyRainStartLog);
+    const CDateTime hourEnd(now.GetYear(), now.GetMonth(), now.GetDay(), hour, 0, 0);
+    WriteErrorInfo(FormatSql(kHourlyRainStartLog, TimeText(hourEnd).c_str()));
     if (!HasHourlyRainfall(CurrentDatabaseType())) return;
     OwedStationDays* owed = OwedRecord();
     HourlyRainfallDropped owe;

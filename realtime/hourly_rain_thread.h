@@ -17,7 +17,9 @@ inline constexpr int kRainTriggerMinute = 10;
 // Bit of the host's system-information flag word that enables the computation.
 inline constexpr int kSysInfoHourlyRainFlag = 4;
 
-inline constexpr const char* kHourlyRainStartLog = "SL323: 启动小时雨量计算";
+// With the hour it computes (the time of its hourly rows): the log's stamps
+// are the wall clock's, and a replay's hour is the host clock's.
+inline constexpr const char* kHourlyRainStartLog = "SL323: 启动小时雨量计算 (%s)";
 
 struct RainThreadTiming {
     uint32_t initialSleepMs = kRainInitialSleepMs;

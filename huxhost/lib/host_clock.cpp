@@ -5,6 +5,7 @@
 #include "base/mutex.h"
 #include "host/clock.h"
 #include "huxhost/host_control.h"
+#include "huxhost/lib/wall_clock.h"
 
 namespace {
 
@@ -19,15 +20,15 @@ Clock& TheClock()
     return clock;
 }
 
-CDateTime SystemNow()
+}  // namespace
+
+CDateTime WallClockNow()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (!localtime_r(&now, &local)) return CDateTime();
     return CDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
-
-}  // namespace
 
 CDateTime HuxClockNow()
 {
@@ -36,7 +37,7 @@ CDateTime HuxClockNow()
         LockGuard lock(clock.mutex);
         if (clock.fixed) return *clock.fixed;
     }
-    return SystemNow();
+    return WallClockNow();
 }
 
 void HostSetClock(const CDateTime& now)

@@ -6,9 +6,9 @@
 
 #include "base/control_bytes.h"
 #include "base/mutex.h"
-#include "host/clock.h"
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
+#include "huxhost/lib/wall_clock.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ std::string_view LineEnd(std::string_view& body)
     return "\n";
 }
 
-// "YYYY-MM-DD HH:MM:SS " by the host clock, then the text, then its line end.
+// "YYYY-MM-DD HH:MM:SS " by the wall clock (not the host's clock, which a
+// replay sets to its batches' times), then the text, then its line end.
 // One call is one line: a line break inside the text (psqlODBC ends the
 // server's message with ";\n" and its own words) becomes a blank. Any other
 // control byte but a tab (an ESC in a station code, a statement or a
@@ -51,7 +52,7 @@ std::string LogLine(const std::string& text)
         if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
         joined += (c == '\r' || c == '\n') ? ' ' : c;
     }
-    return HuxClockNow().Format("%Y-%m-%d %H:%M:%S") + " " + EscapeControlBytes(joined, Tabs::kept) + std::string(end);
+    return WallClockNow().Format("%Y-%m-%d %H:%M:%S") + " " + EscapeControlBytes(joined, Tabs::kept) + std::string(end);
 }
 
 void Append(const std::string& path, const std::string& line)

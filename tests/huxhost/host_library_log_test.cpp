@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,43 +19,81 @@
 
 namespace {
 
-using huxtest::HostLogLines;
-
+// The host's clock is set far from the wall clock, as a replay sets it: the
+// lines are stamped with the wall clock all the same.
 class HostLibraryLogTest : public huxtest::WorkDirTest {
 protected:
     void SetUp() override
     {
         WorkDirTest::SetUp();
         HostSetClock(CDateTime(2024, 5, 6, 7, 8, 9));
+        m_before = WallClockText();
     }
+
+    // "YYYY-MM-DD HH:MM:SS" of the local system time, read here, not
+    // through the host library.
+    static std::string WallClockText()
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        return text;
+    }
+
+    // The log's text with each line's stamp taken off; every stamp is a
+    // wall-clock time between the set-up and now (stamps sort as times).
+    std::string UnstampedLog(const std::string& log) const
+    {
+        const std::string after = WallClockText();
+        std::string text;
+        size_t start = 0;
+        while (start < log.size()) {
+            const size_t end = log.find('\n', start);
+            const size_t next = end == std::string::npos ? log.size() : end + 1;
+            const std::string line = log.substr(start, next - start);
+            const std::string stamp = line.substr(0, kStampLength);
+            EXPECT_GE(stamp, m_before) << line;
+            EXPECT_LE(stamp, after) << line;
+            EXPECT_EQ(line.substr(kStampLength, 1), " ") << line;
+            text += line.substr(std::min(line.size(), kStampLength + 1));
+            start = next;
+        }
+        return text;
+    }
+
+    static constexpr size_t kStampLength = 19;
+    std::string m_before;
 };
 
-TEST_F(HostLibraryLogTest, LinesCarryTheHostClockAndEndInOneLineFeed)
+TEST_F(HostLibraryLogTest, LinesCarryTheWallClockAndEndInOneLineFeed)
 {
     struct Case {
         std::string text;
         std::string written;
     };
     const std::vector<Case> cases = {
-        {"plain", "2024-05-06 07:08:09 plain\n"},
-        {"ends in a line feed\n", "2024-05-06 07:08:09 ends in a line feed\n"},
-        {"ends in CR LF\r\n", "2024-05-06 07:08:09 ends in CR LF\r\n"},
-        {"first\nsecond", "2024-05-06 07:08:09 first second\n"},
-        {"driver;\r\nmessage\r\n", "2024-05-06 07:08:09 driver; message\r\n"},
-        {"old\rmac", "2024-05-06 07:08:09 old mac\n"},
-        {"two line feeds\n\n", "2024-05-06 07:08:09 two line feeds \n"},
-        {"", "2024-05-06 07:08:09 \n"},
-        {"水位 SL323", "2024-05-06 07:08:09 水位 SL323\n"},
-        {"code \x1b[2J\tx\x7f\x01", "2024-05-06 07:08:09 code \\x1b[2J\tx\\x7f\\x01\n"},
-        {std::string("NUL\0in", 6), "2024-05-06 07:08:09 NUL\\x00in\n"},
+        {"plain", "plain\n"},
+        {"ends in a line feed\n", "ends in a line feed\n"},
+        {"ends in CR LF\r\n", "ends in CR LF\r\n"},
+        {"first\nsecond", "first second\n"},
+        {"driver;\r\nmessage\r\n", "driver; message\r\n"},
+        {"old\rmac", "old mac\n"},
+        {"two line feeds\n\n", "two line feeds \n"},
+        {"", "\n"},
+        {"水位 SL323", "水位 SL323\n"},
+        {"code \x1b[2J\tx\x7f\x01", "code \\x1b[2J\tx\\x7f\\x01\n"},
+        {std::string("NUL\0in", 6), "NUL\\x00in\n"},
     };
     std::string expected;
     for (const Case& c : cases) {
         WriteErrorInfo(c.text);
         expected += c.written;
     }
-    EXPECT_EQ(HostReadLog(), expected);
-    EXPECT_EQ(huxtest::ReadFile(PathIn("huxhost.log")), expected);
+    EXPECT_EQ(UnstampedLog(HostReadLog()), expected);
+    EXPECT_EQ(UnstampedLog(huxtest::ReadFile(PathIn("huxhost.log"))), expected);
+    EXPECT_EQ(HostReadLog().find("2024-05-06"), std::string::npos);
 }
 
 TEST_F(HostLibraryLogTest, ARelativeLogFileIsNamedFromTheCurrentDirectory)
@@ -62,7 +102,7 @@ TEST_F(HostLibraryLogTest, ARelativeLogFileIsNamedFromTheCurrentDirectory)
     settings.logFile = "relative.log";
     HostConfigure(settings);
     WriteErrorInfo("here");
-    EXPECT_EQ(huxtest::ReadFile(PathIn("relative.log")), "2024-05-06 07:08:09 here\n");
+    EXPECT_EQ(UnstampedLog(huxtest::ReadFile(PathIn("relative.log"))), "here\n");
 }
 
 TEST_F(HostLibraryLogTest, StandardErrorGetsACopyOnlyWhenAsked)
@@ -73,8 +113,8 @@ TEST_F(HostLibraryLogTest, StandardErrorGetsACopyOnlyWhenAsked)
     settings.logToStderr = true;
     HostConfigure(settings);
     WriteErrorInfo("loud");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "2024-05-06 07:08:09 loud\n");
-    EXPECT_EQ(HostLogLines(), (std::vector<std::string>{"2024-05-06 07:08:09 quiet", "2024-05-06 07:08:09 loud"}));
+    EXPECT_EQ(UnstampedLog(testing::internal::GetCapturedStderr()), "loud\n");
+    EXPECT_EQ(UnstampedLog(HostReadLog()), "quiet\nloud\n");
 }
 
 TEST_F(HostLibraryLogTest, AnUnwritableLogLosesTheLineQuietly)
@@ -114,14 +154,16 @@ protected:
         HostLibraryLogTest::TearDown();
     }
 
+    std::vector<std::string> UnstampedLines() const { return huxtest::TextLines(UnstampedLog(HostReadLog())); }
+
     void ExecuteFailing(const std::string& text) { ASSERT_FALSE(SQL_SUCCEEDED(huxtest::ExecOn(m_statement, text))); }
 
     std::vector<std::string> DriverRecords(SQLSMALLINT type, SQLHANDLE handle) const
     {
         std::vector<std::string> records;
         for (const huxtest::DiagnosticRecord& record : huxtest::DiagnosticRecords(type, handle))
-            records.push_back("2024-05-06 07:08:09 SQLSTATE=" + record.state +
-                              " NativeError=" + std::to_string(record.nativeError) + " Message=" + record.message);
+            records.push_back("SQLSTATE=" + record.state + " NativeError=" + std::to_string(record.nativeError) +
+                              " Message=" + record.message);
         return records;
     }
 
@@ -135,7 +177,7 @@ TEST_F(HostLibrarySqlDiagnosticsTest, EveryRecordOfAFailedStatementIsOneLine)
     const auto expected = DriverRecords(SQL_HANDLE_STMT, m_statement);
     ASSERT_FALSE(expected.empty());
     WriteSQLErrorInfo(m_connection, m_statement);
-    EXPECT_EQ(HostLogLines(), expected);
+    EXPECT_EQ(UnstampedLines(), expected);
     EXPECT_NE(expected.front().find("NO_SUCH_TABLE"), std::string::npos);
 }
 
@@ -146,10 +188,9 @@ TEST_F(HostLibrarySqlDiagnosticsTest, ALongMessageIsLoggedWhole)
     ASSERT_FALSE(expected.empty());
     // The SQLite driver cuts its messages at 512 characters, which is still
     // longer than a first small read.
-    ASSERT_GE(expected.front().size(),
-              std::string("2024-05-06 07:08:09 SQLSTATE=HY000 NativeError=1 Message=").size() + 512);
+    ASSERT_GE(expected.front().size(), std::string("SQLSTATE=HY000 NativeError=1 Message=").size() + 512);
     WriteSQLErrorInfo(m_connection, m_statement);
-    EXPECT_EQ(HostLogLines(), expected);
+    EXPECT_EQ(UnstampedLines(), expected);
 }
 
 TEST_F(HostLibrarySqlDiagnosticsTest, WithoutAStatementTheConnectionsRecordsAreLogged)
@@ -159,7 +200,7 @@ TEST_F(HostLibrarySqlDiagnosticsTest, WithoutAStatementTheConnectionsRecordsAreL
     const auto expected = DriverRecords(SQL_HANDLE_DBC, m_connection);
     ASSERT_FALSE(expected.empty());
     WriteSQLErrorInfo(m_connection, nullptr);
-    EXPECT_EQ(HostLogLines(), expected);
+    EXPECT_EQ(UnstampedLines(), expected);
 }
 
 // psqlODBC ends the server's message with ";\n" and its own words: still one
@@ -175,9 +216,9 @@ TEST_F(HostLibraryLogTest, AMessageOfSeveralLinesFromPostgresStaysOneLine)
     WriteSQLErrorInfo(connection, statement);
     SQLFreeStmtWithErrorInfo(connection, statement);
     CloseDatabase(&connection);
-    const std::vector<std::string> lines = HostLogLines();
+    const std::vector<std::string> lines = huxtest::TextLines(UnstampedLog(HostReadLog()));
     ASSERT_FALSE(lines.empty());
-    for (const std::string& line : lines) EXPECT_EQ(line.rfind("2024-05-06 07:08:09 SQLSTATE=", 0), 0u) << line;
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("SQLSTATE=", 0), 0u) << line;
     EXPECT_NE(lines.front().find("no_such_table"), std::string::npos) << lines.front();
 }
 

@@ -34,8 +34,8 @@ protected:
         AddFiveMinuteRow("1204", "2010-06-01 09:20:00", "1.0");
     }
 
-    // Whole log lines: the host's time stamp and a blank, then the text.
-    static size_t StartLines() { return huxtest::HostLogCount(" SL323: 启动小时雨量计算\n"); }
+    // Whole log lines: the time stamp and a blank, then the text and the hour.
+    static size_t StartLines() { return huxtest::HostLogCount(" SL323: 启动小时雨量计算 ("); }
 };
 
 struct Wake {
@@ -63,6 +63,10 @@ TEST_P(HourlyRainThreadTest, TriggersAtTheFirstWakeUpFromMinuteTenOfEachNewHour)
         EXPECT_EQ(Hourly("1204", "2010-06-01 09:00:00").has_value(), wake.nineRow);
         EXPECT_EQ(Hourly("1204", "2010-06-01 10:00:00").has_value(), wake.tenRow);
     }
+    // Each line names the hour of its rows, whatever the stamp says.
+    EXPECT_EQ(huxtest::HostLogLinesWith("启动小时雨量计算"),
+              (std::vector<std::string>{"SL323: 启动小时雨量计算 (2010-06-01 09:00:00)",
+                                        "SL323: 启动小时雨量计算 (2010-06-01 10:00:00)"}));
     const std::optional<HourlyRow> nine = Hourly("1204", "2010-06-01 09:00:00");
     ASSERT_TRUE(nine);
     EXPECT_NEAR(nine->drp, 2.0, 1e-6);
@@ -157,6 +161,10 @@ TEST_P(HourlyRainThreadTest, RunningThreadComputesEachHourAndEndsOnStop)
 
     EXPECT_TRUE(thread.StopWorkerThread());
     EXPECT_EQ(thread.GetExitCode(), 0u);
+    // Each line names the hour of its rows, whatever the stamp says.
+    EXPECT_EQ(huxtest::HostLogLinesWith("启动小时雨量计算"),
+              (std::vector<std::string>{"SL323: 启动小时雨量计算 (2010-06-01 09:00:00)",
+                                        "SL323: 启动小时雨量计算 (2010-06-01 10:00:00)"}));
     const std::optional<HourlyRow> nine = Hourly("1204", "2010-06-01 09:00:00");
     ASSERT_TRUE(nine);
     EXPECT_NEAR(nine->drp, 2.0, 1e-6);

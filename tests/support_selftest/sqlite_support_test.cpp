@@ -130,14 +130,17 @@ TEST_F(WorkDirSupportTest, AThreadBlockedInAWaitIsSeenAsleep)
 
 TEST_F(WorkDirSupportTest, LogLinesLeaveOutTheirTimeStamps)
 {
-    HostSetClock(CDateTime(2024, 5, 6, 7, 8, 9));
     WriteErrorInfo("first Error");
     WriteErrorInfo("second");
     WriteErrorInfo("Error again");
-    EXPECT_EQ(HostLogLines().front(), "2024-05-06 07:08:09 first Error");
+    const std::vector<std::string> lines = HostLogLines();
+    ASSERT_EQ(lines.size(), 3u);
+    // "YYYY-MM-DD HH:MM:SS", a blank, the text.
+    const size_t stamp = 19;
+    EXPECT_EQ(lines.front().substr(stamp), " first Error");
     EXPECT_EQ(HostLogLinesWith("Error"), (std::vector<std::string>{"first Error", "Error again"}));
     EXPECT_EQ(HostLogCount("Error"), 2u);
-    EXPECT_EQ(HostLogCount("Error\n2024"), 1u) << "a text may span a line end";
+    EXPECT_EQ(HostLogCount("Error\n" + lines[1].substr(0, stamp)), 1u) << "a text may span a line end";
 }
 
 TEST_F(WorkDirSupportTest, ABatchHoldsItsSamplesInOrder)
