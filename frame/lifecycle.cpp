@@ -6,9 +6,11 @@
 #include "base/mutex.h"
 #include "core/catch_up_setting.h"
 #include "core/plugin_state.h"
+#include "core/repeated_failures.h"
 #include "core/settings_review.h"
 #include "core/type_registration.h"
 #include "dialogs/out_local_progress_dlg.h"
+#include "frame/run_lines.h"
 #include "host/huxbase.h"
 #include "localcache/purge_thread.h"
 #include "localcache/station_databases.h"
@@ -45,10 +47,10 @@ constexpr const char* kSecondStartLog = "SL323: HUXLibInit called again before H
 
 // The record of what is owed, kept in both modes; with the catch-up on, the
 // connect of the external database wakes the export thread, with it off it
-// says what is owed and how to send it. Before the threads start.
+// says what is owed and how to send it. Before the threads start, after the
+// setting is read.
 void StartCatchUp()
 {
-    ReadCatchUpSetting();
     OpenOwedRecord();
     if (!CatchUpEnabled()) {
         ForgetWhatWasNamed();
@@ -110,6 +112,9 @@ void StartPlugin()
     RegisterTypes();
     ExtDBLock();
     ReadSettings();
+    ReadCatchUpSetting();
+    // First, so that every line of the run follows the one that says what runs.
+    LogRunStart();
     LogSettingsFileNotices();
     EnsureMappingTable();
     LoadStationCodeMap();
@@ -137,6 +142,10 @@ void StopPlugin()
     CloseExtDB();
     StopCatchUp();
     ReleaseRegistry();
+    // What was counted since the last hourly line is not lost with the run.
+    ExternalRepeatedFailures().SayCountsAndForget();
+    CacheRepeatedFailures().SayCountsAndForget();
+    LogRunStop();
 }
 
 void QueueRealtimeBatch(const HuxSampleBatch& batch)

@@ -51,6 +51,10 @@ void WriteErrorInfo(const std::string& text);
 // operator so when it exits).
 void ReportAbandonedBatches(size_t count);
 
+// The host program's name and version, as "huxhost 1.4.0": the plug-in
+// names it in its start line, so that a log shows what ran.
+std::string GetHostNameAndVersion();
+
 // Brackets every use of a local station database, in every thread.
 void GlobalLockAccess();
 void GlobalUnLockAccess();

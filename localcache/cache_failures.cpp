@@ -11,6 +11,7 @@
 
 #include "base/mutex.h"
 #include "core/access_driver.h"
+#include "core/repeated_failures.h"
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "localcache/save_his_data.h"
@@ -175,4 +176,5 @@ void NoteStationCacheWritten(const CSaveHisData& station)
 void ResetStationCacheFailures()
 {
     Failures().Reset();
+    CacheRepeatedFailures().Reset();
 }

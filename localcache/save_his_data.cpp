@@ -5,6 +5,7 @@
 #include "core/host_connection.h"
 #include "core/lost_connection.h"
 #include "core/plugin_state.h"
+#include "core/repeated_failures.h"
 #include "core/settings.h"
 #include "host/huxbase.h"
 #include "localcache/cache_failures.h"
@@ -125,12 +126,20 @@ odbc::Statement CSaveHisData::BorrowStatement(const ConnectionLease& lease)
     return statement;
 }
 
+// A failure that repeats (a full disk) is logged in full its first time
+// only, then counted (core/repeated_failures.h).
 odbc::Status CSaveHisData::Run(LocalStatement& statement, const std::string& text, const char* errorPrefix)
 {
     odbc::Status status = statement.Execute(text);
-    if (status.notError()) return status;
-    WriteErrorInfo(errorPrefix + text);
-    WriteSQLErrorInfo(statement.lease.connection().handle(), statement.handle());
+    RepeatedFailures& failures = CacheRepeatedFailures();
+    if (status.notError()) {
+        failures.Worked(text, m_stationCode);
+        return status;
+    }
+    if (failures.Failed(text, m_stationCode, status)) {
+        WriteErrorInfo(errorPrefix + text);
+        WriteSQLErrorInfo(statement.lease.connection().handle(), statement.handle());
+    }
     NoteFailedStationCacheStatement(*this, status);
     if (EndsTheConnection(status, EngineOf(statement.lease.connection().handle())))
         TheStationConnections().Close(statement.lease);

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "base/mutex.h"
+#include "core/repeated_failures.h"
 #include "host/huxbase.h"
 #include "sl323/ext_db.h"
+#include "sl323/ext_db_diagnosis.h"
 #include "sl323/ext_db_reporting.h"
 
 namespace {
@@ -14,15 +16,18 @@ constexpr const char* kExtErrorPrefix = "SL323 Error SQL: ";
 // Set and called with the external database lock held.
 std::function<void(const std::string&)> g_statementObserver GUARDED_BY(ExtDBLock());
 
-// A hint, when one is due, follows the lines of the failure. A failure that
+// The lines of a failure that repeats are written for its first time only
+// (core/repeated_failures.h); a hint, when one is due, follows them. A failure that
 // ends the connection's work closes it, the statement with it, so that the
 // next statement connects afresh; a statement that the database refused is
 // the statement's own, and the connection, with its transaction, goes on.
 void ReportFailedExtStatement(const std::string& text, const odbc::Statement& statement, const odbc::Status& status)
     REQUIRES(ExtDBLock())
 {
-    WriteErrorInfo(kExtErrorPrefix + text + "\n");
-    WriteSQLErrorInfo(ExtDBConnection(), statement.handle());
+    if (ExternalRepeatedFailures().Failed(text, StatementStationCode(text), status)) {
+        WriteErrorInfo(kExtErrorPrefix + text + "\n");
+        WriteSQLErrorInfo(ExtDBConnection(), statement.handle());
+    }
     NoteFailedExtStatement(text, status);
     if (EndsTheConnection(status, ExtDBEngine())) CloseExtDB();
 }
@@ -51,6 +56,8 @@ ExtExecution ExecuteOnExtDB(const std::string& text)
     odbc::Status status = execution.statement.Execute(text);
     NoteExtDBStatementExecuted();
     if (status.notError()) {
+        RepeatedFailures& failures = ExternalRepeatedFailures();
+        if (failures.AnyFailing()) failures.Worked(text, StatementStationCode(text));
         execution.result = StoreResult::Done(std::move(status));
         return execution;
     }

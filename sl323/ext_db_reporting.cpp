@@ -5,6 +5,7 @@
 
 #include "base/mutex.h"
 #include "core/catch_up_setting.h"
+#include "core/repeated_failures.h"
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "sl323/ext_db_diagnosis.h"
@@ -98,9 +99,11 @@ void NoteFailedExtStatement(const std::string& text, const odbc::Status& status)
 void ForgetExtDBHints()
 {
     Reporting().ForgetHints();
+    ExternalRepeatedFailures().SayCountsAndForget();
 }
 
 void ResetExtDBReporting()
 {
     Reporting().Reset();
+    ExternalRepeatedFailures().Reset();
 }

@@ -18,7 +18,8 @@
 void NoteExtDBConnect(const SettingsValues& settings, const StoreResult& connect);
 // After the lines of a failed statement.
 void NoteFailedExtStatement(const std::string& text, const odbc::Status& status);
-// New connection settings: their hints may be due again.
+// New connection settings: their hints may be due again, and a failure that
+// was counted is logged in full again (its count said first).
 void ForgetExtDBHints();
 // Back to the start: connected, no hint given.
 void ResetExtDBReporting();

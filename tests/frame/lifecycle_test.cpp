@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/version.h"
 #include "core/plugin_state.h"
 #include "core/settings.h"
 #include "core/station_keys.h"
@@ -19,6 +20,7 @@
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_exec.h"
 #include "tests/support/files.h"
+#include "tests/support/host_log.h"
 #include "tests/support/plugin_work_dir.h"
 #include "tests/support/samples.h"
 #include "tests/support/settings_file.h"
@@ -103,6 +105,45 @@ TEST_F(Lifecycle, ASecondStartWithoutStopIsRefused)
     StartPlugin();
     EXPECT_TRUE(RealtimeThreadRunning()) << "after HUXLibExit the plug-in starts again";
     EXPECT_EQ(CurrentSettings().sourceName, "Second");
+}
+
+// Every run begins with a line that says what runs with which settings and
+// ends with one: the runs of one log can be told apart. No password shows,
+// neither PASSWORD nor a PWD in a connection string; a refused second start
+// gives no start line.
+TEST_F(Lifecycle, EachRunBeginsAndEndsWithItsOwnLine)
+{
+    huxtest::WriteFile("SL323.ini",
+                       "[DATABASE]\nSOURCENAME=DRIVER={SQLite3};Database=x.db;PWD=hidden1\nPRENAME=WDS\nUSER=sl323\n"
+                       "PASSWORD=hidden2\nTYPE=2\n[CATCHUP]\nENABLE=1\n");
+    StartPlugin();
+    StartPlugin();
+    StopPlugin();
+    huxtest::WriteFile("SL323.ini", "[DATABASE]\nSOURCENAME=Other\nPRENAME=HYD\nUSER=reader\nTYPE=0\n");
+    StartPlugin();
+    StopPlugin();
+
+    const std::string versions = std::string(kHuxVersion) + " starts in huxhost " + kHuxVersion + ": ";
+    const std::string folder = ", folder " + WorkingDirectory();
+    const std::string stop = std::string("SL323: HUXEXTDB_SL323 ") + kHuxVersion + " stopped";
+    const std::vector<std::string> runLines = huxtest::HostLogLinesWith("SL323: HUXEXTDB_SL323 ");
+    EXPECT_EQ(runLines,
+              (std::vector<std::string>{"SL323: HUXEXTDB_SL323 " + versions +
+                                            "SOURCENAME=\"DRIVER={SQLite3};Database=x.db;PWD=...\", PRENAME=\"WDS\", "
+                                            "TYPE=2, USER=\"sl323\", [CATCHUP] ENABLE=1" +
+                                            folder,
+                                        stop,
+                                        "SL323: HUXEXTDB_SL323 " + versions +
+                                            "SOURCENAME=\"Other\", PRENAME=\"HYD\", TYPE=0, USER=\"reader\", "
+                                            "[CATCHUP] ENABLE=0" +
+                                            folder,
+                                        stop}));
+    const std::vector<std::string> lines = huxtest::HostLogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("SL323: HUXEXTDB_SL323 "), std::string::npos) << "the first line of the run";
+    EXPECT_NE(lines.back().find(stop), std::string::npos) << "the last line of the run";
+    const std::string log = HostReadLog();
+    EXPECT_EQ(log.find("hidden"), std::string::npos) << log;
 }
 
 TEST_F(Lifecycle, StartReadsTheSettingsAndMakesTheMappingTable)

@@ -1,14 +1,17 @@
 // When the station caches cannot be used the log says so once, with where
 // and why, and once more when they can be used again; never once per
 // reading. The lines of failed statements stay as they are.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
 #include "core/domain_types.h"
+#include "core/repeated_failures.h"
 #include "core/settings.h"
 #include "host/huxbase.h"
+#include "huxhost/host_control.h"
 #include "odbc/configuration.h"
 #include "tests/localcache/local_cache_fixture.h"
 #include "tests/support/files.h"
@@ -66,8 +69,9 @@ TEST_F(CacheFailureTest, FolderThatCannotBeWrittenIsReportedOnceAndItsEndOnce)
     EXPECT_EQ(huxtest::HostLogLines().size(), 2u);
 }
 
-// A station file that is no database: every statement fails and is logged
-// as before, and one line says which cache cannot be used.
+// A station file that is no database: every statement fails, the first of
+// each form is logged as before and the others counted, and one line says
+// which cache cannot be used.
 TEST_F(CacheFailureTest, StationFileThatCannotBeUsedIsReportedOnceAndItsEndOnce)
 {
     const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
@@ -80,14 +84,50 @@ TEST_F(CacheFailureTest, StationFileThatCannotBeUsedIsReportedOnceAndItsEndOnce)
     EXPECT_EQ(started[0], "SL323: the station cache " + station->DatabaseFilePath() +
                               " cannot be used (SQLSTATE=HY000 NativeError=26 Message=[SQLite]file is not a database "
                               "(26)); readings of station 1204 are not cached until it can");
-    EXPECT_EQ(HostLogLinesWith("CSaveHisData Error SQL : ").size(), static_cast<size_t>(kReadings));
-    EXPECT_EQ(HostLogLinesWith(" SL323 SaveLocalData Error: ").size(), static_cast<size_t>(kReadings));
+    EXPECT_EQ(HostLogLinesWith("CSaveHisData Error SQL : ").size(), 1u);
+    EXPECT_EQ(HostLogLinesWith(" SL323 SaveLocalData Error: ").size(), 1u);
 
     fs::remove(station->DatabaseFilePath());
     CacheReadings(*station, sensor, kReadings);
     EXPECT_EQ(CachedRows(*station), static_cast<size_t>(kReadings));
     EXPECT_EQ(HostLogLinesWith("SL323: the station cache " + station->DatabaseFilePath() + " can be used again").size(),
               1u);
+}
+
+// The failure of every reading of a cache (a file that is no database, as
+// a full disk would be) gives its statement lines once, a count each hour of
+// the host's clock, and a line when the cache takes the readings again.
+TEST_F(CacheFailureTest, FailureOfEveryReadingIsCountedHourlyAndItsEndSaid)
+{
+    const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
+    auto station = Station("1204");
+    huxtest::WriteFile(station->DatabaseFilePath(), std::string(4096, 'x'));
+    CacheReadings(*station, sensor, 0);
+    const std::vector<std::string> probes = HostLogLinesWith("CSaveHisData Error SQL : ");
+    const std::vector<std::string> writes = HostLogLinesWith(" SL323 SaveLocalData Error: ");
+    ASSERT_EQ(probes.size(), 1u);
+    ASSERT_EQ(writes.size(), 1u);
+    const std::string probe = probes[0].substr(std::string("CSaveHisData Error SQL : ").size());
+    const std::string write = writes[0].substr(std::string(" SL323 SaveLocalData Error: ").size());
+    const auto shown = [](const std::string& text) { return text.substr(0, kFailureStatementShown); };
+    EXPECT_TRUE(HostLogLinesWith("SL323: the same failure ").empty());
+
+    HostSetClock(BaseTime() + CDateTimeSpan(0, 1, 0, 0));
+    CacheReadings(*station, sensor, kReadings);
+    const std::string more = "SL323: the same failure " + std::to_string(kReadings - 1) + " more times: ";
+    // In no particular order.
+    std::vector<std::string> counted = HostLogLinesWith("SL323: the same failure ");
+    std::sort(counted.begin(), counted.end());
+    EXPECT_EQ(counted, (std::vector<std::string>{more + shown(write), more + shown(probe)}));
+
+    fs::remove(station->DatabaseFilePath());
+    CacheReadings(*station, sensor, 2 * kReadings);
+    const std::string ended = "SL323: the failure ended after " + std::to_string(2 * kReadings - 1) + " repeats: ";
+    EXPECT_EQ(HostLogLinesWith("SL323: the failure ended "),
+              (std::vector<std::string>{ended + shown(probe), ended + shown(write)}))
+        << "the probe works first, then the write";
+    EXPECT_EQ(HostLogLinesWith("CSaveHisData Error SQL : ").size(), 1u);
+    EXPECT_EQ(CachedRows(*station), static_cast<size_t>(kReadings));
 }
 
 // A driver that the driver list lacks: no station's file can be made. Each

@@ -83,7 +83,9 @@ TEST_P(ExtDbProbeTest, FiveMinuteConditionOnlyForRainfallWithTypeTwo)
                          : "SL323 Error SQL: SELECT STCD,TM FROM " + owner + c.table + where;
         EXPECT_EQ(logged.back(), expected);
     }
-    EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: ").size(), 5u);
+    // Types 0 and 1 give the same statement: its second failure is counted,
+    // not logged again.
+    EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: ").size(), 4u);
 }
 
 // Statements of any length are carried whole (the station check of a code

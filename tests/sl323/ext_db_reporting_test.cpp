@@ -106,8 +106,10 @@ protected:
     }
 };
 
-// Every statement of the wrong type fails and gives its lines; the hint
-// comes once per table and column, and again once the settings change.
+// Every statement of the wrong type fails; its lines come for the first of
+// them, the others are counted. The hint comes once per table and column,
+// and again once the settings change, with the failure's lines: the count
+// is said, and the failure is logged in full once more.
 TEST_P(ExtDbReportingHintTest, HintComesOncePerCauseBesideEveryFailedStatement)
 {
     UseDatabase(0);
@@ -118,7 +120,7 @@ TEST_P(ExtDbReportingHintTest, HintComesOncePerCauseBesideEveryFailedStatement)
         "SL323 hint: table " + table +
         " of the external database has no column FLAG; set [DATABASE] TYPE in SL323.ini to the "
         "layout of the database (now 1; TYPE=1 writes it into the level tables), or add the column";
-    EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: INSERT INTO " + table).size(), static_cast<size_t>(kSamples));
+    EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: INSERT INTO " + table).size(), 1u);
     ASSERT_EQ(HostLogLinesWith("SL323 hint: ").size(), 1u);
     EXPECT_EQ(HostLogLinesWith("SL323 hint: ")[0], hint);
 
@@ -134,6 +136,13 @@ TEST_P(ExtDbReportingHintTest, HintComesOncePerCauseBesideEveryFailedStatement)
     }
     WriteLevels(kSamples);
     EXPECT_EQ(HostLogLinesWith("SL323 hint: ").size(), 2u);
+    EXPECT_EQ(HostLogLinesWith("SL323 Error SQL: INSERT INTO " + table).size(), 2u);
+    const std::vector<std::string> counted = HostLogLinesWith("SL323: the same failure ");
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0].rfind(
+                  "SL323: the same failure " + std::to_string(kSamples - 1) + " more times: INSERT INTO " + table, 0),
+              0u)
+        << counted[0];
 }
 
 WRITERS_INSTANTIATE(ExtDbReportingHintTest);

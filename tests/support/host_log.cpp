@@ -10,6 +10,9 @@ namespace {
 
 // Each line begins with "YYYY-MM-DD HH:MM:SS ".
 constexpr size_t kStampLength = 20;
+constexpr const char* kOpenFilesLine = "huxhost: open files allowed: ";
+// The plug-in's start and stop lines.
+constexpr const char* kPluginRunLine = "SL323: HUXEXTDB_SL323 ";
 
 }  // namespace
 
@@ -44,7 +47,9 @@ std::string WithoutStartLines(const std::string& log)
         const size_t end = log.find('\n', start);
         const size_t next = end == std::string::npos ? log.size() : end + 1;
         const std::string line = log.substr(start, next - start);
-        if (line.find("huxhost: open files allowed: ") == std::string::npos) kept += line;
+        const bool everyRun =
+            line.find(kOpenFilesLine) != std::string::npos || line.find(kPluginRunLine) != std::string::npos;
+        if (!everyRun) kept += line;
         start = next;
     }
     return kept;

@@ -14,8 +14,9 @@ std::vector<std::string> HostLogLines();
 std::vector<std::string> HostLogLinesWith(const std::string& text);
 // How often the text occurs in the whole log (it may span a line end).
 size_t HostLogCount(const std::string& text);
-// A log's text without the lines that huxhost writes at every start (how
-// many open files it allows): what a run logged of its own.
+// A log's text without the lines that every run writes (huxhost: how many
+// open files it allows; the plug-in: its start and stop lines): what a run
+// logged of its own.
 std::string WithoutStartLines(const std::string& log);
 
 }  // namespace huxtest
