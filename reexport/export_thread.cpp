@@ -71,7 +71,7 @@ int COutLocalDataThread::Run()
     }
     // A request handed over together with the stop ends unrun, as a run:
     // its window hears done and the busy flag clears.
-    if (m_startEvent.Wait(0) == WaitResult::signalled) EndRun();
+    if (m_startEvent.Wait(0) == WaitResult::signalled) EndUnrunRequest();
     return 0;
 }
 
@@ -99,33 +99,54 @@ void COutLocalDataThread::RunRequestEndingIt()
 void COutLocalDataThread::RunRequest()
 {
     while (Messages().Take(kWmOutLocalStop)) {}
+    ReexportTally tally{RequestStationDays()};
+    LogReexportStart(m_stationKeys, m_start, m_end, tally.stationDays);
     uintptr_t step = 1;
+    ReexportStop stop = ReexportStop::none;
     for (const std::string& key : m_stationKeys) {
-        if (!ExportStation(key, step)) break;
+        stop = ExportStation(key, step, tally);
+        if (stop != ReexportStop::none) break;
     }
+    LogReexportEnd(tally, stop);
     EndRun();
 }
 
-bool COutLocalDataThread::ExportStation(const std::string& stationKey, uintptr_t& step)
+size_t COutLocalDataThread::RequestStationDays() const
+{
+    return static_cast<size_t>(std::max(0, StationDaySteps(m_start, m_end))) * m_stationKeys.size();
+}
+
+// A station-day given up past the stop bound did not go out whole: failed.
+ReexportStop COutLocalDataThread::ExportStation(const std::string& stationKey, uintptr_t& step, ReexportTally& tally)
 {
     const GiveUpCheck givenUp = [this] { return m_abandoned.load(); };
     bool startsRun = true;
     for (CDateTime dayStart = m_start; dayStart < m_end; dayStart += kStationDayLength) {
-        OutStationData(stationKey, {dayStart, StationDayEnd(dayStart, m_end), startsRun}, givenUp);
+        const StoreResult exported =
+            OutStationData(stationKey, {dayStart, StationDayEnd(dayStart, m_end), startsRun}, givenUp);
+        ++(exported.missed() || givenUp() ? tally.failed : tally.done);
         startsRun = false;
         if (m_progress) m_progress->PostProgress(step);
         ++step;
-        if (StopAfterStationDay()) return false;
+        if (const ReexportStop stop = StopAfterStationDay(); stop != ReexportStop::none) return stop;
     }
-    return true;
+    return ReexportStop::none;
 }
 
 // The bounded wait on the stop event, then the stop message; nothing else
 // is taken from the queue.
-bool COutLocalDataThread::StopAfterStationDay()
+ReexportStop COutLocalDataThread::StopAfterStationDay()
 {
-    if (m_stopEvent.Wait(kStationDayPauseMs) == WaitResult::signalled) return true;
-    return Messages().Take(kWmOutLocalStop).has_value();
+    if (m_stopEvent.Wait(kStationDayPauseMs) == WaitResult::signalled) return ReexportStop::byExit;
+    return Messages().Take(kWmOutLocalStop).has_value() ? ReexportStop::byOperator : ReexportStop::none;
+}
+
+void COutLocalDataThread::EndUnrunRequest()
+{
+    const ReexportTally tally{RequestStationDays()};
+    LogReexportStart(m_stationKeys, m_start, m_end, tally.stationDays);
+    LogReexportEnd(tally, ReexportStop::byExit);
+    EndRun();
 }
 
 // Done first, then the request emptied, then the flag cleared: the next

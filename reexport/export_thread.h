@@ -14,6 +14,7 @@
 #include "core/stoppable_thread.h"
 #include "host/datetime.h"
 #include "host/sync.h"
+#include "reexport/reexport_log.h"
 
 class ProgressRelay;
 
@@ -54,9 +55,14 @@ protected:
 private:
     void RunRequestEndingIt();
     void RunRequest();
-    // False when the run is to end.
-    bool ExportStation(const std::string& stationKey, uintptr_t& step);
-    bool StopAfterStationDay();
+    // The station-days of the whole request.
+    size_t RequestStationDays() const;
+    // The stop that ends the run, if one came.
+    ReexportStop ExportStation(const std::string& stationKey, uintptr_t& step, ReexportTally& tally);
+    ReexportStop StopAfterStationDay();
+    // A request that the exit met before it ran: logged as started and
+    // stopped, then ended as a run.
+    void EndUnrunRequest();
     void EndRun();
     // With the catch-up on (a record exists), when one is due and no run
     // holds the busy flag: one catch-up run, the flag held throughout, so

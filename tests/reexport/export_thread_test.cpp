@@ -15,6 +15,7 @@
 #include "reexport/export_busy.h"
 #include "tests/reexport/progress_receiver.h"
 #include "tests/reexport/reexport_fixture.h"
+#include "tests/support/host_log.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/waiting.h"
 
@@ -205,6 +206,70 @@ TEST_F(ExportThreadTest, ARequestMetByTheExitEndsUnrun)
     EXPECT_EQ(receiver.done, 1);
     EXPECT_FALSE(ExportBusy());
     EXPECT_TRUE(External("ST_RIVER_R", "TM", "1204").empty());
+}
+
+// Each run logs its start, and its end or its stop: by the operator's
+// 停止, or by the exit, also for a request that the exit met unrun.
+TEST_F(ExportThreadTest, ARunLogsItsStartAndItsEndOrItsStop)
+{
+    const std::string starts = " from " + TimeText(At(0, 0, 0)) + " to ";
+    const auto ReexportLines = [] { return huxtest::HostLogLinesWith("SL323: re-export "); };
+    {
+        SCOPED_TRACE("to its end, the reservoir's cached day failing");
+        OnExternal("DROP TABLE " + Table("ST_RSVR_R"));
+        ProgressReceiver receiver;
+        ASSERT_TRUE(Thread().HandOver({"1204", "1300", "7777"}, At(0, 0, 0), At(2, 0, 0), &receiver));
+        ASSERT_TRUE(RunEnded(receiver));
+        EXPECT_EQ(ReexportLines(),
+                  (std::vector<std::string>{"SL323: re-export of 6 station-days of 3 stations (1204, 1300, 7777)" +
+                                                starts + TimeText(At(2, 0, 0)) + " starts",
+                                            "SL323: re-export ended: 5 station-days done, 1 failed"}));
+    }
+    {
+        SCOPED_TRACE("stopped by the operator");
+        COutLocalDataThread& thread = *m_thread;
+        ProgressReceiver receiver;
+        ASSERT_TRUE(thread.HandOver({"1204"}, At(0, 0, 0), kLongRunEnd, &receiver));
+        ASSERT_TRUE(ProcessUntil([&] { return !receiver.steps.empty(); }, "a first step"));
+        thread.PostStop();
+        ASSERT_TRUE(RunEnded(receiver));
+        const std::vector<std::string> lines = ReexportLines();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[2], "SL323: re-export of 400 station-days of 1 stations (1204)" + starts +
+                                TimeText(kLongRunEnd) + " starts");
+        const size_t done = receiver.steps.size();
+        EXPECT_EQ(lines[3], "SL323: re-export stopped by the operator (停止): " + std::to_string(done) +
+                                " station-days done, 0 failed, " + std::to_string(400 - done) + " not tried");
+    }
+    {
+        SCOPED_TRACE("stopped by the exit before it ran");
+        m_thread->StopOutLocalDataThread();
+        COutLocalDataThread& thread = Thread(false);
+        ProgressReceiver receiver;
+        ASSERT_TRUE(thread.HandOver({"1204", "1300"}, At(0, 0, 0), At(1, 0, 0), &receiver));
+        thread.StopEvent().Set();
+        thread.ResumeThread();
+        thread.StopOutLocalDataThread();
+        const std::vector<std::string> lines = ReexportLines();
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[5],
+                  "SL323: re-export stopped by the plug-in's exit: 0 station-days done, 0 failed, 2 not tried");
+    }
+}
+
+// The station-day under way when the exit comes is finished; the stop line
+// says the exit stopped the run.
+TEST_F(ExportThreadTest, TheExitDuringARunIsLoggedAsItsStop)
+{
+    COutLocalDataThread& thread = Thread();
+    ProgressReceiver receiver;
+    ASSERT_TRUE(thread.HandOver({"1204"}, At(0, 0, 0), kLongRunEnd, &receiver));
+    ASSERT_TRUE(ProcessUntil([&] { return !receiver.steps.empty(); }, "a first step"));
+    thread.StopOutLocalDataThread();
+    const std::vector<std::string> lines = huxtest::HostLogLinesWith("SL323: re-export stopped by ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("SL323: re-export stopped by the plug-in's exit: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" station-days done, 0 failed, "), std::string::npos) << lines[0];
 }
 
 // The relay checks the window where it lives: messages to a window that
