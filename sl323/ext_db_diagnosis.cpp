@@ -43,6 +43,10 @@ constexpr const char* kNoTableMessage = "no such table";
 constexpr const char* kNoColumnMessages[] = {"no such column: ", "has no column named "};
 constexpr const char* kPostgresColumnMessage = "column \"";
 
+constexpr const char* kSystemFolderVariable = "ODBCSYSINI";
+constexpr const char* kUserListVariable = "ODBCINI";
+constexpr const char* kExportWhere =
+    " for the folder of the deployment's ODBC lists in whatever starts the host (README: ODBC configuration), or ";
 constexpr const char* kCommentNote = " (a ';' inside a value belongs to it: write comments on lines of their own)";
 constexpr const char* kPasswordAttribute = "PWD=";
 constexpr const char* kHiddenValue = "...";
@@ -97,6 +101,24 @@ std::string DataSourceFile(const std::string& sourceName)
                                                       : entry.file;
 }
 
+// "ODBCSYSINI and ODBCINI are not set", "ODBCINI is not set"; empty when
+// both are set.
+std::string UnsetListVariables(const odbc::ConfigurationFiles& files)
+{
+    if (!files.systemFolderFromEnvironment && !files.userDataSourcesFromEnvironment)
+        return std::string(kSystemFolderVariable) + " and " + kUserListVariable + " are not set";
+    if (!files.systemFolderFromEnvironment) return std::string(kSystemFolderVariable) + " is not set";
+    if (!files.userDataSourcesFromEnvironment) return std::string(kUserListVariable) + " is not set";
+    return {};
+}
+
+std::string ListVariablesToExport(const odbc::ConfigurationFiles& files)
+{
+    if (!files.systemFolderFromEnvironment && !files.userDataSourcesFromEnvironment)
+        return std::string(kSystemFolderVariable) + " and " + kUserListVariable;
+    return files.systemFolderFromEnvironment ? kUserListVariable : kSystemFolderVariable;
+}
+
 ExtFailureDiagnosis Diagnosis(ExtFailureCause cause, std::string subject, std::string what, std::string fix)
 {
     return {cause, std::move(subject), std::move(what), std::move(fix)};
@@ -121,8 +143,15 @@ ExtFailureDiagnosis DiagnoseUnknownDataSource(const SettingsValues& settings)
     std::string fix = "set [DATABASE] SOURCENAME in SL323.ini to a data source of " + files.systemDataSources;
     if (files.userDataSources != files.systemDataSources) fix += " or " + files.userDataSources;
     if (LooksCommented(settings.sourceName)) fix += kCommentNote;
-    return Diagnosis(ExtFailureCause::unknownDataSource, settings.sourceName, "no ODBC data source is named " + label,
-                     fix);
+    std::string what = "no ODBC data source is named " + label;
+    // Without the variables unixODBC reads the machine's and the user's own
+    // lists, which a deployment's data source is seldom in: the variables
+    // are the likelier cause, and named first.
+    if (const std::string unset = UnsetListVariables(files); !unset.empty()) {
+        what += " in " + files.systemDataSources + " or " + files.userDataSources + " (" + unset + ")";
+        fix = "export " + ListVariablesToExport(files) + kExportWhere + fix;
+    }
+    return Diagnosis(ExtFailureCause::unknownDataSource, settings.sourceName, what, fix);
 }
 
 namespace {

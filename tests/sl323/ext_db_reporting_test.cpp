@@ -4,7 +4,9 @@
 // sample, and never a password.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 
 #include "core/catch_up_setting.h"
 #include "core/domain_types.h"
@@ -95,6 +97,74 @@ TEST_F(ExtDbReportingTest, TheUnreachableLineSaysWhatTheCatchUpWillDo)
               0u)
         << LogTexts().front();
     ResetCatchUpSetting();
+}
+
+// The ODBC variables of the process, unset for a while and put back.
+class UnsetVariables {
+public:
+    explicit UnsetVariables(std::vector<std::string> names) : m_names(std::move(names))
+    {
+        for (const std::string& name : m_names) {
+            const char* value = std::getenv(name.c_str());
+            m_values.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name.c_str());
+        }
+    }
+    ~UnsetVariables()
+    {
+        for (size_t i = 0; i < m_names.size(); ++i) {
+            if (m_values[i]) setenv(m_names[i].c_str(), m_values[i]->c_str(), 1);
+        }
+    }
+    UnsetVariables(const UnsetVariables&) = delete;
+    UnsetVariables& operator=(const UnsetVariables&) = delete;
+
+private:
+    std::vector<std::string> m_names;
+    std::vector<std::optional<std::string>> m_values;
+};
+
+// With ODBCSYSINI or ODBCINI unset unixODBC reads the machine's and the
+// user's own lists: the hint names the unset variables before SOURCENAME.
+TEST_F(ExtDbReportingTest, AnUnknownDataSourceWithTheListVariablesUnsetNamesThem)
+{
+    UseDatabase(huxtest::Engine::sqlite, 0);
+    SetExtDBReconnectPause(0ms);
+    const struct {
+        std::vector<std::string> unset;
+        std::string named;
+        std::string exported;
+    } cases[] = {
+        {{"ODBCSYSINI", "ODBCINI"}, "ODBCSYSINI and ODBCINI are not set", "export ODBCSYSINI and ODBCINI for "},
+        {{"ODBCINI"}, "ODBCINI is not set", "export ODBCINI for "},
+        {{"ODBCSYSINI"}, "ODBCSYSINI is not set", "export ODBCSYSINI for "},
+    };
+    int source = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const std::string name = "DEPLOYED" + std::to_string(++source);
+        std::string hint;
+        {
+            const UnsetVariables unset(c.unset);
+            const odbc::ConfigurationFiles files = odbc::CurrentConfigurationFiles();
+            hint = "SL323 hint: no ODBC data source is named \"" + name + "\" in " + files.systemDataSources + " or " +
+                   files.userDataSources + " (" + c.named + "); " + c.exported +
+                   "the folder of the deployment's ODBC lists in whatever starts the host (README: ODBC "
+                   "configuration), or set [DATABASE] SOURCENAME in SL323.ini to a data source of " +
+                   files.systemDataSources;
+            UseSource(name);
+            WriteLevels(0);
+        }
+        const std::vector<std::string> hints = HostLogLinesWith("SL323 hint: no ODBC data source is named \"" + name);
+        ASSERT_EQ(hints.size(), 1u);
+        EXPECT_EQ(hints[0].substr(0, hint.size()), hint);
+    }
+    // With both set, the hint is about SOURCENAME alone.
+    UseSource("DEPLOYED0");
+    WriteLevels(0);
+    EXPECT_EQ(
+        HostLogLinesWith("SL323 hint: no ODBC data source is named \"DEPLOYED0\"; set [DATABASE] SOURCENAME").size(),
+        1u);
 }
 
 class ExtDbReportingHintTest : public ExtDbTest {
