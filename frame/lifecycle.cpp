@@ -12,6 +12,7 @@
 #include "dialogs/out_local_progress_dlg.h"
 #include "frame/run_lines.h"
 #include "host/huxbase.h"
+#include "localcache/cache_folder_rights.h"
 #include "localcache/purge_thread.h"
 #include "localcache/station_databases.h"
 #include "mapping/mapping_store.h"
@@ -116,6 +117,7 @@ void StartPlugin()
     // First, so that every line of the run follows the one that says what runs.
     LogRunStart();
     LogSettingsFileNotices();
+    LogWideCacheFolder();
     EnsureMappingTable();
     LoadStationCodeMap();
     BuildStationDatabaseMap();
