@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -75,7 +76,9 @@ HostWindow::HostWindow(const StationNetwork& network, const PluginExports& plugi
     m_rtus = new QTableWidget(splitter);
     m_log = new QPlainTextEdit(splitter);
     m_log->setReadOnly(true);
-    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (a statement and its diagnostics) wrap at the pane's width,
+    // so that a line is read without scrolling sideways.
+    m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setCentralWidget(splitter);
     BuildMenu();
     BuildRtuTable();
@@ -162,7 +165,9 @@ void HostWindow::RefreshCounts()
 }
 
 // Only what the log has gained since the last look is appended; a log that
-// shrank (moved away and made again) is shown anew.
+// shrank (moved away and made again) is shown anew. The pane follows the new
+// lines while it shows the last one; an operator who scrolled up to read
+// keeps the place, and follows again once back at the bottom.
 void HostWindow::RefreshLog()
 {
     const std::string log = HostReadLog();
@@ -174,7 +179,11 @@ void HostWindow::RefreshLog()
     std::string added = log.substr(m_logShown);
     m_logShown = log.size();
     if (!added.empty() && added.back() == '\n') added.pop_back();
+    QScrollBar* bar = m_log->verticalScrollBar();
+    const bool atBottom = bar->value() == bar->maximum();
+    const int place = bar->value();
     m_log->appendPlainText(Utf8(added).remove(QLatin1Char('\r')));
+    bar->setValue(atBottom ? bar->maximum() : place);
 }
 
 void HostWindow::UseSansForChinese()

@@ -12,8 +12,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <filesystem>
 
@@ -159,6 +162,60 @@ TEST_F(HostWindowTest, TheLogViewGrowsWithTheHostLog)
     ASSERT_GE(lines.size(), 2u) << shown;
     EXPECT_TRUE(lines[lines.size() - 2].ends_with(" first line")) << shown;
     EXPECT_TRUE(lines.back().ends_with(" second line")) << "each line once: " << shown;
+}
+
+// The pane shows each new line while it is at its bottom; scrolled up by the
+// operator, it keeps the place; a long line wraps at the pane's width.
+TEST_F(HostWindowTest, TheLogViewFollowsNewLinesUnlessScrolledUpAndWraps)
+{
+    RunWindow(Options(FAKE_PLUGIN_PATH), {}, [&](HostWindow& window) {
+        QPlainTextEdit& view = *window.LogView();
+        QScrollBar& bar = *view.verticalScrollBar();
+        const auto WriteLines = [&](const std::string& what, int count) {
+            for (int i = 0; i < count; ++i) WriteErrorInfo(what + " " + std::to_string(i));
+            window.Refresh();
+        };
+        WriteLines("filling", 200);
+        ASSERT_GT(bar.maximum(), 0) << "more lines than the pane shows";
+        EXPECT_EQ(bar.value(), bar.maximum()) << "at the last line";
+
+        bar.setValue(bar.maximum() / 2);
+        const int place = bar.value();
+        WriteLines("while reading", 50);
+        EXPECT_EQ(bar.value(), place) << "the operator's place is kept";
+        EXPECT_LT(bar.value(), bar.maximum());
+
+        bar.setValue(bar.maximum());
+        WriteLines("back at the bottom", 50);
+        EXPECT_EQ(bar.value(), bar.maximum());
+        EXPECT_TRUE(view.toPlainText().endsWith("back at the bottom 49"));
+
+        // Lines that came while the window was hidden are followed too.
+        window.hide();
+        WriteLines("while hidden", 50);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar.value(), bar.maximum()) << "hidden";
+
+        // Whatever the pane's height, a last line cut by the pane's edge too.
+        for (int height = 400; height < 440; ++height) {
+            window.resize(window.width(), height);
+            QCoreApplication::processEvents();
+            bar.setValue(bar.maximum());
+            WriteLines("at height " + std::to_string(height), 1);
+            EXPECT_EQ(bar.value(), bar.maximum()) << "height " << height;
+        }
+
+        EXPECT_EQ(view.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        WriteErrorInfo("long " + std::string(2000, 'x'));
+        window.Refresh();
+        const QTextLayout* layout = view.document()->lastBlock().layout();
+        ASSERT_NE(layout, nullptr);
+        EXPECT_GT(layout->lineCount(), 1) << "the long line wraps";
+        EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0) << "nothing to scroll sideways";
+        WriteLines("after the long line", 20);
+        EXPECT_EQ(bar.value(), bar.maximum());
+    });
 }
 
 TEST_F(HostWindowTest, TheMenuEntriesCallThePluginsDialogExports)
