@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -34,6 +35,7 @@ constexpr const char* kPartialSuffix = ".partial";
 // process in the folder of the files (and removed again at once).
 constexpr const char* kImageName = ".empty-cache.MDB";
 const char* const kSqliteCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+constexpr const char* kLogSuffix = "-wal";
 // The empty database is built without syncing (it is read back at once and
 // thrown away); each station file is flushed once, before it is put in place.
 constexpr const char* kUnsyncedMaking = "SyncPragma=OFF;JournalMode=MEMORY;";
@@ -42,6 +44,12 @@ constexpr const char* kUnsyncedMaking = "SyncPragma=OFF;JournalMode=MEMORY;";
 // first table, then the file goes over to its write-ahead log for good.
 constexpr const char* kSmallPages = "PRAGMA page_size=1024";
 constexpr const char* kWriteAheadLog = "PRAGMA journal_mode=WAL";
+// A connection's first commit into a fresh write-ahead log writes the log's
+// header and flushes it: a flush per new station on the real-time thread.
+// The copies come with a log already begun (one committed change, not yet
+// checkpointed), flushed with the file before it takes its name, so that a
+// station's first commit only appends to it.
+constexpr const char* kBeginTheLog = "PRAGMA user_version=1";
 
 constexpr const char* kGeneralError = "HY000";
 constexpr const char* kUncarriablePath = "the path cannot be named in a connection string";
@@ -76,22 +84,6 @@ void RemoveLeftovers(const std::string& partialPath)
     RemoveCompanions(partialPath);
 }
 
-// SQLite takes an empty file for an empty database. Failing schema
-// statements are not reported: a table that could not be made shows up
-// later as a failing, logged write.
-StoreResult BuildDatabase(const std::string& path)
-{
-    if (!MakePrivateFile(path)) return ErrnoFailure();
-    odbc::Connection connection(kQuietHostHandles);
-    const std::string text = LocalFileConnectionString(AccessDriverName(), path) + kUnsyncedMaking;
-    const StoreResult connected = OpenThroughHost(connection, text, "", LocalDbPassword());
-    if (connected.missed()) return StoreResult::Failed(connected.status());
-    if (!IsAccessDriver(AccessDriverName())) connection.Execute(kSmallPages);
-    for (const char* statement : LocalSchemaStatements()) connection.Execute(statement);
-    if (!IsAccessDriver(AccessDriverName())) connection.Execute(kWriteAheadLog);
-    return StoreResult::Done();
-}
-
 std::optional<std::vector<char>> ReadWhole(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -101,29 +93,61 @@ std::optional<std::vector<char>> ReadWhole(const std::string& path)
     return bytes;
 }
 
+// What every station file is a copy of: the database, and the write-ahead
+// log that it comes with (empty when there is none).
+struct DatabaseImage {
+    std::vector<char> database;
+    std::vector<char> log;
+};
+
+// SQLite takes an empty file for an empty database. Failing schema
+// statements are not reported: a table that could not be made shows up
+// later as a failing, logged write. The files are read while the
+// connection is open, so that the log is read as it was committed, before
+// any checkpoint.
+StoreRead<DatabaseImage> BuildImage(const std::string& path)
+{
+    if (!MakePrivateFile(path)) return {ErrnoFailure()};
+    odbc::Connection connection(kQuietHostHandles);
+    const std::string text = LocalFileConnectionString(AccessDriverName(), path) + kUnsyncedMaking;
+    const StoreResult connected = OpenThroughHost(connection, text, "", LocalDbPassword());
+    if (connected.missed()) return {StoreResult::Failed(connected.status())};
+    const bool sqlite = !IsAccessDriver(AccessDriverName());
+    if (sqlite) connection.Execute(kSmallPages);
+    for (const char* statement : LocalSchemaStatements()) connection.Execute(statement);
+    if (sqlite) {
+        connection.Execute(kWriteAheadLog);
+        connection.Execute(kBeginTheLog);
+    }
+    std::optional<std::vector<char>> database = ReadWhole(path);
+    if (!database) return {FileFailure("the empty database could not be read back")};
+    DatabaseImage image{std::move(*database), {}};
+    if (sqlite) image.log = ReadWhole(path + kLogSuffix).value_or(std::vector<char>());
+    return {StoreResult::Done(), std::move(image)};
+}
+
 // The bytes of an empty cache database, made at the first need (in the
 // folder of the file that needs it) and kept for the process.
 class EmptyDatabaseImage {
 public:
-    StoreRead<const std::vector<char>*> Bytes(const std::string& besidePath)
+    StoreRead<const DatabaseImage*> Bytes(const std::string& besidePath)
     {
         LockGuard lock(m_mutex);
-        if (m_bytes) return {StoreResult::Done(), &*m_bytes};
+        if (m_image) return {StoreResult::Done(), &*m_image};
         const size_t slash = besidePath.rfind('/');
         const std::string imagePath =
             (slash == std::string::npos ? std::string() : besidePath.substr(0, slash + 1)) + kImageName;
         RemoveLeftovers(imagePath);
-        const StoreResult built = BuildDatabase(imagePath);
-        if (built.answered()) m_bytes = ReadWhole(imagePath);
+        StoreRead<DatabaseImage> built = BuildImage(imagePath);
         RemoveLeftovers(imagePath);
-        if (built.missed()) return {built};
-        if (!m_bytes) return {FileFailure("the empty database could not be read back")};
-        return {StoreResult::Done(), &*m_bytes};
+        if (built.result.missed()) return {built.result};
+        m_image = std::move(built.value);
+        return {StoreResult::Done(), &*m_image};
     }
 
 private:
     Mutex m_mutex;
-    std::optional<std::vector<char>> m_bytes GUARDED_BY(m_mutex);
+    std::optional<DatabaseImage> m_image GUARDED_BY(m_mutex);
 };
 
 EmptyDatabaseImage& TheEmptyDatabaseImage()
@@ -182,14 +206,66 @@ FilesBeingMade& TheFilesBeingMade()
     return files;
 }
 
-// Written whole, then flushed, before it takes its name.
-StoreResult WriteCopy(const std::string& partialPath, const std::vector<char>& bytes)
+enum class Flush { now, later };
+
+StoreResult WriteFile(const std::string& path, const std::vector<char>& bytes, Flush flush)
 {
-    FileDescriptor file(::open(partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode));
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode));
     if (!file.valid()) return ErrnoFailure();
-    if (!WriteAll(file.get(), std::string(bytes.data(), bytes.size())) || ::fsync(file.get()) != 0)
-        return ErrnoFailure();
+    if (!WriteAll(file.get(), std::string(bytes.data(), bytes.size()))) return ErrnoFailure();
+    if (flush == Flush::now && ::fsync(file.get()) != 0) return ErrnoFailure();
     return file.Close() ? StoreResult::Done() : ErrnoFailure();
+}
+
+// The database and its log written whole under the temporary name, and
+// flushed unless the caller flushes the file system afterwards, before
+// they take their names. Nothing is left of a copy that failed.
+StoreResult WriteCopies(const std::string& partialPath, const DatabaseImage& image, Flush flush = Flush::now)
+{
+    RemoveLeftovers(partialPath);
+    StoreResult written = WriteFile(partialPath, image.database, flush);
+    if (written.answered() && !image.log.empty()) written = WriteFile(partialPath + kLogSuffix, image.log, flush);
+    if (written.missed()) RemoveLeftovers(partialPath);
+    return written;
+}
+
+// The log first: a log under the station's name without its database is
+// removed before the next copy takes the name, while a database without its
+// begun log is whole.
+StoreResult PutInPlace(const std::string& path, const DatabaseImage& image)
+{
+    const std::string partialPath = path + kPartialSuffix;
+    RemoveCompanions(path);
+    const bool placed =
+        (image.log.empty() || std::rename((partialPath + kLogSuffix).c_str(), (path + kLogSuffix).c_str()) == 0) &&
+        std::rename(partialPath.c_str(), path.c_str()) == 0;
+    if (placed) return StoreResult::Done();
+    const StoreResult failed = ErrnoFailure();
+    RemoveLeftovers(partialPath);
+    RemoveCompanions(path);
+    return failed;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// One flush of each file system that holds one of the paths' folders.
+bool FlushFileSystemsOf(const std::vector<std::string>& paths)
+{
+    std::set<std::string> folders;
+    for (const std::string& path : paths) folders.insert(FolderOf(path));
+    std::set<dev_t> flushed;
+    for (const std::string& folder : folders) {
+        FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (!directory.valid() || ::fstat(directory.get(), &info) != 0) return false;
+        if (!flushed.insert(info.st_dev).second) continue;
+        if (::syncfs(directory.get()) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -197,23 +273,37 @@ StoreResult WriteCopy(const std::string& partialPath, const std::vector<char>& b
 StoreResult MakeLocalDatabaseFile(const std::string& path)
 {
     if (!CarriablePath(path)) return FileFailure(kUncarriablePath);
-    const StoreRead<const std::vector<char>*> image = TheEmptyDatabaseImage().Bytes(path);
+    const StoreRead<const DatabaseImage*> image = TheEmptyDatabaseImage().Bytes(path);
     if (image.result.missed()) return image.result;
     const FilesBeingMade::Claim claim(TheFilesBeingMade(), path);
     if (LocalDatabaseFileExists(path)) return StoreResult::Done();
-    const std::string partialPath = path + kPartialSuffix;
-    RemoveLeftovers(partialPath);
-    StoreResult made = WriteCopy(partialPath, *image.value);
-    if (made.missed()) {
-        RemoveLeftovers(partialPath);
-        return made;
+    const StoreResult written = WriteCopies(path + kPartialSuffix, *image.value);
+    return written.missed() ? written : PutInPlace(path, *image.value);
+}
+
+void MakeLocalDatabaseFiles(const std::vector<std::string>& paths, const std::function<bool()>& givenUp)
+{
+    const std::set<std::string> distinct(paths.begin(), paths.end());
+    if (distinct.empty()) return;
+    const StoreRead<const DatabaseImage*> image = TheEmptyDatabaseImage().Bytes(*distinct.begin());
+    if (image.result.missed()) return;
+    // Claimed in the set's order, so that two batches cannot wait on each other.
+    std::vector<std::unique_ptr<FilesBeingMade::Claim>> claims;
+    std::vector<std::string> written;
+    for (const std::string& path : distinct) {
+        if (givenUp && givenUp()) break;
+        if (!CarriablePath(path)) continue;
+        claims.push_back(std::make_unique<FilesBeingMade::Claim>(TheFilesBeingMade(), path));
+        if (LocalDatabaseFileExists(path)) continue;
+        if (WriteCopies(path + kPartialSuffix, *image.value, Flush::later).answered()) written.push_back(path);
     }
-    RemoveCompanions(path);
-    if (std::rename(partialPath.c_str(), path.c_str()) != 0) {
-        made = ErrnoFailure();
-        RemoveLeftovers(partialPath);
+    const bool flushed = FlushFileSystemsOf(written);
+    for (const std::string& path : written) {
+        if (flushed)
+            PutInPlace(path, *image.value);
+        else
+            RemoveLeftovers(path + kPartialSuffix);
     }
-    return made;
 }
 
 bool LocalDatabaseFileExists(const std::string& path)

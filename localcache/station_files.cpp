@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 
+#include "localcache/local_database_file.h"
 #include "localcache/save_his_data.h"
 
 void CreateMissingLocalDBs(const std::vector<std::shared_ptr<CSaveHisData>>& stations,
@@ -14,6 +16,10 @@ void CreateMissingLocalDBs(const std::vector<std::shared_ptr<CSaveHisData>>& sta
         if (!station->LocalDBExists()) missing.push_back(station.get());
     }
     if (missing.empty()) return;
+    std::vector<std::string> paths;
+    paths.reserve(missing.size());
+    for (const CSaveHisData* station : missing) paths.push_back(station->DatabaseFilePath());
+    MakeLocalDatabaseFiles(paths, givenUp);
     std::atomic<size_t> next{0};
     const auto makeFiles = [&] {
         for (size_t i = next++; i < missing.size() && !(givenUp && givenUp()); i = next++) missing[i]->CreateLocalDB();

@@ -1,7 +1,8 @@
-// The files of many new stations made at once: each is flushed to the disk
-// before it takes its name, and those waits overlap when several threads
-// make files side by side, so that the first pass over a new network of
-// thousands of stations does not wait for each flush in turn.
+// The files of many new stations made at once: each is on the disk before
+// it takes its name, through one flush of the disk for all of them, so that
+// the first pass over a new network of thousands of stations does not wait
+// for a flush per station. What the batch could not make, and the data
+// sources of all, are then made station by station on several threads.
 #pragma once
 
 #include <cstddef>

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "core/sql_text.h"
+#include "localcache/station_files.h"
 #include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
 #include "tests/support/files.h"
@@ -83,23 +87,46 @@ TEST_F(CacheCrashTest, KilledWriterLeavesASoundFileWithEveryReturnedSample)
     }
 }
 
-// Runs in the child: makes one station file after another, reporting each
-// made, until it is killed.
-[[noreturn]] void MakeFilesUntilKilled(int first, int reportFd)
+// How a host makes its station files: one at a time as stations are first
+// written, or a network's new stations in batches before a pass.
+struct FileMaking {
+    const char* name;
+    int filesPerStep;
+};
+
+std::string FileCaseName(const ::testing::TestParamInfo<FileMaking>& info)
 {
-    for (int index = first;; ++index) {
-        CSaveHisData station;
-        station.SetStationCode("S" + std::to_string(index));
-        if (station.CreateLocalDB().missed()) _exit(1);
-        if (write(reportFd, &index, sizeof index) != sizeof index) _exit(1);
+    return info.param.name;
+}
+
+// Runs in the child: makes station files, a step at a time, reporting each
+// step made, until it is killed.
+[[noreturn]] void MakeFilesUntilKilled(const FileMaking& making, int first, int reportFd)
+{
+    for (int index = first;; index += making.filesPerStep) {
+        std::vector<std::shared_ptr<CSaveHisData>> stations;
+        for (int i = 0; i < making.filesPerStep; ++i) {
+            stations.push_back(std::make_shared<CSaveHisData>());
+            stations.back()->SetStationCode("S" + std::to_string(index + i));
+        }
+        if (making.filesPerStep == 1) {
+            if (stations.front()->CreateLocalDB().missed()) _exit(1);
+        } else {
+            CreateMissingLocalDBs(stations);
+        }
+        const int made = index + making.filesPerStep - 1;
+        if (write(reportFd, &made, sizeof made) != sizeof made) _exit(1);
     }
 }
+
+class FileMakingCrashTest : public LocalCacheTest, public ::testing::WithParamInterface<FileMaking> {};
 
 // A host killed while it makes station files: a station file is there
 // whole or not at all, never a part of one under its name; the next use
 // of a station whose copy was cut short makes it whole.
-TEST_F(CacheCrashTest, AFileCopyCutShortLeavesNoStationFile)
+TEST_P(FileMakingCrashTest, AFileCopyCutShortLeavesNoStationFile)
 {
+    const FileMaking making = GetParam();
     int made = 0;
     for (int round = 0; round < kCrashes; ++round) {
         int fds[2];
@@ -107,13 +134,13 @@ TEST_F(CacheCrashTest, AFileCopyCutShortLeavesNoStationFile)
         const pid_t child = fork();
         if (child == 0) {
             close(fds[0]);
-            MakeFilesUntilKilled(made, fds[1]);
+            MakeFilesUntilKilled(making, made, fds[1]);
         }
         close(fds[1]);
         int index = 0;
         while (read(fds[0], &index, sizeof index) == sizeof index) {
             made = index + 1;
-            if (made % 20 == round) {
+            if ((made / making.filesPerStep) % 20 == round) {
                 usleep(static_cast<useconds_t>(round * 53));
                 kill(child, SIGKILL);
             }
@@ -122,11 +149,11 @@ TEST_F(CacheCrashTest, AFileCopyCutShortLeavesNoStationFile)
         waitpid(child, nullptr, 0);
     }
     ASSERT_GT(made, kCrashes);
-    for (int index = 0; index <= made; ++index) {
+    for (int index = 0; index < made + making.filesPerStep; ++index) {
         const std::string key = "S" + std::to_string(index);
         const std::string file = SlDataPath("SL_" + key + ".MDB");
         if (!huxtest::FileExists(file)) {
-            EXPECT_EQ(index, made) << "only the file being made when the host died may be missing";
+            EXPECT_GE(index, made) << "only the files being made when the host died may be missing";
             continue;
         }
         EXPECT_EQ(FileRows(file, "PRAGMA integrity_check"), (std::vector<huxtest::Row>{{"ok"}})) << key;
@@ -136,6 +163,9 @@ TEST_F(CacheCrashTest, AFileCopyCutShortLeavesNoStationFile)
     ASSERT_EQ(next->CreateLocalDB().kind(), StoreResult::Kind::done);
     EXPECT_EQ(SchemaNames(next->DatabaseFilePath(), "table").size(), 6u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Makers, FileMakingCrashTest,
+                         ::testing::Values(FileMaking{"OneAtATime", 1}, FileMaking{"InBatches", 10}), FileCaseName);
 
 }  // namespace
 }  // namespace localcachetest

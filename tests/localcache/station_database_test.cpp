@@ -341,6 +341,30 @@ TEST_F(StationDatabaseTest, FilesMadeSideBySideAreWholeAndAnExistingFileKeepsIts
     }
 }
 
+// A file that cannot be made among a network's new stations costs only its
+// own station: the others are made whole, and it is reported as a file that
+// could not be made.
+TEST_F(StationDatabaseTest, AFileThatCannotBeMadeAmongNewStationsLeavesTheOthersMade)
+{
+    std::vector<std::shared_ptr<CSaveHisData>> stations;
+    for (const char* key : {"A1", "B2", "C3"}) stations.push_back(Station(key));
+    // A folder with a file in it where the copy of B2 would be written.
+    const std::string blocked = stations[1]->DatabaseFilePath() + ".partial";
+    ASSERT_TRUE(fs::create_directories(blocked));
+    huxtest::WriteFile(blocked + "/kept", "");
+
+    CreateMissingLocalDBs(stations);
+
+    for (const size_t made : {0u, 2u}) {
+        SCOPED_TRACE(stations[made]->StationCode());
+        EXPECT_EQ(SchemaNames(stations[made]->DatabaseFilePath(), "table"), kTables);
+        EXPECT_FALSE(huxtest::FileExists(stations[made]->DatabaseFilePath() + ".partial"));
+    }
+    EXPECT_FALSE(stations[1]->LocalDBExists());
+    EXPECT_TRUE(huxtest::FileExists(blocked + "/kept"));
+    EXPECT_EQ(HostLogLinesWith("SL_B2").size(), 1u);
+}
+
 // Threads that make the same station's file at once (the real-time thread's
 // makers beside the re-export) each find it made, and it is whole.
 TEST_F(StationDatabaseTest, ThreadsMakingOneFileAtOnceEachFindItWhole)
