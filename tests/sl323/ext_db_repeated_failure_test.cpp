@@ -45,8 +45,7 @@ protected:
     {
         for (int i = 0; i < count; ++i, ++m_written) {
             for (const Station& station : {kRiver, kLake})
-                WriteWaterLevel(Reading(MinutesAfterBase(5 * m_written), 1.0f + m_written), station.code,
-                                station.type);
+                WriteWaterLevel(Reading(MinutesAfterBase(5 * m_written), 1.0f + m_written), station.code, station.type);
         }
     }
 
@@ -57,7 +56,8 @@ protected:
     {
         std::vector<std::string> statements;
         for (const std::string& line : HostLogLinesWith(kErrorPrefix)) {
-            if (line.find(table) != std::string::npos) statements.push_back(line.substr(std::string(kErrorPrefix).size()));
+            if (line.find(table) != std::string::npos)
+                statements.push_back(line.substr(std::string(kErrorPrefix).size()));
         }
         return statements;
     }
