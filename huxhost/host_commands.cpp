@@ -1,5 +1,8 @@
 #include "huxhost/host_commands.h"
 
+#include <signal.h>
+
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "huxhost/replay_file.h"
 #include "huxhost/replay_runner.h"
 #include "huxhost/simulated_network.h"
+#include "huxhost/stop_request.h"
 #include "huxhost/text_file.h"
 
 namespace {
@@ -33,6 +37,14 @@ void PrintFed(std::ostream& out, const ReplaySummary& summary, const std::string
 {
     out << kProgram << "fed " << summary.batches << " batches, " << summary.samples << " samples to " << pluginPath
         << '\n';
+}
+
+// A run cut short by a signal says so, and how far it got.
+void PrintStopped(std::ostream& err, const ReplaySummary& summary, size_t batchCount)
+{
+    const char* name = sigabbrev_np(summary.stoppedBy);
+    err << kProgram << "SIG" << (name ? name : "?") << ": stopped after " << summary.batches << " of " << batchCount
+        << " batches\n";
 }
 
 // A run whose plug-in gave up accepted batches did not do what it was
@@ -57,7 +69,10 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err)
     options.followClock = line.followClock;
     options.hourPauseSeconds = line.hourPauseSeconds;
     options.logToStderr = line.logToStderr;
-    PrintFed(out, RunReplay(network, batches, options), line.pluginPath);
+    StopRequest stop;
+    const ReplaySummary summary = RunReplay(network, batches, options, stop);
+    if (summary.stoppedBy != 0) PrintStopped(err, summary, batches.size());
+    PrintFed(out, summary, line.pluginPath);
     return AfterPluginExit(err);
 }
 

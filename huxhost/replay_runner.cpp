@@ -1,11 +1,9 @@
 #include "huxhost/replay_runner.h"
 
-#include <chrono>
-#include <thread>
-
 #include "huxhost/batch_feeding.h"
 #include "huxhost/host_control.h"
 #include "huxhost/host_files.h"
+#include "huxhost/stop_request.h"
 
 namespace {
 
@@ -14,7 +12,7 @@ constexpr int kHourlyWorkMinute = 10;
 // Pauses once per clock hour, at the first batch from minute 10 on.
 class HourPause {
 public:
-    explicit HourPause(double seconds) : m_seconds(seconds) {}
+    HourPause(double seconds, StopRequest& stop) : m_seconds(seconds), m_stop(stop) {}
 
     void At(const CDateTime& time)
     {
@@ -22,18 +20,19 @@ public:
         const std::string hour = time.Format("%Y-%m-%d %H");
         if (hour == m_lastPausedHour) return;
         m_lastPausedHour = hour;
-        std::this_thread::sleep_for(std::chrono::duration<double>(m_seconds));
+        m_stop.WaitFor(m_seconds);
     }
 
 private:
     const double m_seconds;
+    StopRequest& m_stop;
     std::string m_lastPausedHour;
 };
 
 }  // namespace
 
 ReplaySummary RunReplay(const StationNetwork& network, const std::vector<ReplayBatch>& batches,
-                        const ReplayOptions& options)
+                        const ReplayOptions& options, StopRequest& stop)
 {
     ConfigureHostLog(options.logToStderr);
     MakeHostFiles();
@@ -42,8 +41,9 @@ ReplaySummary RunReplay(const StationNetwork& network, const std::vector<ReplayB
     const PluginExports& exports = plugin.exports();
     exports.HUXLibInit();
     ReplaySummary summary;
-    HourPause hourPause(options.followClock ? options.hourPauseSeconds : 0.0);
+    HourPause hourPause(options.followClock ? options.hourPauseSeconds : 0.0, stop);
     for (const ReplayBatch& batch : batches) {
+        if (stop.Signal() != 0) break;
         if (options.followClock) {
             HostSetClock(batch.time);
             hourPause.At(batch.time);
@@ -52,7 +52,8 @@ ReplaySummary RunReplay(const StationNetwork& network, const std::vector<ReplayB
         ++summary.batches;
         summary.samples += batch.samples.size();
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(options.lingerSeconds));
+    stop.WaitFor(options.lingerSeconds);
+    summary.stoppedBy = stop.Signal();
     exports.HUXLibExit();
     return summary;
 }

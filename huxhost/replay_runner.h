@@ -27,9 +27,15 @@ struct ReplayOptions {
 struct ReplaySummary {
     size_t batches = 0;
     size_t samples = 0;
+    // The signal that stopped the run before its end, 0 when none did.
+    int stoppedBy = 0;
 };
 
+class StopRequest;
+
 // Raises a PluginLoadError when the plug-in cannot be loaded or lacks an
-// export; the plug-in is then never started.
+// export; the plug-in is then never started. A stop asked meanwhile ends the
+// feeding after the batch under way and the linger at once; the plug-in is
+// stopped as after a whole run.
 ReplaySummary RunReplay(const StationNetwork& network, const std::vector<ReplayBatch>& batches,
-                        const ReplayOptions& options);
+                        const ReplayOptions& options, StopRequest& stop);

@@ -2,12 +2,17 @@
 // use, `info` prints the plug-in's description, and `run` calls the exports
 // in the host's order with the batches of the replay, byte for byte, while
 // the sensor history holds the samples delivered before.
+#include <signal.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "host/sample_batch.h"
 #include "tests/huxhost/host_program_process.h"
 #include "tests/support/files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/samples.h"
+#include "tests/support/waiting.h"
 #include "tests/support/work_dir.h"
 
 namespace {
@@ -152,6 +157,41 @@ TEST_F(HostProgramPlugin, RunFeedsEveryBatchInOrderAndRecordsEachSampleAfterItsB
     EXPECT_EQ(Calls(), expected);
     EXPECT_NE(ReadFile(PathIn("huxhost.log")).find("fake plug-in started"), std::string::npos);
     EXPECT_EQ(result.err, "");
+}
+
+// systemctl stop sends SIGTERM, Ctrl-C SIGINT: either ends the wait for the
+// plug-in's worker at once and stops the plug-in in order, so that it writes
+// or keeps what it accepted, and the run ends as a whole run does.
+TEST_F(HostProgramPlugin, AStopSignalStopsThePluginInOrder)
+{
+    struct StopCase {
+        int signal;
+        const char* name;
+    };
+    for (const StopCase& stop : {StopCase{SIGTERM, "SIGTERM"}, StopCase{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(stop.name);
+        WriteInput();
+        std::remove("plugin_calls.txt");
+        // Without the stop, the run would wait an hour after the last batch.
+        huxtest::RunningProgram run(HUXHOST_PATH, {"run", FAKE_PLUGIN_PATH, "--network", "network.txt", "--replay",
+                                                   "replay.txt", "--linger", "3600"});
+        ASSERT_TRUE(run.started());
+        const std::string lastBatch = "batch 2 3 2024-06-01 08:10:00";
+        ASSERT_TRUE(huxtest::WaitUntil(
+            [&] { return ReadFile(PathIn("plugin_calls.txt")).find(lastBatch) != std::string::npos; },
+            huxtest::kWaitBound, [&] { return "calls: " + ReadFile(PathIn("plugin_calls.txt")); }));
+
+        run.Signal(stop.signal);
+        const huxtest::ProgramResult result = run.Wait();
+
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, std::string("huxhost: ") + stop.name + ": stopped after 4 of 4 batches\n");
+        EXPECT_EQ(result.out, std::string("huxhost: fed 4 batches, 6 samples to ") + FAKE_PLUGIN_PATH + "\n");
+        const std::vector<std::string> calls = Calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "HUXLibExit"), calls.end());
+        EXPECT_EQ(calls.back(), "unload");
+    }
 }
 
 TEST_F(HostProgramPlugin, LogStderrCopiesTheHostLog)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -102,32 +103,57 @@ bool UnprivilegedCanRun(const std::string& path)
     return true;
 }
 
-ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& arguments,
-                         const ProgramOptions& options)
+RunningProgram::RunningProgram(const std::string& path, const std::vector<std::string>& arguments,
+                               const ProgramOptions& options)
 {
     std::vector<std::string> words = CommandWords(path, arguments, options);
     std::vector<std::string> environment = Environment(options);
     std::vector<char*> argv = Pointers(words);
     std::vector<char*> envp = Pointers(environment);
     const std::string folder = options.outputFolder.empty() ? "." : options.outputFolder;
-    const std::string outFile = folder + "/" + kOutFile;
-    const std::string errFile = folder + "/" + kErrFile;
-
-    ProgramResult result;
-    const SpawnActions actions(outFile, errFile);
+    m_outFile = folder + "/" + kOutFile;
+    m_errFile = folder + "/" + kErrFile;
+    const SpawnActions actions(m_outFile, m_errFile);
     pid_t child = 0;
     if (const int error = posix_spawn(&child, argv[0], actions.get(), nullptr, argv.data(), envp.data()); error != 0) {
         ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(error);
-        return result;
+        return;
     }
+    m_child = child;
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (m_child <= 0) return;
+    kill(m_child, SIGKILL);
+    Wait();
+}
+
+void RunningProgram::Signal(int signal)
+{
+    if (m_child > 0) kill(m_child, signal);
+}
+
+ProgramResult RunningProgram::Wait()
+{
+    ProgramResult result;
+    if (m_child <= 0) return result;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(m_child, &status, 0) < 0 && errno == EINTR) {}
+    m_child = -1;
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    result.out = ReadFile(outFile);
-    result.err = ReadFile(errFile);
-    std::remove(outFile.c_str());
-    std::remove(errFile.c_str());
+    result.out = ReadFile(m_outFile);
+    result.err = ReadFile(m_errFile);
+    std::remove(m_outFile.c_str());
+    std::remove(m_errFile.c_str());
     return result;
+}
+
+ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& arguments,
+                         const ProgramOptions& options)
+{
+    RunningProgram program(path, arguments, options);
+    return program.Wait();
 }
 
 }  // namespace huxtest

@@ -30,6 +30,27 @@ struct ProgramOptions {
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& arguments,
                          const ProgramOptions& options = {});
 
+// A program started and left running, for a test that acts on it meanwhile
+// (sends it a signal). One not waited for is killed and reaped at the end.
+class RunningProgram {
+public:
+    RunningProgram(const std::string& path, const std::vector<std::string>& arguments,
+                   const ProgramOptions& options = {});
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool started() const { return m_child > 0; }
+    void Signal(int signal);
+    // Waits for its end; exitCode -1 when a signal ended it.
+    ProgramResult Wait();
+
+private:
+    int m_child = -1;
+    std::string m_outFile;
+    std::string m_errFile;
+};
+
 // The user that RunProgram runs an unprivileged program as.
 inline constexpr int kUnprivilegedId = 65534;
 
