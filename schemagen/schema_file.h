@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/domain_types.h"
-#include "schemagen/engine_spelling.h"
+#include "sl323/engine_spelling.h"
 #include "sl323/standard_tables.h"
 
 // Every database type, in the order of their numbers.

@@ -22,6 +22,10 @@ struct EngineSpelling {
 // Every engine that schema/ holds files for, in the order they are written.
 const std::vector<EngineSpelling>& Engines();
 
+// The engine whose title is the name its driver gives (SQL_DBMS_NAME);
+// null for one that schema/ has no files for.
+const EngineSpelling* FindEngine(const std::string& dbmsName);
+
 // The column's type as the engine spells it: the standard's own spelling
 // except for the date and time.
 std::string EngineTypeText(const EngineSpelling& engine, const StandardColumn& column);

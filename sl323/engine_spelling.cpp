@@ -1,4 +1,4 @@
-#include "schemagen/engine_spelling.h"
+#include "sl323/engine_spelling.h"
 
 const std::vector<EngineSpelling>& Engines()
 {
@@ -17,4 +17,12 @@ std::string EngineTypeText(const EngineSpelling& engine, const StandardColumn& c
 {
     if (column.kind == ColumnKind::dateTime) return engine.dateTime;
     return StandardTypeText(column);
+}
+
+const EngineSpelling* FindEngine(const std::string& dbmsName)
+{
+    for (const EngineSpelling& engine : Engines()) {
+        if (dbmsName == engine.title) return &engine;
+    }
+    return nullptr;
 }
