@@ -3,12 +3,12 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 
 namespace {
 
@@ -32,9 +32,7 @@ int BlockAndRead(const sigset_t& signals, sigset_t& previousMask)
 }  // namespace
 
 StopRequest::StopRequest()
-    : m_signals(StopSignals()),
-      m_signalFd(BlockAndRead(m_signals, m_previousMask)),
-      m_endFd(::eventfd(0, EFD_CLOEXEC))
+    : m_signals(StopSignals()), m_signalFd(BlockAndRead(m_signals, m_previousMask)), m_endFd(::eventfd(0, EFD_CLOEXEC))
 {
     if (m_signalFd.valid() && m_endFd.valid()) m_waiter = std::thread(&StopRequest::WaitForSignals, this);
 }
