@@ -2,11 +2,15 @@
 // files they name (```ini odbc.ini, ```ini SL323.ini) run in their order in
 // one shell, against the test server, in a home folder of the test's own,
 // from a copy of the clone's top whose build/ is the build under test. The
-// environment gives psql the server as its administrator (PGHOST, PGPORT,
-// PGUSER); the blocks themselves are not changed.
+// shell has no PostgreSQL variables: only psql, through a wrapper first in
+// the PATH, is given the server as its administrator (PGHOST, PGPORT,
+// PGUSER), as an administrator's own session would. One change is made to
+// the blocks: the data source's Port line names the test server's port.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <regex>
 #include <sys/stat.h>
@@ -28,6 +32,9 @@ constexpr const char* kReadmeRole = "sl323";
 // The folder of the deployment, as the README names it under the home folder.
 constexpr const char* kDeployment = "sl323-run";
 constexpr const char* kAllHold = "sl323check: all 18 checks hold";
+constexpr const char* kDataSourceFile = "odbc.ini";
+constexpr const char* kReadmePortLine = "Port=5432\n";
+constexpr const char* kPsql = "/usr/bin/psql";
 const char* const kCloneParts[] = {"scripts", "schema", "tests", "examples", "README.md"};
 
 struct Block {
@@ -60,6 +67,17 @@ std::vector<Block> ReadmeBlocks()
     return FencedBlocks(huxtest::ReadFile(std::string(HUX_SOURCE_DIR) + "/README.md"));
 }
 
+// The README's server is on PostgreSQL's own port; the test's is not.
+std::string OnTheTestServer(const Block& block)
+{
+    if (block.file != kDataSourceFile) return block.text;
+    std::string text = block.text;
+    const size_t port = text.find(kReadmePortLine);
+    if (port != std::string::npos)
+        text.replace(port, std::strlen(kReadmePortLine), std::string("Port=") + huxtest::PostgresPort() + "\n");
+    return text;
+}
+
 // A shell block as it is; a file block as the file it names, written in the
 // current folder of the shell (where the blocks before it went).
 std::string Script(const std::vector<Block>& blocks)
@@ -69,9 +87,21 @@ std::string Script(const std::vector<Block>& blocks)
         if (block.language == "sh")
             script += block.text;
         else
-            script += "cat > '" + block.file + "' <<'" + kFileEnd + "'\n" + block.text + kFileEnd + "\n";
+            script += "cat > '" + block.file + "' <<'" + kFileEnd + "'\n" + OnTheTestServer(block) + kFileEnd + "\n";
     }
     return script;
+}
+
+// psql as the server's administrator would run it: the test server's
+// address and superuser in its own environment, and nowhere else.
+std::string AdministratorsPsql(const std::string& folder)
+{
+    const std::string wrapper = folder + "/psql";
+    huxtest::WriteFile(wrapper, std::string("#!/bin/sh\nPGHOST='") + huxtest::PostgresHost() + "' PGPORT='" +
+                                    huxtest::PostgresPort() + "' PGUSER='" + huxtest::PostgresUser() + "' exec " +
+                                    kPsql + " \"$@\"\n");
+    EXPECT_EQ(chmod(wrapper.c_str(), 0755), 0);
+    return folder;
 }
 
 void DropWhatTheReadmeMakes()
@@ -133,10 +163,14 @@ TEST_F(ReadmeBlocksTest, FirstRunWorksAsPrinted)
 
     huxtest::ProgramOptions options;
     options.outputFolder = WorkDir();
+    const std::string tools = PathIn("administrator");
+    ASSERT_EQ(mkdir(tools.c_str(), 0755), 0);
     options.environment = {{"HOME", home},
-                           {"PGHOST", huxtest::PostgresHost()},
-                           {"PGPORT", huxtest::PostgresPort()},
-                           {"PGUSER", huxtest::PostgresUser()},
+                           {"PATH", AdministratorsPsql(tools) + ":" + std::getenv("PATH")},
+                           {"PGHOST", std::nullopt},
+                           {"PGPORT", std::nullopt},
+                           {"PGUSER", std::nullopt},
+                           {"PGDATABASE", std::nullopt},
                            {"ODBCSYSINI", std::nullopt},
                            {"ODBCINI", std::nullopt},
                            {"ODBCINSTINI", std::nullopt}};
