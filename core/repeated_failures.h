@@ -10,10 +10,11 @@
 // and native code 1 to a missing table and a missing column alike). Each
 // kind has its own lines, and ends when a statement of its form works for
 // one of the stations it failed for: a station whose code is too long fails
-// alone, and the others' rows of the same form do not end its failure. The hour is the host's clock: the clock of the
-// rest of the plug-in (the hourly rainfall, the daily purge), which the
-// tests set, and under a replay that follows its batches' times a line comes
-// per hour of the samples it counts.
+// alone, and the others' rows of the same form do not end its failure.
+// The hour is the host's clock: the clock of the rest of the plug-in (the
+// hourly rainfall, the daily purge), which the tests set; under a replay
+// that follows its batches' times a line comes per hour of the samples it
+// counts.
 #pragma once
 
 #include <atomic>
