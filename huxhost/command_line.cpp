@@ -11,10 +11,13 @@ const char* const kUsageText =
     "Usage:\n"
     "  huxhost info PLUGIN\n"
     "      Loads the plug-in and prints the three values of GetExtDBInfo, one per line.\n"
-    "  huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS] [--follow-clock]\n"
+    "  huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS | --follow] [--follow-clock]\n"
     "              [--hour-pause SECONDS] [--log-stderr]\n"
     "      Defines the station network in the host, starts the plug-in, feeds it every batch of\n"
-    "      the replay file, waits SECONDS (default 3) for its worker, and stops it.\n"
+    "      the replay file, waits SECONDS (default 3) for its worker, and stops it. SIGTERM or\n"
+    "      SIGINT ends the feeding and the wait, and stops the plug-in in order.\n"
+    "      --follow        after the replay, feeds the whole lines appended to it as they come,\n"
+    "                      until SIGTERM or SIGINT (a bad line is named and left out)\n"
     "      --follow-clock  sets the host clock to each batch's time before feeding it\n"
     "      --hour-pause    with --follow-clock: waits SECONDS at the first batch from minute 10\n"
     "                      of each hour, so that the plug-in's hourly work sees that hour\n"
@@ -156,11 +159,15 @@ CommandLine ParseRun(ArgumentReader& reader)
     CommandLine line;
     line.command = Command::run;
     line.pluginPath = PluginArgument(reader, "run");
+    bool lingerGiven = false;
     while (!reader.AtEnd()) {
         const std::string& option = reader.Take();
         if (ParseFeedOption(reader, option, line)) continue;
         if (option == "--linger") {
             line.lingerSeconds = Seconds(option, reader.Value(option));
+            lingerGiven = true;
+        } else if (option == "--follow") {
+            line.follow = true;
         } else if (option == "--hour-pause") {
             line.hourPauseSeconds = Seconds(option, reader.Value(option));
         } else {
@@ -170,6 +177,7 @@ CommandLine ParseRun(ArgumentReader& reader)
     if (line.networkPath.empty()) throw UsageError("run needs --network FILE");
     if (line.replayPath.empty()) throw UsageError("run needs --replay FILE");
     if (line.hourPauseSeconds > 0 && !line.followClock) throw UsageError("--hour-pause needs --follow-clock");
+    if (line.follow && lingerGiven) throw UsageError("--follow runs until it is stopped: it takes no --linger");
     return line;
 }
 

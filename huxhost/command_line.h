@@ -3,7 +3,7 @@
 //   huxhost --help
 //   huxhost --version
 //   huxhost info PLUGIN
-//   huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS] [--follow-clock] [--log-stderr]
+//   huxhost run PLUGIN --network FILE --replay FILE [--linger SECONDS | --follow] [--follow-clock] [--log-stderr]
 //   huxhost gui PLUGIN --network FILE [--replay FILE] [--pause SECONDS] [--follow-clock]
 //               [--quit-after SECONDS] [--open edit-property|out-local-data] [--screenshots DIR] [--log-stderr]
 //   huxhost simulate --out DIR [--start "YYYY-MM-DD HH:MM:SS"] [--days N | --steps S] [--stations-per-type K]
@@ -30,6 +30,7 @@ struct CommandLine {
     std::string networkPath;
     std::string replayPath;
     double lingerSeconds = 3.0;
+    bool follow = false;
     bool followClock = false;
     double hourPauseSeconds = 0.0;
     bool logToStderr = false;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "huxhost/date_time_text.h"
@@ -13,6 +14,7 @@
 #include "huxhost/network_file.h"
 #include "huxhost/plugin_loader.h"
 #include "huxhost/replay_file.h"
+#include "huxhost/replay_follower.h"
 #include "huxhost/replay_runner.h"
 #include "huxhost/simulated_network.h"
 #include "huxhost/stop_request.h"
@@ -39,12 +41,14 @@ void PrintFed(std::ostream& out, const ReplaySummary& summary, const std::string
         << '\n';
 }
 
-// A run cut short by a signal says so, and how far it got.
-void PrintStopped(std::ostream& err, const ReplaySummary& summary, size_t batchCount)
+// A run cut short by a signal says so, and how far it got: of how many
+// batches, unless it followed its replay (which has no end).
+void PrintStopped(std::ostream& err, const ReplaySummary& summary, std::optional<size_t> batchCount)
 {
     const char* name = sigabbrev_np(summary.stoppedBy);
-    err << kProgram << "SIG" << (name ? name : "?") << ": stopped after " << summary.batches << " of " << batchCount
-        << " batches\n";
+    err << kProgram << "SIG" << (name ? name : "?") << ": stopped after " << summary.batches;
+    if (batchCount) err << " of " << *batchCount;
+    err << " batches\n";
 }
 
 // A run whose plug-in gave up accepted batches did not do what it was
@@ -62,8 +66,13 @@ int AfterPluginExit(std::ostream& err)
 int Run(const CommandLine& line, std::ostream& out, std::ostream& err)
 {
     const StationNetwork network = ReadNetworkFile(line.networkPath);
-    const std::vector<ReplayBatch> batches = ReadReplayFile(line.replayPath, network);
+    // Followed, the replay is taken a whole line at a time from the start:
+    // its last line may still be being written.
+    ReplayFollower follower(line.replayPath, network);
+    const std::vector<ReplayBatch> batches =
+        line.follow ? follower.TakeChecked() : ReadReplayFile(line.replayPath, network);
     ReplayOptions options;
+    if (line.follow) options.moreBatches = [&] { return follower.TakeAppended(err); };
     options.pluginPath = line.pluginPath;
     options.lingerSeconds = line.lingerSeconds;
     options.followClock = line.followClock;
@@ -71,7 +80,8 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err)
     options.logToStderr = line.logToStderr;
     StopRequest stop;
     const ReplaySummary summary = RunReplay(network, batches, options, stop);
-    if (summary.stoppedBy != 0) PrintStopped(err, summary, batches.size());
+    if (summary.stoppedBy != 0)
+        PrintStopped(err, summary, line.follow ? std::nullopt : std::optional<size_t>(batches.size()));
     PrintFed(out, summary, line.pluginPath);
     return AfterPluginExit(err);
 }

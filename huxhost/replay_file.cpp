@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "huxhost/date_time_text.h"
@@ -101,13 +102,28 @@ std::string ValueText(float value, int decimals)
 
 std::vector<ReplayBatch> ParseReplay(const std::string& text, const std::string& file, const StationNetwork& network)
 {
+    return ParseReplayLines(text, file, network, 0, {});
+}
+
+std::vector<ReplayBatch> ParseReplayLines(const std::string& text, const std::string& file,
+                                          const StationNetwork& network, int linesBefore,
+                                          const std::function<void(const InputError&)>& badLine)
+{
     ReplayLineParser parser(file, network);
     std::vector<ReplayBatch> batches;
-    for (const InputLine& line : DataLines(text)) {
-        const ReplayLine parsed = parser.Parse(line);
-        if (batches.empty() || !SameBatch(batches.back(), parsed))
-            batches.push_back({parsed.time, parsed.rtuId, parsed.kind, {}});
-        batches.back().samples.push_back(parsed.sample);
+    for (InputLine line : DataLines(text)) {
+        line.number += linesBefore;
+        std::optional<ReplayLine> parsed;
+        try {
+            parsed = parser.Parse(line);
+        } catch (const InputError& error) {
+            if (!badLine) throw;
+            badLine(error);
+            continue;
+        }
+        if (batches.empty() || !SameBatch(batches.back(), *parsed))
+            batches.push_back({parsed->time, parsed->rtuId, parsed->kind, {}});
+        batches.back().samples.push_back(parsed->sample);
     }
     return batches;
 }

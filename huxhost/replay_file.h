@@ -21,6 +21,14 @@
 std::vector<ReplayBatch> ParseReplay(const std::string& text, const std::string& file, const StationNetwork& network);
 std::vector<ReplayBatch> ReadReplayFile(const std::string& path, const StationNetwork& network);
 
+class InputError;
+// Lines of a replay file that follow its first `linesBefore` lines, parsed
+// as ParseReplay does (their numbers counted on from there), except that a
+// bad line is handed to `badLine` and left out instead of ending the parse.
+std::vector<ReplayBatch> ParseReplayLines(const std::string& text, const std::string& file,
+                                          const StationNetwork& network, int linesBefore,
+                                          const std::function<void(const InputError&)>& badLine);
+
 // Decimal places of a sensor's values in the written file; without it,
 // values are written in their shortest exact form.
 using ValueDecimals = std::function<int(int32_t sensorId)>;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct ReplayOptions {
     // seconds and looks at the clock) sees every hour of the replay.
     double hourPauseSeconds = 0.0;
     bool logToStderr = false;
+    // With it, the run goes on after the batches until a stop is asked,
+    // feeding what this gives each time it is asked (empty: nothing new);
+    // there is no linger then.
+    std::function<std::vector<ReplayBatch>()> moreBatches;
 };
 
 struct ReplaySummary {

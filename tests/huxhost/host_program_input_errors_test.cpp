@@ -202,6 +202,8 @@ TEST_F(HostProgramInputErrors, BadCommandLinesExitWithUsageCode)
         {{"run", "p.so", "--network", "n", "--replay", "r", "--hour-pause", "5"}, "--hour-pause needs --follow-clock"},
         {{"run", "p.so", "--network", "n", "--replay", "r", "--follow-clock", "--hour-pause", "x"},
          "bad --hour-pause value 'x' (seconds, 0 to 86400)"},
+        {{"run", "p.so", "--network", "n", "--replay", "r", "--follow", "--linger", "1"},
+         "--follow runs until it is stopped: it takes no --linger"},
         {{"gui"}, "gui needs the plug-in's path"},
         {{"gui", "p.so"}, "gui needs --network FILE"},
         {{"gui", "p.so", "--network", "n", "--open", "settings"},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "host/sample_batch.h"
 #include "tests/huxhost/host_program_process.h"
@@ -192,6 +193,51 @@ TEST_F(HostProgramPlugin, AStopSignalStopsThePluginInOrder)
         EXPECT_NE(std::find(calls.begin(), calls.end(), "HUXLibExit"), calls.end());
         EXPECT_EQ(calls.back(), "unload");
     }
+}
+
+// A followed replay is fed as it grows: whole lines only (a line still being
+// written waits for its end), a bad line named and left out, a file written
+// anew read from its start; the run goes on until it is stopped.
+TEST_F(HostProgramPlugin, AFollowedReplayIsFedAsItGrowsUntilTheStop)
+{
+    WriteInput();
+    std::remove("plugin_calls.txt");
+    huxtest::RunningProgram run(
+        HUXHOST_PATH, {"run", FAKE_PLUGIN_PATH, "--network", "network.txt", "--replay", "replay.txt", "--follow"});
+    ASSERT_TRUE(run.started());
+    const auto waitForCall = [&](const std::string& call) {
+        return huxtest::WaitUntil(
+            [&] { return ReadFile(PathIn("plugin_calls.txt")).find(call) != std::string::npos; }, huxtest::kWaitBound,
+            [&] { return "waited for '" + call + "'; calls: " + ReadFile(PathIn("plugin_calls.txt")); });
+    };
+    ASSERT_TRUE(waitForCall("batch 2 3 2024-06-01 08:10:00"));
+
+    // Line 7 is bad, line 8 whole, line 9 not yet ended.
+    std::ofstream(PathIn("replay.txt"), std::ios::app) << "2024-06-01 08:15:00 1 99 1 0 0 0\n"
+                                                          "2024-06-01 08:15:00 1 11 11.5 0 0 0\n"
+                                                          "2024-06-01 08:20:00 2 21 12.";
+    ASSERT_TRUE(waitForCall("batch 1 0 2024-06-01 08:15:00"));
+    std::ofstream(PathIn("replay.txt"), std::ios::app) << "75 0 0 3\n";
+    ASSERT_TRUE(waitForCall("batch 2 3 2024-06-01 08:20:00"));
+    // Rotated: a new file, shorter than what was read.
+    WriteFile(PathIn("replay.txt"), "2024-06-01 08:25:00 1 12 96 0 0 0\n");
+    ASSERT_TRUE(waitForCall("batch 1 0 2024-06-01 08:25:00"));
+
+    run.Signal(SIGTERM);
+    const huxtest::ProgramResult result = run.Wait();
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, std::string("huxhost: fed 7 batches, 9 samples to ") + FAKE_PLUGIN_PATH + "\n");
+    EXPECT_EQ(result.err,
+              "huxhost: replay.txt:7: unknown sensor 99 (not in the network); the line is left out\n"
+              "huxhost: replay.txt is shorter than before: it is read again from its start\n"
+              "huxhost: SIGTERM: stopped after 7 batches\n");
+    const std::string calls = ReadFile(PathIn("plugin_calls.txt"));
+    EXPECT_NE(calls.find(SampleLine(21, CDateTime(2024, 6, 1, 8, 20, 0), 12.75f, 0, 0, "201/2",
+                                    "2024-06-01 08:10:00 " + G9(12.55f))),
+              std::string::npos)
+        << "the line written in two parts is one sample: " << calls;
+    EXPECT_EQ(TextLines(calls).back(), "unload");
 }
 
 TEST_F(HostProgramPlugin, LogStderrCopiesTheHostLog)
