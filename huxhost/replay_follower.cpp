@@ -15,8 +15,7 @@ constexpr const char* kProgram = "huxhost: ";
 
 ReplayFollower::ReplayFollower(std::string path, const StationNetwork& network)
     : m_path(std::move(path)), m_network(network)
-{
-}
+{}
 
 std::vector<ReplayBatch> ReplayFollower::TakeChecked()
 {
