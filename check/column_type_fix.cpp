@@ -9,7 +9,11 @@ constexpr const char* kPostgresName = "PostgreSQL";
 constexpr const char* kSqliteName = "SQLite";
 constexpr const char* kAlterTable = "ALTER TABLE %s ";
 constexpr const char* kAlterColumn = "ALTER COLUMN %s TYPE %s USING %s::%s";
-constexpr const char* kSchemaFile = "schema/%s/sl323_type%d.sql";
+// The schema folder, the engine's folder in it, the database type.
+constexpr const char* kSchemaFile = "%s/%s/sl323_type%d.sql";
+constexpr const char* kTreeSchemaFolder = "schema";
+// The same files where the package puts them.
+constexpr const char* kInstalledSchemaFolder = HUX_INSTALLED_SCHEMA_DIR;
 
 std::string PostgresFix(const EngineSpelling& engine, const std::string& table,
                         const std::vector<const StandardColumn*>& columns)
@@ -41,7 +45,9 @@ std::string ColumnTypeFix(const std::string& dbmsName, int databaseType, const s
     const std::string made = "make " + std::string(columns.size() > 1 ? "the columns " : "the column ") +
                              ColumnsAsStandard(columns) + " in " + table;
     if (engine && dbmsName == kSqliteName)
-        return made + " as the standard's schema does (" + FormatSql(kSchemaFile, engine->folder, databaseType) +
+        return made + " as the standard's schema does (" +
+               FormatSql(kSchemaFile, kTreeSchemaFolder, engine->folder, databaseType) +
+               "; installed: " + FormatSql(kSchemaFile, kInstalledSchemaFolder, engine->folder, databaseType) +
                "): SQLite changes no column's type in place, so make the table anew and copy its rows";
     return made + ", the standard's types";
 }

@@ -151,6 +151,8 @@ TEST_P(WrongColumnTest, FailsWithTheTypesAndTheFix)
         const std::string file = "schema/sqlite/sl323_type" + std::to_string(column.type) + ".sql";
         EXPECT_NE(line.find(file, fix), std::string::npos) << line;
         EXPECT_TRUE(huxtest::FileExists(SourceDir() + "/" + file)) << file;
+        EXPECT_NE(line.find("installed: /", fix), std::string::npos) << line;
+        EXPECT_NE(line.find("/huxhost/" + file, fix), std::string::npos) << "where the package puts it: " << line;
         return;
     }
     ASSERT_TRUE(Db().Sql().Exec(line.substr(fix + std::strlen(kFixLead))));
