@@ -34,7 +34,11 @@ int BlockAndRead(const sigset_t& signals, sigset_t& previousMask)
 StopRequest::StopRequest()
     : m_signals(StopSignals()), m_signalFd(BlockAndRead(m_signals, m_previousMask)), m_endFd(::eventfd(0, EFD_CLOEXEC))
 {
-    if (m_signalFd.valid() && m_endFd.valid()) m_waiter = std::thread(&StopRequest::WaitForSignals, this);
+    if (m_signalFd.valid() && m_endFd.valid())
+        m_waiter = std::thread(&StopRequest::WaitForSignals, this);
+    else
+        // Nothing would read them: blocked, they would never stop the run.
+        pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
 }
 
 StopRequest::~StopRequest()
