@@ -30,6 +30,10 @@ constexpr const char* kNoTablePostgres = "42P01";
 constexpr const char* kNoColumn = "42S22";
 constexpr const char* kNoColumnPostgres = "42703";
 constexpr const char* kRightTruncation = "22001";
+// PostgreSQL's refusals of a value for a column's type: an expression of
+// another type, and a text that the type cannot read.
+constexpr const char* kDatatypeMismatch = "42804";
+constexpr const char* kInvalidTextRepresentation = "22P02";
 
 // What the drivers say in their messages where the SQLSTATE is a general one
 // (the SQLite driver gives HY000 for everything, psqlODBC 08001 for every
@@ -295,6 +299,13 @@ ExtFailureDiagnosis DiagnoseCodeTooLong(const std::string& code, const std::stri
                      "map its RTU to a code that fits (the table HUXTOSLID, through the plug-in's settings dialog)");
 }
 
+ExtFailureDiagnosis DiagnoseWrongColumnType(const std::string& table)
+{
+    return Diagnosis(ExtFailureCause::wrongColumnType, table,
+                     "a column of " + table + " in the external database is of a type that does not take the value",
+                     "give its columns the standard's types: sl323check names each column that differs, with the fix");
+}
+
 ExtFailureDiagnosis DiagnoseConnectFailure(const odbc::Status& status, const SettingsValues& settings)
 {
     const std::string messages = Messages(status);
@@ -320,6 +331,8 @@ ExtFailureDiagnosis DiagnoseStatementFailure(const odbc::Status& status, const s
         return DiagnoseMissingColumn(StatementTable(statementText), ColumnOf(messages), settings);
     if (HasState(status, {kRightTruncation}))
         return DiagnoseCodeTooLong(StatementStationCode(statementText), StatementTable(statementText), 0);
+    if (HasState(status, {kDatatypeMismatch, kInvalidTextRepresentation}))
+        return DiagnoseWrongColumnType(StatementTable(statementText));
     return {};
 }
 

@@ -21,6 +21,7 @@ enum class ExtFailureCause {
     missingTable,       // PRENAME or TYPE against the tables there are
     missingColumn,      // TYPE against the tables' layout
     codeTooLong,        // a mapped station code longer than STCD
+    wrongColumnType,    // a column of a type that does not take the written values
 };
 
 struct ExtFailureDiagnosis {
@@ -48,6 +49,7 @@ ExtFailureDiagnosis DiagnoseMissingColumn(const std::string& table, const std::s
                                           const SettingsValues& settings);
 // The column's width when known, 0 otherwise.
 ExtFailureDiagnosis DiagnoseCodeTooLong(const std::string& code, const std::string& table, int width);
+ExtFailureDiagnosis DiagnoseWrongColumnType(const std::string& table);
 
 // The data source as the log and the check name it: SOURCENAME in double
 // quotes, with the value of a PWD in a connection string left out.

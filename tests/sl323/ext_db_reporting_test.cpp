@@ -215,6 +215,26 @@ TEST_P(ExtDbReportingHintTest, HintComesOncePerCauseBesideEveryFailedStatement)
         << counted[0];
 }
 
+// A column that the database keeps in another type than the standard's
+// refuses every row: the hint says so once and points to the check that
+// names the column. SQLite takes any value into any column.
+TEST_P(ExtDbReportingHintTest, AColumnOfTheWrongTypeIsHintedOnce)
+{
+    if (GetParam() == huxtest::Engine::sqlite) GTEST_SKIP() << "SQLite refuses no value for its column's type";
+    UseDatabase(1);
+    SetType(1);
+    const std::string table = Table("ST_RIVER_R");
+    ASSERT_TRUE(Db().Sql().Exec("ALTER TABLE " + table + " ALTER COLUMN FLAG TYPE boolean USING FLAG <> 0"));
+    WriteLevels(0);
+
+    EXPECT_TRUE(Rows("ST_RIVER_R", "Z").empty());
+    const std::vector<std::string> hints = HostLogLinesWith("SL323 hint: ");
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0], "SL323 hint: a column of " + table +
+                            " in the external database is of a type that does not take the value; give its columns "
+                            "the standard's types: sl323check names each column that differs, with the fix");
+}
+
 WRITERS_INSTANTIATE(ExtDbReportingHintTest);
 
 // A connection string with a password in SOURCENAME, and the password
