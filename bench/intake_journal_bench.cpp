@@ -69,9 +69,6 @@ struct EngineFigures {
 
 bool g_failed = false;
 
-// Half the wait between two passes of the real-time thread.
-constexpr double kLongestPlausiblePauseSeconds = 0.5;
-
 void Fail(const std::string& what, const std::string& why)
 {
     std::fprintf(stderr, "intake_journal_bench: %s: %s\n", what.c_str(), why.c_str());
@@ -120,8 +117,9 @@ bool Usable(const std::string& run, const Workload& workload, const ThreadRunRes
         Fail(run, missing);
         return false;
     }
-    if (result.longestPauseSeconds < kLongestPlausiblePauseSeconds) return true;
-    Fail(run, "a pause of " + std::to_string(result.longestPauseSeconds) + " s between two statements");
+    const std::string pause = PauseBetweenPasses(result);
+    if (pause.empty()) return true;
+    Fail(run, pause);
     return false;
 }
 

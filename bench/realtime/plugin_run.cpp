@@ -98,10 +98,7 @@ public:
         const StatementSpan span = StopStatementClock();
         if (!Expect(written, "the last sample never reached the external database")) return false;
         if (!Expect(span.first >= handedOver, "a pass began while the workload was being handed over")) return false;
-        m_result.drainSeconds = std::chrono::duration<double>(span.last - span.first).count();
-        m_result.drainCpuSeconds = span.cpuSeconds;
-        m_result.drainExecutingSeconds = std::chrono::duration<double>(span.executing).count();
-        m_result.longestPauseSeconds = std::chrono::duration<double>(span.longestPause).count();
+        static_cast<DrainFigures&>(m_result) = DrainFiguresOf(span);
         return true;
     }
 

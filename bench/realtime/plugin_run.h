@@ -34,16 +34,9 @@ struct PluginRunOptions {
     int pauseBetweenCallsUs = 200;
 };
 
-struct PluginRunResult {
+struct PluginRunResult : DrainFigures {
     std::string error;
     std::string dataSource;
-    // From the start of the first measured statement to the end of the last.
-    double drainSeconds = 0.0;
-    // The real-time thread's processor time in that span.
-    double drainCpuSeconds = 0.0;
-    // Of the span, the time inside the statements' execution.
-    double drainExecutingSeconds = 0.0;
-    double longestPauseSeconds = 0.0;
     // Nanoseconds per SaveRTDB call: the workload's hand-over while the
     // worker waits, and the timed calls while it drains.
     std::vector<double> saveIdleNs;

@@ -19,6 +19,9 @@
 namespace rtbench {
 namespace {
 
+// Half the wait between two passes of the real-time thread.
+constexpr double kLongestPlausiblePauseSeconds = 0.5;
+
 std::atomic<bool> g_recording{false};
 std::mutex g_mutex;
 // Handles are reused once freed: each new handle's entry is set or erased.
@@ -205,6 +208,18 @@ StatementSpan StopStatementClock()
     span.longestPause = Clock::duration(g_longestPause.load());
     span.executing = Clock::duration(g_executing.load());
     return span;
+}
+
+DrainFigures DrainFiguresOf(const StatementSpan& span)
+{
+    const auto seconds = [](auto duration) { return std::chrono::duration<double>(duration).count(); };
+    return {seconds(span.last - span.first), span.cpuSeconds, seconds(span.executing), seconds(span.longestPause)};
+}
+
+std::string PauseBetweenPasses(const DrainFigures& figures)
+{
+    if (figures.longestPauseSeconds < kLongestPlausiblePauseSeconds) return {};
+    return "a pause of " + std::to_string(figures.longestPauseSeconds) + " s between two statements";
 }
 
 }  // namespace rtbench

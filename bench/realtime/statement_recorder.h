@@ -70,4 +70,21 @@ StatementSpan StopStatementClock();
 // Statements clocked since the clock was armed, so far.
 size_t ClockedStatements();
 
+// What a drain's span of statements gives a run's figures.
+struct DrainFigures {
+    // From the start of the first measured statement to the end of the last.
+    double drainSeconds = 0.0;
+    // The real-time thread's processor time in that span.
+    double drainCpuSeconds = 0.0;
+    // Of the span, the time inside the statements' execution.
+    double drainExecutingSeconds = 0.0;
+    double longestPauseSeconds = 0.0;
+};
+DrainFigures DrainFiguresOf(const StatementSpan& span);
+
+// The workload is handed over between two passes, so that one pass drains
+// it; a pause of the length of the wait between passes would mean that the
+// figure holds that wait. Empty when the drain had none; else what to say.
+std::string PauseBetweenPasses(const DrainFigures& figures);
+
 }  // namespace rtbench

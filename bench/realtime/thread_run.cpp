@@ -106,10 +106,7 @@ public:
         for (const TimedCall& call : calls) {
             if (call.start >= span.first && call.start <= span.last) m_result.queueDrainingNs.push_back(call.ns);
         }
-        m_result.drainSeconds = std::chrono::duration<double>(span.last - span.first).count();
-        m_result.drainCpuSeconds = span.cpuSeconds;
-        m_result.drainExecutingSeconds = std::chrono::duration<double>(span.executing).count();
-        m_result.longestPauseSeconds = std::chrono::duration<double>(span.longestPause).count();
+        static_cast<DrainFigures&>(m_result) = DrainFiguresOf(span);
         return true;
     }
 

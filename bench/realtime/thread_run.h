@@ -11,6 +11,7 @@
 
 #include "bench/realtime/bench_folder.h"
 #include "bench/realtime/external_database.h"
+#include "bench/realtime/statement_recorder.h"
 #include "bench/realtime/workload.h"
 
 namespace rtbench {
@@ -29,15 +30,8 @@ struct ThreadRunOptions {
     int pauseBetweenCallsUs = 200;
 };
 
-struct ThreadRunResult {
+struct ThreadRunResult : DrainFigures {
     std::string error;
-    // From the start of the drain's first statement to the end of its last.
-    double drainSeconds = 0.0;
-    // The real-time thread's processor time in that span.
-    double drainCpuSeconds = 0.0;
-    // Of the span, the time inside the statements' execution.
-    double drainExecutingSeconds = 0.0;
-    double longestPauseSeconds = 0.0;
     // Nanoseconds per QueueBatch call: the workload's hand-over while the
     // worker waits, and the timed calls that began within the drain's span.
     std::vector<double> queueIdleNs;
