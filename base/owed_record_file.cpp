@@ -74,11 +74,16 @@ bool CalendarDay::Valid() const
            day <= DaysInMonth(year, month);
 }
 
+std::string CalendarDayText(const CalendarDay& day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, kDayFormat, day.year, day.month, day.day);
+    return text;
+}
+
 std::string FormatOwedRecordLine(const OwedRecordLine& line)
 {
-    char day[16];
-    std::snprintf(day, sizeof day, kDayFormat, line.day.year, line.day.month, line.day.day);
-    return day + (kSeparator + EncodeKey(line.stationKey));
+    return CalendarDayText(line.day) + kSeparator + EncodeKey(line.stationKey);
 }
 
 std::optional<OwedRecordLine> ParseOwedRecordLine(const std::string& text)

@@ -23,6 +23,9 @@ struct CalendarDay {
     auto operator<=>(const CalendarDay&) const = default;
 };
 
+// YYYY-MM-DD, as the record writes it.
+std::string CalendarDayText(const CalendarDay& day);
+
 struct OwedRecordLine {
     CalendarDay day;
     std::string stationKey;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "base/owed_record_file.h"
@@ -13,17 +12,9 @@
 namespace {
 
 constexpr const char* kOwedCheck = "owed";
-constexpr const char* kDayForm = "%04d-%02d-%02d";
 constexpr const char* kSentByItself = "[CATCHUP] ENABLE=1 sends them at the next connect that works";
 constexpr const char* kSentByReExport =
     "they wait for a re-export (huxhost 外部数据库 → 导出本地数据), or for [CATCHUP] ENABLE=1 in SL323.ini";
-
-std::string DayText(const CalendarDay& day)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, kDayForm, day.year, day.month, day.day);
-    return text;
-}
 
 // "1 station", "3 stations".
 std::string Counted(size_t count, const std::string& thing)
@@ -35,8 +26,9 @@ std::string OwedText(const std::vector<OwedRecordLine>& lines)
 {
     const auto [first, last] = std::minmax_element(
         lines.begin(), lines.end(), [](const OwedRecordLine& a, const OwedRecordLine& b) { return a.day < b.day; });
-    const std::string days =
-        first->day == last->day ? DayText(first->day) : DayText(first->day) + " to " + DayText(last->day);
+    const std::string days = first->day == last->day
+                                 ? CalendarDayText(first->day)
+                                 : CalendarDayText(first->day) + " to " + CalendarDayText(last->day);
     ReadCatchUpSetting();
     return Counted(lines.size(), "station-day") + " of " + Counted(OwedStationCount(lines), "station") + " owed (" +
            days + "); " + (CatchUpEnabled() ? kSentByItself : kSentByReExport);
