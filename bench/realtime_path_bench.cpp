@@ -61,7 +61,7 @@ Setup& TheSetup()
 void UseExternal(const ExternalDatabase& database)
 {
     SettingsValues values = huxtest::SettingsFor(database, kBenchDatabaseType);
-    if (database.engine() == Engine::postgresql) values.user = huxtest::PostgresUser();
+    values.user = database.User();
     std::lock_guard lock(ExtDBLock());
     CloseExtDB();
     ReplaceSettings(values);

@@ -9,6 +9,10 @@ const std::vector<EngineSpelling>& Engines()
          "The names carry no owner: the tables go into the first schema of the\n"
          "-- search path, and PRENAME names that schema.",
          "psql -d hydro -c \"CREATE SCHEMA wds\" -c \"SET search_path TO wds\" -f %s"},
+        {"mariadb", "MariaDB", "datetime",
+         "The names carry no owner: the tables go into the database of the\n"
+         "-- session, and PRENAME names that database.",
+         "mariadb -e \"CREATE DATABASE wds CHARACTER SET utf8mb4\" && mariadb wds < %s"},
     };
     return engines;
 }

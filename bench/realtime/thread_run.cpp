@@ -38,7 +38,7 @@ struct TimedCall {
 void UseExternal(const ExternalDatabase& database)
 {
     SettingsValues values = huxtest::SettingsFor(database, kBenchDatabaseType);
-    if (database.engine() == Engine::postgresql) values.user = huxtest::PostgresUser();
+    values.user = database.User();
     values.testData = false;
     values.errorData = true;
     LockGuard lock(ExtDBLock());

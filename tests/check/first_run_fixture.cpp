@@ -43,10 +43,9 @@ void FirstRunTest::WriteSettings(const std::string& text, unsigned mode)
 
 std::string FirstRunTest::SettingsText(int type, const std::string& preName) const
 {
-    const bool server = m_database && m_database->engine() == Engine::postgresql;
     return "[DATABASE]\nSOURCENAME=SL323\nPRENAME=" + preName +
-           "\nUSER=" + (server ? huxtest::PostgresUser() : std::string()) +
-           "\nPASSWORD=\nTYPE=" + std::to_string(type) + "\n";
+           "\nUSER=" + (m_database ? m_database->User() : std::string()) + "\nPASSWORD=\nTYPE=" + std::to_string(type) +
+           "\n";
 }
 
 std::string FirstRunTest::SettingsText(int type) const

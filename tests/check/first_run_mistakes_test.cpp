@@ -481,8 +481,7 @@ TEST_P(SoundFolderTest, EveryCheckHoldsAndTheRunLogsNothing)
     EXPECT_EQ(Check().exitCode, 0) << "the check holds after the run too";
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SoundFolderTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         huxtest::EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, SoundFolderTest, ::testing::ValuesIn(huxtest::kEveryEngine), huxtest::EngineCaseName);
 
 }  // namespace
 }  // namespace firstrun

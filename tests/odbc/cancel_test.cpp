@@ -100,7 +100,7 @@ TEST_P(CancelTest, AStatementOfAConnectionWithoutCancelRunsToItsEnd)
     EXPECT_EQ(Db().Query("SELECT T FROM " + Scratch()), (std::vector<huxtest::Row>{{"blocked"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, CancelTest, ::testing::Values(huxtest::Engine::postgresql), EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Server, CancelTest, ::testing::ValuesIn(huxtest::kServerEngines), EngineCaseName);
 
 }  // namespace
 }  // namespace odbctest

@@ -205,7 +205,7 @@ TEST_P(StatementOptionsTest, EveryStatementGetsTheConnectionsQueryTimeout)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, StatementOptionsTest, ::testing::Values(huxtest::Engine::postgresql), EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Server, StatementOptionsTest, ::testing::ValuesIn(huxtest::kServerEngines), EngineCaseName);
 
 }  // namespace
 }  // namespace odbctest

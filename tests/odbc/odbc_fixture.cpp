@@ -5,7 +5,7 @@ namespace odbctest {
 void EngineTest::SetUp()
 {
     WorkDirTest::SetUp();
-    if (GetParam() == huxtest::Engine::postgresql) HUX_REQUIRE_POSTGRES();
+    HUX_REQUIRE_ENGINE(GetParam());
     m_database = std::make_unique<huxtest::Sl323Database>(GetParam(), 0);
     ASSERT_TRUE(m_database->Sql().ok());
     ASSERT_TRUE(m_database->Sql().Exec("CREATE TABLE " + Scratch() + " (ID INT, T TEXT)"));

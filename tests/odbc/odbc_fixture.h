@@ -31,8 +31,7 @@ private:
 
 std::string EngineCaseName(const ::testing::TestParamInfo<huxtest::Engine>& info);
 
-#define ODBC_ENGINES(suite)                                                                                           \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::Values(huxtest::Engine::sqlite, huxtest::Engine::postgresql), \
-                             ::odbctest::EngineCaseName)
+#define ODBC_ENGINES(suite) \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(huxtest::kEveryEngine), ::odbctest::EngineCaseName)
 
 }  // namespace odbctest

@@ -294,8 +294,7 @@ TEST_P(DispatcherTest, ReadingsKeepTheirDecimalPointUnderAHostLocaleWithDecimalC
     EXPECT_EQ(HostLogLinesWith("Error").size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DispatcherTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, DispatcherTest, ::testing::ValuesIn(huxtest::kEveryEngine), EngineCaseName);
 
 // Data type 0 is written to ST_V_R in database type 1 only; the other types
 // have no such table, and nothing may be sent there.
@@ -326,8 +325,7 @@ TEST_P(DispatcherFactVTest, DataTypeZeroOnlyWithDatabaseTypeOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DispatcherFactVTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, DispatcherFactVTest, ::testing::ValuesIn(huxtest::kEveryEngine), EngineCaseName);
 
 }  // namespace
 }  // namespace realtimetest

@@ -171,8 +171,7 @@ TEST_P(HourlyRainThreadTest, RunningThreadComputesEachHourAndEndsOnStop)
     EXPECT_EQ(nine->wth, "7");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, HourlyRainThreadTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, HourlyRainThreadTest, ::testing::ValuesIn(huxtest::kEveryEngine), EngineCaseName);
 
 class HourlyRainThreadStopTest : public huxtest::PluginWorkDirTest {};
 

@@ -96,7 +96,7 @@ TEST_P(RealtimeFaultTest, ServerRestartDuringAReplay)
     EXPECT_EQ(HostLogLinesWith("SL323: connected to the external database \"SL323\" again").size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RealtimeFaultTest, ::testing::Values(Engine::postgresql), EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, RealtimeFaultTest, ::testing::ValuesIn(huxtest::kServerEngines), EngineCaseName);
 
 }  // namespace
 }  // namespace realtimetest

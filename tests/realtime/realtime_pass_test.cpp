@@ -196,8 +196,7 @@ TEST_P(RealtimePassTest, AnotherThreadsStatementWaitsForThePass)
         EXPECT_EQ(m_statements[i].rfind("other: ", 0), std::string::npos) << m_statements[i];
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RealtimePassTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, RealtimePassTest, ::testing::ValuesIn(huxtest::kEveryEngine), EngineCaseName);
 
 }  // namespace
 }  // namespace realtimetest

@@ -122,8 +122,7 @@ TEST_P(RealtimeStopTest, TestBatchStillQueuedAtStopFollowsTheTestDataFlag)
     EXPECT_FALSE(LocalFileExists("1204"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RealtimeStopTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, RealtimeStopTest, ::testing::ValuesIn(huxtest::kEveryEngine), EngineCaseName);
 
 // The external table is locked by another session, so the thread's statements
 // block: past the stop bound they are cancelled and the thread ends. The
@@ -205,7 +204,7 @@ TEST_P(RealtimeForcedStopTest, WithoutAJournalTheRestIsGivenUpAndTheHostTold)
     EXPECT_EQ(HostAbandonedBatches(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RealtimeForcedStopTest, ::testing::Values(Engine::postgresql), EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, RealtimeForcedStopTest, ::testing::ValuesIn(huxtest::kServerEngines), EngineCaseName);
 
 }  // namespace
 }  // namespace realtimetest

@@ -168,8 +168,7 @@ TEST_P(RealtimeThreadTest, PeriodicCloseOnlyFromFiveMinutesAfterStart)
     EXPECT_EQ(RiverLevels("1204").size(), 5u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RealtimeThreadTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, RealtimeThreadTest, ::testing::ValuesIn(huxtest::kEveryEngine), EngineCaseName);
 
 }  // namespace
 }  // namespace realtimetest

@@ -91,7 +91,5 @@ std::vector<std::pair<std::string, std::string>> ComparedTables(int type);
 
 }  // namespace reexporttest
 
-#define REEXPORT_INSTANTIATE(suite)                                                                       \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                              \
-                             ::testing::Values(::huxtest::Engine::sqlite, ::huxtest::Engine::postgresql), \
-                             ::huxtest::EngineCaseName)
+#define REEXPORT_INSTANTIATE(suite) \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(::huxtest::kEveryEngine), ::huxtest::EngineCaseName)

@@ -147,8 +147,7 @@ std::string RoundTripName(const ::testing::TestParamInfo<Param>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(EnginesAndTypes, RoundTripTest,
-                         ::testing::Combine(::testing::Values(Engine::sqlite, Engine::postgresql),
-                                            ::testing::Values(0, 1, 2)),
+                         ::testing::Combine(::testing::ValuesIn(huxtest::kEveryEngine), ::testing::Values(0, 1, 2)),
                          RoundTripName);
 
 }  // namespace

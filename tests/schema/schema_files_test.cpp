@@ -206,8 +206,8 @@ std::string LoadedSchemaCaseName(const ::testing::TestParamInfo<std::tuple<Engin
 }
 
 INSTANTIATE_TEST_SUITE_P(EnginesAndTypes, LoadedSchemaTest,
-                         ::testing::Combine(::testing::Values(Engine::sqlite, Engine::postgresql),
-                                            ::testing::Values(0, 1, 2), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(huxtest::kEveryEngine), ::testing::Values(0, 1, 2),
+                                            ::testing::Bool()),
                          LoadedSchemaCaseName);
 
 }  // namespace

@@ -72,8 +72,7 @@ TEST_P(ExtDbConnectionTest, ARefusedStatementIsLoggedOnceAndTheConnectionStaysOp
     EXPECT_EQ(Rows("ST_RIVER_R", "STCD", "B").size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ExtDbConnectionTest,
-                         ::testing::Values(huxtest::Engine::sqlite, huxtest::Engine::postgresql), EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, ExtDbConnectionTest, ::testing::ValuesIn(huxtest::kEveryEngine), EngineCaseName);
 
 class UnreachableTest : public ExtDbFixture {
 protected:

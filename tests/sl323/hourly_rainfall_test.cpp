@@ -331,8 +331,7 @@ TEST_P(HourlyRainfallTest, RewritingAFullHourSampleKeepsTheHourlyRow)
     EXPECT_FALSE(Logged(" SL323 Error SQL: ")) << HostReadLog();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, HourlyRainfallTest, ::testing::Values(Engine::sqlite, Engine::postgresql),
-                         EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Engines, HourlyRainfallTest, ::testing::ValuesIn(huxtest::kEveryEngine), EngineCaseName);
 
 }  // namespace
 }  // namespace hourlytest

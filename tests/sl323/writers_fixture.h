@@ -60,7 +60,5 @@ protected:
 
 }  // namespace writerstest
 
-#define WRITERS_INSTANTIATE(suite)                                                                        \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                              \
-                             ::testing::Values(::huxtest::Engine::sqlite, ::huxtest::Engine::postgresql), \
-                             ::huxtest::EngineCaseName)
+#define WRITERS_INSTANTIATE(suite) \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(::huxtest::kEveryEngine), ::huxtest::EngineCaseName)

@@ -21,6 +21,7 @@ constexpr const char* kDriverList = "odbcinst.ini";
 constexpr const char* kDataSourceList = "odbc.ini";
 constexpr const char* kSqliteLibrary = "libsqlite3odbc.so";
 constexpr const char* kPostgresLibrary = "psqlodbcw.so";
+constexpr const char* kMariadbLibrary = "libmaodbc.so";
 
 // Where a driver library lives differs between distributions and
 // architectures; the first existing candidate wins, the bare name (found by
@@ -95,7 +96,9 @@ std::string DriverListText(const Attributes& sqliteAttributes)
         "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + FindDriverLibrary(kSqliteLibrary) + "\nUsageCount=1\n";
     for (const auto& [key, value] : sqliteAttributes) text += key + "=" + value + "\n";
     return text + "\n[PostgreSQL Unicode]\nDescription=PostgreSQL ODBC driver (Unicode)\nDriver=" +
-           FindDriverLibrary(kPostgresLibrary) + "\nUsageCount=1\n";
+           FindDriverLibrary(kPostgresLibrary) + "\nUsageCount=1\n" +
+           "\n[MariaDB Unicode]\nDescription=MariaDB Connector/ODBC (Unicode)\nDriver=" +
+           FindDriverLibrary(kMariadbLibrary) + "\nUsageCount=1\n";
 }
 
 bool UseOdbcIniFolder(const std::string& folder, const std::string& driverList, std::string& error)

@@ -156,4 +156,23 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
     return program.Wait();
 }
 
+bool RunCommand(const std::vector<std::string>& words)
+{
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const auto& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        if (chdir("/") != 0) _exit(127);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace huxtest

@@ -51,6 +51,11 @@ private:
     std::string m_errFile;
 };
 
+// Runs a program without a shell, from the root folder (a server's owner
+// may not enter the test's work directory) with this process's
+// environment and output; true when it exits with 0.
+bool RunCommand(const std::vector<std::string>& words);
+
 // The user that RunProgram runs an unprivileged program as.
 inline constexpr int kUnprivilegedId = 65534;
 

@@ -19,7 +19,7 @@ SettingsFile SettingsFileFor(const Sl323Database& database, int type)
     SettingsFile settings;
     settings.sourceName = database.dataSource();
     settings.preName = database.OwnerPrefix();
-    if (database.engine() == Engine::postgresql) settings.user = PostgresUser();
+    settings.user = database.User();
     settings.type = type;
     return settings;
 }

@@ -54,7 +54,60 @@ std::string AttributeText(const Attributes& attributes)
 
 const char* EngineName(Engine engine)
 {
-    return engine == Engine::sqlite ? "sqlite" : "postgresql";
+    switch (engine) {
+    case Engine::sqlite:
+        return "sqlite";
+    case Engine::postgresql:
+        return "postgresql";
+    case Engine::mariadb:
+        return "mariadb";
+    }
+    return "?";
+}
+
+bool EngineAvailable(Engine engine)
+{
+    switch (engine) {
+    case Engine::sqlite:
+        return true;
+    case Engine::postgresql:
+        return PostgresAvailable();
+    case Engine::mariadb:
+        return MariadbAvailable();
+    }
+    return false;
+}
+
+bool StopServer(Engine engine)
+{
+    switch (engine) {
+    case Engine::sqlite:
+        return false;
+    case Engine::postgresql:
+        return StopPostgres();
+    case Engine::mariadb:
+        return StopMariadb();
+    }
+    return false;
+}
+
+bool StartServer(Engine engine)
+{
+    switch (engine) {
+    case Engine::sqlite:
+        return false;
+    case Engine::postgresql:
+        return StartPostgres();
+    case Engine::mariadb:
+        return StartMariadb();
+    }
+    return false;
+}
+
+void StartStoppedServers()
+{
+    if (PostgresStoppedByThisTest()) StartPostgres();
+    if (MariadbStoppedByThisTest()) StartMariadb();
 }
 
 std::string EngineCaseName(const ::testing::TestParamInfo<Engine>& info)
@@ -65,7 +118,18 @@ std::string EngineCaseName(const ::testing::TestParamInfo<Engine>& info)
 Sl323Database::Sl323Database(Engine engine, int type, const std::string& dataSource, const Sl323Options& options)
     : m_engine(engine), m_dataSource(dataSource), m_options(options)
 {
-    const bool made = engine == Engine::sqlite ? CreateSqlite() : CreatePostgres();
+    bool made = false;
+    switch (engine) {
+    case Engine::sqlite:
+        made = CreateSqlite();
+        break;
+    case Engine::postgresql:
+        made = CreatePostgres();
+        break;
+    case Engine::mariadb:
+        made = CreateMariadb();
+        break;
+    }
     if (!made && !m_sql) m_sql = std::make_unique<SqlConnection>("", true);
     if (made) RunSchema(type);
 }
@@ -108,7 +172,7 @@ bool Sl323Database::CreatePostgres()
             return false;
         }
     }
-    m_postgresDatabase = database;
+    m_serverDatabase = database;
     m_connectionString = PostgresAdminConnectionString(database) + "ConnSettings=" + kPostgresSearchPath + ";";
     m_sql = std::make_unique<SqlConnection>(m_connectionString, m_options.allowFailure);
     return Ready(RegisterDataSource(m_dataSource, kPostgresDriver,
@@ -117,6 +181,34 @@ bool Sl323Database::CreatePostgres()
                                      {"Database", database},
                                      {"Username", PostgresUser()},
                                      {"ConnSettings", kPostgresSearchPath}}));
+}
+
+// The tables go into a database of their own, which is what PRENAME names:
+// bare names and prefixed ones reach the same tables.
+bool Sl323Database::CreateMariadb()
+{
+    if (!MariadbConfigured())
+        return Fail(
+            "no MariaDB test server (HUX_TEST_MARIADB_HOST, HUX_TEST_MARIADB_PORT, HUX_TEST_MARIADB_USER): a "
+            "test begins with HUX_REQUIRE_ENGINE(Engine::mariadb)");
+    ShareTheMariadbServer();
+    const std::string database = NextMariadbDatabaseName();
+    {
+        SqlConnection admin(MariadbAdminConnectionString(), m_options.allowFailure);
+        if (!admin.Exec("CREATE DATABASE " + database, m_options.allowFailure)) {
+            m_error = admin.ok() ? admin.error() : "cannot reach MariaDB: " + admin.error();
+            return false;
+        }
+    }
+    m_serverDatabase = database;
+    m_connectionString = MariadbAdminConnectionString(database);
+    m_sql = std::make_unique<SqlConnection>(m_connectionString, m_options.allowFailure);
+    return Ready(RegisterDataSource(m_dataSource, kMariadbDriver,
+                                    {{"Server", MariadbHost()},
+                                     {"Port", MariadbPort()},
+                                     {"Database", database},
+                                     {"Uid", MariadbUser()},
+                                     {"Charset", kMariadbCharset}}));
 }
 
 // The test's own connection and the data source are both there. Their
@@ -146,15 +238,41 @@ bool Sl323Database::RunSchema(int type)
 Sl323Database::~Sl323Database()
 {
     m_sql.reset();
-    if (m_postgresDatabase.empty()) return;
-    if (PostgresStoppedByThisTest()) StartPostgres();
-    SqlConnection admin(PostgresAdminConnectionString(), m_options.allowFailure);
-    admin.Exec("DROP DATABASE IF EXISTS " + m_postgresDatabase + " WITH (FORCE)", m_options.allowFailure);
+    if (m_serverDatabase.empty()) return;
+    StartStoppedServers();
+    if (m_engine == Engine::postgresql) {
+        SqlConnection admin(PostgresAdminConnectionString(), m_options.allowFailure);
+        admin.Exec("DROP DATABASE IF EXISTS " + m_serverDatabase + " WITH (FORCE)", m_options.allowFailure);
+    } else {
+        SqlConnection admin(MariadbAdminConnectionString(), m_options.allowFailure);
+        admin.Exec("DROP DATABASE IF EXISTS " + m_serverDatabase, m_options.allowFailure);
+    }
 }
 
 std::string Sl323Database::OwnerPrefix() const
 {
-    return m_engine == Engine::postgresql ? kPostgresOwner : "";
+    switch (m_engine) {
+    case Engine::sqlite:
+        return "";
+    case Engine::postgresql:
+        return kPostgresOwner;
+    case Engine::mariadb:
+        return m_serverDatabase;
+    }
+    return "";
+}
+
+std::string Sl323Database::User() const
+{
+    switch (m_engine) {
+    case Engine::sqlite:
+        return "";
+    case Engine::postgresql:
+        return PostgresUser();
+    case Engine::mariadb:
+        return MariadbUser();
+    }
+    return "";
 }
 
 std::string Sl323Database::Table(const std::string& name) const

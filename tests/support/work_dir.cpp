@@ -11,6 +11,7 @@
 
 #include "huxhost/host_control.h"
 #include "tests/support/files.h"
+#include "tests/support/mariadb_server.h"
 #include "tests/support/odbc_ini.h"
 #include "tests/support/postgres_server.h"
 
@@ -62,6 +63,7 @@ void WorkDirTest::TearDown()
 {
     HostReset();
     if (PostgresStoppedByThisTest()) StartPostgres();
+    if (MariadbStoppedByThisTest()) StartMariadb();
     if (!m_previousDir.empty() && chdir(m_previousDir.c_str()) != 0)
         ADD_FAILURE() << "chdir back to " << m_previousDir << " failed";
     LeaveOdbcIniFolder();

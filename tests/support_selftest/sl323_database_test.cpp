@@ -99,8 +99,7 @@ TEST_P(Sl323DatabaseTest, RainfallKeyHoldsIntervalOnlyInTypeTwo)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEngineAndType, Sl323DatabaseTest,
-                         ::testing::Combine(::testing::Values(Engine::sqlite, Engine::postgresql),
-                                            ::testing::Values(0, 1, 2)),
+                         ::testing::Combine(::testing::ValuesIn(huxtest::kEveryEngine), ::testing::Values(0, 1, 2)),
                          [](const ::testing::TestParamInfo<Sl323Case>& info) {
                              return std::string(EngineName(std::get<0>(info.param))) + "_type" +
                                     std::to_string(std::get<1>(info.param));
