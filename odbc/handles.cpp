@@ -18,6 +18,14 @@ SQLCHAR* Text(const std::string& text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
 }
 
+// A login not given at all, so that the driver takes the data source's own
+// (Connector/ODBC reads an empty one as a login of that name, and then
+// logs in as the process's user).
+SQLCHAR* TextOrNone(const std::string& text)
+{
+    return text.empty() ? nullptr : Text(text);
+}
+
 // A connection string value, braced when it holds characters that would
 // otherwise end or split it.
 std::string AttributeValue(const std::string& value)
@@ -52,7 +60,7 @@ SQLRETURN ConnectHandle(SQLHDBC connection, const std::string& source, const std
                         const std::string& password)
 {
     if (source.find('=') == std::string::npos)
-        return SQLConnect(connection, Text(source), SQL_NTS, Text(user), SQL_NTS, Text(password), SQL_NTS);
+        return SQLConnect(connection, Text(source), SQL_NTS, TextOrNone(user), SQL_NTS, TextOrNone(password), SQL_NTS);
     const std::string text = WithCredentials(source, user, password);
     SQLSMALLINT outLength = 0;
     return SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
