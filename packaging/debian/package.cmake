@@ -15,7 +15,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
  .
  The package holds the plug-in, the host program huxhost that feeds it a
  station network and a replay of samples, its service unit, the deployment
- check sl323check and the SL 323 schemas for SQLite and PostgreSQL.")
+ check sl323check and the SL 323 schemas for SQLite, PostgreSQL and MariaDB.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libsqliteodbc")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "unixodbc, odbc-postgresql, sqlite3, logrotate, qt6-qpa-plugins, fonts-arphic-gbsn00lp, fonts-wqy-microhei")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "odbc-mariadb, postgresql")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "odbc-mariadb, postgresql, mariadb-server")
 
 set(hux_debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
 foreach(script postinst prerm postrm)

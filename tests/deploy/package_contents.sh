@@ -29,7 +29,7 @@ for path in "$bindir/huxhost" "$bindir/sl323check" \
     "$datadir/odbcinst.ini" "$datadir/odbc.ini"; do
     has "$path"
 done
-for engine in sqlite postgresql; do
+for engine in sqlite postgresql mariadb; do
     for type in 0 1 2; do has "$datadir/schema/$engine/sl323_type$type.sql"; done
 done
 [ -z "$(awk '$6 ~ /test|bench/ && $6 !~ /\/doc\//' <<<"$listing")" ] ||
