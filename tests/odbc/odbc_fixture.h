@@ -20,7 +20,7 @@ protected:
     void TearDown() override;
 
     huxtest::Sl323Database& Db() { return *m_database; }
-    // A scratch table of the test: ID INT, T TEXT.
+    // A scratch table of the test: ID INT, T a text of any length.
     std::string Scratch() const { return m_database->Table("ODBC_SCRATCH"); }
     // Opens the connection on the test's database; a failure fails the test.
     void Open(odbc::Connection& connection);

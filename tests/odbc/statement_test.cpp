@@ -13,6 +13,32 @@
 namespace odbctest {
 namespace {
 
+// What each engine's driver answers where they differ, so that a change of
+// driver shows here.
+struct EngineAnswers {
+    // A searched change that meets no row.
+    SQLRETURN noRowChange;
+    // A statement on a table that does not exist: its state, and the
+    // table's name as the message spells it.
+    const char* missingTableState;
+    const char* missingTableName;
+};
+
+EngineAnswers AnswersOf(huxtest::Engine engine)
+{
+    switch (engine) {
+    case huxtest::Engine::sqlite:
+        return {SQL_NO_DATA, "HY000", "NO_SUCH_TABLE"};
+    case huxtest::Engine::postgresql:
+        return {SQL_NO_DATA, "42P01", "no_such_table"};
+    case huxtest::Engine::mariadb:
+        // Connector/ODBC answers it with success, where ODBC 3 asks for
+        // SQL_NO_DATA.
+        return {SQL_SUCCESS, "42S02", "NO_SUCH_TABLE"};
+    }
+    return {};
+}
+
 class StatementTest : public EngineTest {
 protected:
     void SetUp() override
@@ -41,8 +67,7 @@ TEST_P(StatementTest, AnExecutionGivesItsReturnCode)
     const std::vector<Case> cases = {
         {"SELECT T FROM " + Scratch() + " ORDER BY ID", SQL_SUCCESS},
         {"UPDATE " + Scratch() + " SET T='uno' WHERE ID=1", SQL_SUCCESS},
-        // A change that meets no row.
-        {"DELETE FROM " + Scratch() + " WHERE ID=99", SQL_NO_DATA},
+        {"DELETE FROM " + Scratch() + " WHERE ID=99", AnswersOf(GetParam()).noRowChange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -73,10 +98,9 @@ TEST_P(StatementTest, AFailedExecutionCarriesTheDriversDiagnostics)
     EXPECT_EQ(status.state(), reinterpret_cast<char*>(state));
     EXPECT_EQ(status.nativeError(), native);
     EXPECT_EQ(status.message(), reinterpret_cast<char*>(message.data()));
-    EXPECT_EQ(status.state(), GetParam() == huxtest::Engine::sqlite ? "HY000" : "42P01");
-    EXPECT_NE(status.message().find(GetParam() == huxtest::Engine::sqlite ? "NO_SUCH_TABLE" : "no_such_table"),
-              std::string::npos)
-        << status.message();
+    const EngineAnswers answers = AnswersOf(GetParam());
+    EXPECT_EQ(status.state(), answers.missingTableState);
+    EXPECT_NE(status.message().find(answers.missingTableName), std::string::npos) << status.message();
     EXPECT_NE(status.ToString().find("SQLSTATE=" + status.state()), std::string::npos) << status.ToString();
 }
 

@@ -112,6 +112,11 @@ std::vector<std::string> StandardColumns(const StandardTable& table, bool standa
     return columns;
 }
 
+// The columns of a table as information_schema describes them, in the
+// same seven columns on each server: name, data type, length, precision,
+// scale, precision of a time, position in the primary key (NULL: none).
+using TypeText = std::string (*)(const Row& column);
+
 // PostgreSQL's description of a column in the standard's spelling.
 std::string PostgresTypeText(const Row& column)
 {
@@ -124,6 +129,17 @@ std::string PostgresTypeText(const Row& column)
     return type;
 }
 
+// MariaDB's, which names numeric decimal and integer int.
+std::string MariadbTypeText(const Row& column)
+{
+    const std::string& type = column.at(1);
+    if (type == "char" || type == "varchar") return type + "(" + column.at(2) + ")";
+    if (type == "decimal") return "numeric(" + column.at(3) + (column.at(4) == "0" ? "" : "," + column.at(4)) + ")";
+    if (type == "datetime") return column.at(5) == "0" ? "datetime" : "datetime(" + column.at(5) + ")";
+    if (type == "int") return "integer";
+    return type;
+}
+
 constexpr const char* kPostgresColumns =
     "SELECT upper(c.column_name), c.data_type, c.character_maximum_length, c.numeric_precision, c.numeric_scale, "
     "c.datetime_precision, k.ordinal_position FROM information_schema.columns c "
@@ -132,8 +148,18 @@ constexpr const char* kPostgresColumns =
     "LEFT JOIN information_schema.key_column_usage k ON k.constraint_schema = t.constraint_schema "
     "AND k.constraint_name = t.constraint_name AND k.column_name = c.column_name "
     "WHERE c.table_schema = 'wds' AND c.table_name = lower('%s') ORDER BY c.ordinal_position";
+// The tables lie in the session's database; the primary key is always
+// named PRIMARY there.
+constexpr const char* kMariadbColumns =
+    "SELECT upper(c.column_name), c.data_type, c.character_maximum_length, c.numeric_precision, c.numeric_scale, "
+    "c.datetime_precision, k.ordinal_position FROM information_schema.columns c "
+    "LEFT JOIN information_schema.key_column_usage k ON k.table_schema = c.table_schema "
+    "AND k.table_name = c.table_name AND k.constraint_name = 'PRIMARY' AND k.column_name = c.column_name "
+    "WHERE c.table_schema = DATABASE() AND c.table_name = '%s' ORDER BY c.ordinal_position";
 constexpr const char* kPostgresTables =
     "SELECT upper(table_name) FROM information_schema.tables WHERE table_schema = 'wds' ORDER BY 1";
+constexpr const char* kMariadbTables =
+    "SELECT upper(table_name) FROM information_schema.tables WHERE table_schema = DATABASE() ORDER BY 1";
 constexpr const char* kSqliteTables = "SELECT upper(name) FROM sqlite_master WHERE type = 'table' ORDER BY 1";
 
 std::string WithTable(const char* form, const std::string& table)
@@ -148,28 +174,57 @@ std::string Lowercase(std::string text)
     return text;
 }
 
-std::vector<std::string> HeldColumns(huxtest::Sl323Database& db, const std::string& table)
+std::vector<std::string> SqliteColumns(huxtest::Sl323Database& db, const std::string& table)
 {
     std::vector<std::string> columns;
-    if (db.engine() == Engine::sqlite) {
-        // cid, name, type, notnull, default, position in the key (0: none);
-        // SQLite writes the type names it knows itself in capitals.
-        for (const Row& column : db.Query("PRAGMA table_info(" + table + ")"))
-            columns.push_back(ColumnText(column.at(1), Lowercase(column.at(2)), std::stoi(column.at(5))));
-        return columns;
-    }
-    for (const Row& column : db.Query(WithTable(kPostgresColumns, table))) {
+    // cid, name, type, notnull, default, position in the key (0: none);
+    // SQLite writes the type names it knows itself in capitals.
+    for (const Row& column : db.Query("PRAGMA table_info(" + table + ")"))
+        columns.push_back(ColumnText(column.at(1), Lowercase(column.at(2)), std::stoi(column.at(5))));
+    return columns;
+}
+
+std::vector<std::string> InformationSchemaColumns(huxtest::Sl323Database& db, const char* form,
+                                                  const std::string& table, TypeText typeText)
+{
+    std::vector<std::string> columns;
+    for (const Row& column : db.Query(WithTable(form, table))) {
         const int key = column.at(6) == huxtest::kNull ? 0 : std::stoi(column.at(6));
-        columns.push_back(ColumnText(column.at(0), PostgresTypeText(column), key));
+        columns.push_back(ColumnText(column.at(0), typeText(column), key));
     }
     return columns;
+}
+
+std::vector<std::string> HeldColumns(huxtest::Sl323Database& db, const std::string& table)
+{
+    switch (db.engine()) {
+    case Engine::sqlite:
+        return SqliteColumns(db, table);
+    case Engine::postgresql:
+        return InformationSchemaColumns(db, kPostgresColumns, table, PostgresTypeText);
+    case Engine::mariadb:
+        return InformationSchemaColumns(db, kMariadbColumns, table, MariadbTypeText);
+    }
+    return {};
+}
+
+const char* TablesQuery(Engine engine)
+{
+    switch (engine) {
+    case Engine::sqlite:
+        return kSqliteTables;
+    case Engine::postgresql:
+        return kPostgresTables;
+    case Engine::mariadb:
+        return kMariadbTables;
+    }
+    return kSqliteTables;
 }
 
 std::vector<std::string> HeldTables(huxtest::Sl323Database& db)
 {
     std::vector<std::string> names;
-    for (const Row& row : db.Query(db.engine() == Engine::sqlite ? kSqliteTables : kPostgresTables))
-        names.push_back(row.at(0));
+    for (const Row& row : db.Query(TablesQuery(db.engine()))) names.push_back(row.at(0));
     return names;
 }
 

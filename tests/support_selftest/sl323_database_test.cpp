@@ -1,7 +1,7 @@
 // The SL 323 databases that the tests write into: every schema loads, the
 // data source reaches the tables the way the plug-in names them, and the
 // plug-in's literal forms (timestamp escapes, "%4.1f" and quoted decimals)
-// round-trip on both engines.
+// round-trip on every engine.
 #include <string>
 #include <tuple>
 
@@ -39,6 +39,37 @@ private:
     std::unique_ptr<Sl323Database> m_db;
 };
 
+// Whom the tables belong to, as the session of the data source finds them:
+// PostgreSQL's schema, MariaDB's database; SQLite has no owner.
+std::string OwnerOfTheTables(Engine engine, SqlConnection& session)
+{
+    switch (engine) {
+    case Engine::sqlite:
+        return "";
+    case Engine::postgresql:
+        return "WDS";
+    case Engine::mariadb: {
+        const std::vector<Row> rows = session.Query("SELECT DATABASE()");
+        return rows.empty() || rows.front().empty() ? "(none)" : rows.front().front();
+    }
+    }
+    return "?";
+}
+
+// A decimal column holding 3 read back as text: PostgreSQL and MariaDB
+// with the column's scale, SQLite in the shortest form of the stored value.
+const char* ThreeAsRead(Engine engine)
+{
+    switch (engine) {
+    case Engine::sqlite:
+        return "3";
+    case Engine::postgresql:
+    case Engine::mariadb:
+        return "3.0";
+    }
+    return "?";
+}
+
 TEST_P(Sl323DatabaseTest, HasTheTablesOfItsType)
 {
     for (const char* table : {"ST_STBPRP_B", "ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_WAS_R"})
@@ -58,7 +89,7 @@ TEST_P(Sl323DatabaseTest, DataSourceReachesTheTablesWithAndWithoutOwner)
     EXPECT_EQ(viaDsn.Query("SELECT STCD, STNM FROM " + db().Table("ST_STBPRP_B")),
               (std::vector<Row>{{"6010150012", "O'Brien 水文站"}}));
     EXPECT_EQ(viaDsn.Query("SELECT STCD FROM ST_STBPRP_B WHERE STCD='6010150012'"), (std::vector<Row>{{"6010150012"}}));
-    EXPECT_EQ(db().OwnerPrefix(), engine() == Engine::postgresql ? "WDS" : "");
+    EXPECT_EQ(db().OwnerPrefix(), OwnerOfTheTables(engine(), viaDsn));
 }
 
 TEST_P(Sl323DatabaseTest, PluginLiteralFormsRoundTrip)
@@ -91,10 +122,8 @@ TEST_P(Sl323DatabaseTest, RainfallKeyHoldsIntervalOnlyInTypeTwo)
         "INSERT INTO " + rain + " (STCD,TM,DRP,INTV,WTH) VALUES ('1204',{ts '2010-06-01 09:00:00'}, 3.0,1.00,7)", true);
     EXPECT_EQ(second, type() == 2);
     if (type() == 2) {
-        // Numbers come back as each engine keeps them: PostgreSQL with the
-        // column's scale, SQLite in the shortest form of the stored value.
-        std::string drp = engine() == Engine::postgresql ? "3.0" : "3";
-        EXPECT_EQ(db().Query("SELECT DRP,WTH FROM " + rain + " WHERE INTV=1.00"), (std::vector<Row>{{drp, "7"}}));
+        EXPECT_EQ(db().Query("SELECT DRP,WTH FROM " + rain + " WHERE INTV=1.00"),
+                  (std::vector<Row>{{ThreeAsRead(engine()), "7"}}));
     }
 }
 
