@@ -266,12 +266,31 @@ TEST_F(HostUnderAFileLimitTest, AFewHundredStationsUnderALimitOf64OpenFilesLoseN
 // the statement blocked, and what was not written stays in the intake
 // journal. Nothing is given up (the host exits 0), and the next start of
 // the plug-in writes every reading into both databases.
-class BacklogExitTest : public huxtest::PluginWorkDirTest {};
+class BacklogExitTest : public huxtest::PluginWorkDirTest, public ::testing::WithParamInterface<huxtest::Engine> {};
 
-TEST_F(BacklogExitTest, AnExitWithABacklogOfThousandsOfNewStationsAbandonsNothing)
+// How a session of the engine holds every table against all others, and
+// lets them go.
+struct EveryTableLock {
+    std::vector<std::string> take;
+    std::string release;
+};
+
+EveryTableLock LockOf(const huxtest::Sl323Database& database)
 {
-    HUX_REQUIRE_ENGINE(huxtest::Engine::postgresql);
-    huxtest::Sl323Database& database = UseDatabase(huxtest::Engine::postgresql, kDatabaseType);
+    std::string tables;
+    std::string writeLocks;
+    for (const std::string& table : kExternalTables) {
+        tables += (tables.empty() ? "" : ", ") + database.Table(table);
+        writeLocks += (writeLocks.empty() ? "" : ", ") + database.Table(table) + " WRITE";
+    }
+    if (database.engine() == huxtest::Engine::mariadb) return {{"LOCK TABLES " + writeLocks}, "UNLOCK TABLES"};
+    return {{"BEGIN", "LOCK TABLE " + tables + " IN ACCESS EXCLUSIVE MODE"}, "ROLLBACK"};
+}
+
+TEST_P(BacklogExitTest, AnExitWithABacklogOfThousandsOfNewStationsAbandonsNothing)
+{
+    HUX_REQUIRE_ENGINE(GetParam());
+    huxtest::Sl323Database& database = UseDatabase(GetParam(), kDatabaseType);
     huxtest::SettingsFile settings = huxtest::SettingsFileFor(database, kDatabaseType);
     settings.testData = true;
     settings.errorData = true;
@@ -282,13 +301,11 @@ TEST_F(BacklogExitTest, AnExitWithABacklogOfThousandsOfNewStationsAbandonsNothin
     ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
 
     huxtest::SqlConnection locker(database.ConnectionString());
-    ASSERT_TRUE(locker.Exec("BEGIN"));
-    std::string tables;
-    for (const std::string& table : kExternalTables) tables += (tables.empty() ? "" : ", ") + database.Table(table);
-    ASSERT_TRUE(locker.Exec("LOCK TABLE " + tables + " IN ACCESS EXCLUSIVE MODE"));
+    const EveryTableLock lock = LockOf(database);
+    for (const std::string& statement : lock.take) ASSERT_TRUE(locker.Exec(statement));
     const auto run = huxtest::RunHuxhost({"run", HUX_PLUGIN_PATH, "--network", PathIn("network.txt"), "--replay",
                                           PathIn("replay.txt"), "--follow-clock", "--linger", "0"});
-    ASSERT_TRUE(locker.Exec("ROLLBACK"));
+    ASSERT_TRUE(locker.Exec(lock.release));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(huxtest::HostLogLinesWith("not written").empty());
 
@@ -318,5 +335,8 @@ TEST_F(BacklogExitTest, AnExitWithABacklogOfThousandsOfNewStationsAbandonsNothin
         ASSERT_EQ(CountRows(cache, names), cachedRows) << rtuId;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, BacklogExitTest, ::testing::ValuesIn(huxtest::kServerEngines),
+                         huxtest::EngineCaseName);
 
 }  // namespace

@@ -146,10 +146,15 @@ TEST_P(ReplayThroughHost, EveryTableHoldsTheRowsOfItsWriter)
     EXPECT_EQ(huxtest::HostLogLinesWith("Error"), Texts{});
 }
 
-INSTANTIATE_TEST_SUITE_P(EnginesAndTypes, ReplayThroughHost,
-                         ::testing::Values(ReplayCase{Engine::sqlite, 0}, ReplayCase{Engine::sqlite, 1},
-                                           ReplayCase{Engine::sqlite, 2}, ReplayCase{Engine::postgresql, 0},
-                                           ReplayCase{Engine::postgresql, 1}, ReplayCase{Engine::postgresql, 2}),
+std::vector<ReplayCase> EveryEngineAndType()
+{
+    std::vector<ReplayCase> cases;
+    for (const Engine engine : huxtest::kEveryEngine)
+        for (const int type : {0, 1, 2}) cases.push_back({engine, type});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EnginesAndTypes, ReplayThroughHost, ::testing::ValuesIn(EveryEngineAndType()),
                          [](const auto& info) {
                              return std::string(huxtest::EngineName(info.param.engine)) + "_type" +
                                     std::to_string(info.param.type);
