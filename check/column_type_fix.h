@@ -1,7 +1,8 @@
 // What mends the columns of a table whose types do not serve, in the words
-// of the engine behind the connection (its DBMS name): PostgreSQL changes
-// them in place; SQLite cannot, so the table is made again as the schema
-// file of the standard layout makes it.
+// of the engine behind the connection (its DBMS name): PostgreSQL
+// (ALTER COLUMN ... TYPE) and MariaDB (MODIFY) change them in place; SQLite
+// cannot, so the table is made again as the schema file of the standard
+// layout makes it.
 #pragma once
 
 #include <string>

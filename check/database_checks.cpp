@@ -8,6 +8,7 @@
 #include "base/mutex.h"
 #include "check/column_type_fix.h"
 #include "check/column_type_rule.h"
+#include "check/connected_engine.h"
 #include "check/found_column_type.h"
 #include "core/host_connection.h"
 #include "core/plugin_state.h"
@@ -32,7 +33,6 @@ constexpr const char* kColumnProbe = "SELECT %s FROM %s WHERE 1=0";
 constexpr const char* kStationCodes = "SELECT STCD FROM %s";
 constexpr const char* kStationColumn = "STCD";
 constexpr size_t kCodesShown = 5;
-constexpr SQLSMALLINT kDbmsNameSize = 128;
 
 std::string Quoted(const std::string& text)
 {
@@ -76,7 +76,8 @@ std::optional<SQLULEN> StationColumnSize(const std::string& table)
 
 // The types of the columns, as the driver describes the result of a
 // statement that names them; none when it cannot be told.
-std::optional<std::vector<FoundColumnType>> ColumnTypes(const std::string& preName, const WrittenTable& table)
+std::optional<std::vector<FoundColumnType>> ColumnTypes(const std::string& preName, const WrittenTable& table,
+                                                        const ConnectedEngine& engine)
 {
     const std::vector<std::string> names(table.columns.begin(), table.columns.end());
     const std::string name = Prefixed(preName, table.name);
@@ -88,20 +89,16 @@ std::optional<std::vector<FoundColumnType>> ColumnTypes(const std::string& preNa
     if (types.size() != names.size()) return std::nullopt;
     for (size_t i = 0; i < names.size(); ++i) {
         odbc::Statement catalog = GetExtDBStatement();
-        if (catalog) AddDeclaredDigits(catalog.handle(), preName, table.name, names[i], types[i]);
+        if (catalog)
+            AddDeclaredDigits(catalog.handle(), {preName, engine.ownerIsCatalog}, table.name, names[i], types[i]);
     }
     return types;
 }
 
-// The engine as its driver names it ("PostgreSQL", "SQLite").
-std::string DbmsName()
+ConnectedEngine ExtEngine()
 {
     LockGuard lock(ExtDBLock());
-    SQLCHAR name[kDbmsNameSize] = {};
-    SQLSMALLINT length = 0;
-    const SQLHDBC connection = ExtDBConnection();
-    if (!connection || !SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length))) return {};
-    return reinterpret_cast<const char*>(name);
+    return EngineOfConnection(ExtDBConnection());
 }
 
 std::optional<std::vector<std::string>> StationTableCodes(const std::string& table)
@@ -134,7 +131,8 @@ CheckResult TypesCheck(const SettingsValues& settings, const WrittenTable& table
 {
     const std::string check = kTableCheck + name;
     const std::vector<std::string> columns(table.columns.begin(), table.columns.end());
-    const std::optional<std::vector<FoundColumnType>> types = ColumnTypes(settings.preName, table);
+    const ConnectedEngine engine = ExtEngine();
+    const std::optional<std::vector<FoundColumnType>> types = ColumnTypes(settings.preName, table, engine);
     if (!types) return Holds(check, "has " + Joined(columns) + " (the driver does not tell their types)");
     std::vector<std::string> described, causes;
     std::vector<const StandardColumn*> wrong;
@@ -152,7 +150,7 @@ CheckResult TypesCheck(const SettingsValues& settings, const WrittenTable& table
     if (wrong.empty()) return Holds(check, "has " + Joined(described));
     std::string cause;
     for (size_t i = 0; i < causes.size(); ++i) cause += (i ? "; " : "") + causes[i];
-    return Fails(check, cause, ColumnTypeFix(DbmsName(), settings.type, name, wrong));
+    return Fails(check, cause, ColumnTypeFix(engine.name, settings.type, name, wrong));
 }
 
 CheckResult TableCheck(const SettingsValues& settings, const WrittenTable& table)
@@ -177,7 +175,7 @@ CheckResult CheckLogin(const SettingsValues& settings)
     const StoreResult connect = OpenExtDB();
     if (connect.answered())
         return Holds(kLoginCheck,
-                     "connected to " + label + " as " +
+                     "connected to " + label + " (" + EngineText(ExtEngine()) + ") as " +
                          (settings.user.empty() ? std::string("the driver's user") : Quoted(settings.user)));
     const odbc::Status& failure = connect.status();
     const ExtFailureDiagnosis diagnosis = DiagnoseConnectFailure(failure, settings);

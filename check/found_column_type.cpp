@@ -9,8 +9,11 @@
 namespace {
 
 constexpr SQLSMALLINT kTypeNameSize = 128;
-// SQLColumns: the column of the type's name.
+// SQLColumns: the columns of the SQL type, the type's name and its digits.
+constexpr SQLUSMALLINT kCatalogDataType = 5;
 constexpr SQLUSMALLINT kCatalogTypeName = 6;
+constexpr SQLUSMALLINT kCatalogColumnSize = 7;
+constexpr SQLUSMALLINT kCatalogDecimalDigits = 9;
 constexpr const char* kDigitsScan = "%*[^(](%d,%d)";
 constexpr const char* kPrecisionScan = "%*[^(](%d)";
 const char* const kBooleanNames[] = {"bool", "boolean", "bit"};
@@ -111,34 +114,71 @@ SQLCHAR* Text(const std::string& text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
 }
 
-std::string DeclaredType(SQLHSTMT statement, const std::string& owner, const std::string& table,
-                         const std::string& column)
+// A column as the catalog declares it: its type's name, and the digits
+// that the driver counts for it.
+struct DeclaredColumn {
+    std::string typeName;
+    SQLSMALLINT sqlType = 0;
+    std::optional<int> size;
+    std::optional<int> digits;
+};
+
+std::optional<int> CatalogNumber(SQLHSTMT statement, SQLUSMALLINT column)
 {
-    const SQLRETURN listed = SQLColumns(statement, nullptr, 0, owner.empty() ? nullptr : Text(owner),
-                                        owner.empty() ? 0 : SQL_NTS, Text(table), SQL_NTS, Text(column), SQL_NTS);
-    if (!SQL_SUCCEEDED(listed) || !SQL_SUCCEEDED(SQLFetch(statement))) return {};
+    SQLINTEGER number = 0;
+    SQLLEN length = 0;
+    if (!SQL_SUCCEEDED(SQLGetData(statement, column, SQL_C_SLONG, &number, sizeof number, &length)) ||
+        length == SQL_NULL_DATA)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<DeclaredColumn> Declared(SQLHSTMT statement, const TableOwner& owner, const std::string& table,
+                                       const std::string& column)
+{
+    const bool named = !owner.name.empty();
+    SQLCHAR* catalog = named && owner.catalog ? Text(owner.name) : nullptr;
+    SQLCHAR* schema = named && !owner.catalog ? Text(owner.name) : nullptr;
+    const SQLRETURN listed = SQLColumns(statement, catalog, catalog ? SQL_NTS : 0, schema, schema ? SQL_NTS : 0,
+                                        Text(table), SQL_NTS, Text(column), SQL_NTS);
+    if (!SQL_SUCCEEDED(listed) || !SQL_SUCCEEDED(SQLFetch(statement))) return std::nullopt;
     SQLCHAR name[kTypeNameSize] = {};
     SQLLEN length = 0;
     if (!SQL_SUCCEEDED(SQLGetData(statement, kCatalogTypeName, SQL_C_CHAR, name, sizeof name, &length)) ||
         length == SQL_NULL_DATA)
-        return {};
-    return reinterpret_cast<const char*>(name);
+        return std::nullopt;
+    DeclaredColumn declared;
+    declared.typeName = reinterpret_cast<const char*>(name);
+    declared.sqlType = static_cast<SQLSMALLINT>(CatalogNumber(statement, kCatalogDataType).value_or(0));
+    declared.size = CatalogNumber(statement, kCatalogColumnSize);
+    declared.digits = CatalogNumber(statement, kCatalogDecimalDigits);
+    return declared;
 }
 
 }  // namespace
 
-void AddDeclaredDigits(SQLHSTMT statement, const std::string& owner, const std::string& table,
-                       const std::string& column, FoundColumnType& found)
+void AddDeclaredDigits(SQLHSTMT statement, const TableOwner& owner, const std::string& table, const std::string& column,
+                       FoundColumnType& found)
 {
     if (found.kind != FoundKind::decimal || found.precision) return;
-    const std::string declared = DeclaredType(statement, owner, table, column);
+    const std::optional<DeclaredColumn> declared = Declared(statement, owner, table, column);
+    if (!declared) return;
     int precision = 0, scale = 0;
-    if (std::sscanf(declared.c_str(), kDigitsScan, &precision, &scale) == 2 ||
-        std::sscanf(declared.c_str(), kPrecisionScan, &precision) == 1) {
+    if (std::sscanf(declared->typeName.c_str(), kDigitsScan, &precision, &scale) == 2 ||
+        std::sscanf(declared->typeName.c_str(), kPrecisionScan, &precision) == 1) {
         found.precision = precision;
         found.scale = scale;
-        found.text = declared;
+        found.text = declared->typeName;
+        return;
     }
+    // Connector/ODBC names the bare type ("DECIMAL") and counts the digits
+    // apart; sqliteodbc counts nothing that can be trusted there.
+    const bool counted = declared->sqlType == SQL_DECIMAL || declared->sqlType == SQL_NUMERIC;
+    if (!counted || !declared->size || *declared->size <= 0) return;
+    found.precision = *declared->size;
+    found.scale = declared->digits.value_or(0);
+    found.text =
+        Lower(declared->typeName) + "(" + std::to_string(*found.precision) + "," + std::to_string(*found.scale) + ")";
 }
 
 std::vector<FoundColumnType> DescribeResultColumns(SQLHSTMT statement)

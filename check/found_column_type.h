@@ -3,7 +3,9 @@
 // name together, since the drivers differ. sqliteodbc gives the declared
 // name ("boolean", "numeric"), a numeric(p,s) as a double without its
 // scale and a decimal(p,s) as varchar; psqlODBC gives a boolean as varchar
-// under the name "bool", and the digits of a numeric.
+// under the name "bool", and the digits of a numeric; Connector/ODBC gives
+// MariaDB's boolean, a tinyint(1), as the whole number it is, and the
+// digits of a decimal.
 #pragma once
 
 #include <sql.h>
@@ -38,8 +40,15 @@ struct FoundColumnType {
 // describes none.
 std::vector<FoundColumnType> DescribeResultColumns(SQLHSTMT statement);
 
+// Who owns a table, in the terms of the catalog functions: a schema
+// (PostgreSQL's), or a catalog (MariaDB's database); an empty name for none.
+struct TableOwner {
+    std::string name;
+    bool catalog = false;
+};
+
 // A decimal whose digits the result did not tell (sqliteodbc) takes them
-// from the column's declared type in the catalog ("numeric(3,1)"), asked
-// on the statement; `owner` empty for none.
-void AddDeclaredDigits(SQLHSTMT statement, const std::string& owner, const std::string& table,
-                       const std::string& column, FoundColumnType& found);
+// from the column in the catalog: its declared type ("numeric(3,1)"), or
+// the digits that the driver counts for it. Asked on the statement.
+void AddDeclaredDigits(SQLHSTMT statement, const TableOwner& owner, const std::string& table, const std::string& column,
+                       FoundColumnType& found);

@@ -2,8 +2,8 @@
 // standard's: a column made of a type that does not take what is written,
 // or does not keep it, fails its table's check, naming the column, the type
 // found, the standard's type and the fix; a type that serves holds, however
-// the engine spells it. On PostgreSQL the fix printed is run as printed, and
-// the check holds after it.
+// the engine spells it. On PostgreSQL and MariaDB the fix printed is run as
+// printed, and the check holds after it.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -80,6 +80,31 @@ const ColumnCase kWrongColumns[] = {
     {"LevelTooNarrow", Engine::sqlite, 1, "ST_RSVR_R", "RZ", "numeric(3,1)", "numeric(3,1)", "numeric(7,3)",
      kSqliteFix},
     {"TrendBoolean", Engine::sqlite, 1, "ST_RIVER_R", "WPTN", "boolean", "boolean", "char(1)", kSqliteFix},
+    // MODIFY defines the column anew: the fix of a column of the key says
+    // NOT NULL again.
+    {"FlagWithDecimals", Engine::mariadb, 1, "ST_WAS_R", "FLAG", "numeric(3,1)", "decimal(3,1)", "integer",
+     "MODIFY FLAG integer"},
+    {"FlagText", Engine::mariadb, 1, "ST_RSVR_R", "FLAG", "varchar(5)", "varchar(5)", "integer", "MODIFY FLAG integer"},
+    {"TimeAsDate", Engine::mariadb, 1, "ST_PPTN_R", "TM", "date", "date", "datetime", "MODIFY TM datetime NOT NULL"},
+    // A key holds no text column without a length of the key.
+    {"TimeAsText", Engine::mariadb, 1, "ST_RSVR_R", "TM", "varchar(19)", "varchar(19)", "datetime",
+     "MODIFY TM datetime NOT NULL"},
+    {"TimeOfDay", Engine::mariadb, 2, "ST_RIVER_R", "TM", "time", "time", "datetime", "MODIFY TM datetime NOT NULL"},
+    {"LevelAsText", Engine::mariadb, 1, "ST_RIVER_R", "Z", "varchar(10)", "varchar(10)", "numeric(7,3)",
+     "MODIFY Z numeric(7,3)"},
+    {"LevelTooNarrow", Engine::mariadb, 1, "ST_RSVR_R", "RZ", "numeric(3,1)", "decimal(3,1)", "numeric(7,3)",
+     "MODIFY RZ numeric(7,3)"},
+    {"LevelRounded", Engine::mariadb, 1, "ST_PUMP_R", "PPUPZ", "numeric(8,2)", "decimal(8,2)", "numeric(7,3)",
+     "MODIFY PPUPZ numeric(7,3)"},
+    // A bare numeric is decimal(10,0) there, where PostgreSQL's keeps any
+    // digits.
+    {"LevelUnbounded", Engine::mariadb, 1, "ST_V_R", "FACTV", "numeric", "decimal(10,0)", "numeric(7,3)",
+     "MODIFY FACTV numeric(7,3)"},
+    {"IntervalSinglePrecision", Engine::mariadb, 1, "ST_PPTN_R", "INTV", "float", "float", "numeric(5,2)",
+     "MODIFY INTV numeric(5,2)"},
+    {"TrendBit", Engine::mariadb, 1, "ST_RSVR_R", "RWPTN", "bit(1)", "bit", "char(1)", "MODIFY RWPTN char(1)"},
+    {"StationCodeNumber", Engine::mariadb, 1, "ST_V_R", "STCD", "integer", "integer", "char(8)",
+     "MODIFY STCD char(8) NOT NULL"},
 };
 
 // Spelled otherwise than the standard, each takes what the statements
@@ -99,6 +124,16 @@ const ColumnCase kServingColumns[] = {
     {"LevelReal", Engine::sqlite, 1, "ST_WAS_R", "UPZ", "real"},
     {"TimeStamp", Engine::sqlite, 1, "ST_PPTN_R", "TM", "timestamp"},
     {"StationCodeText", Engine::sqlite, 1, "ST_RIVER_R", "STCD", "text"},
+    // A boolean is tinyint(1) there, which takes the 0 and 1 of FLAG, where
+    // PostgreSQL's refuses a number.
+    {"FlagBoolean", Engine::mariadb, 1, "ST_RIVER_R", "FLAG", "boolean"},
+    {"TrendTinyint", Engine::mariadb, 1, "ST_RIVER_R", "WPTN", "tinyint"},
+    {"WeatherInteger", Engine::mariadb, 2, "ST_PPTN_R", "WTH", "smallint"},
+    {"LevelDouble", Engine::mariadb, 1, "ST_RSVR_R", "RZ", "double"},
+    // REAL is a double there unless the server's sql_mode says otherwise.
+    {"LevelReal", Engine::mariadb, 1, "ST_WAS_R", "UPZ", "real"},
+    {"LevelWider", Engine::mariadb, 1, "ST_PUMP_R", "PPDWZ", "decimal(12,4)"},
+    {"StationCodeVarchar", Engine::mariadb, 1, "ST_PPTN_R", "STCD", "varchar(10)"},
 };
 
 class ColumnTypeTest : public FirstRunTest, public ::testing::WithParamInterface<ColumnCase> {
@@ -108,17 +143,27 @@ protected:
     {
         UseDatabase(column.engine, column.type);
         WriteSettings(SettingsText(column.type));
-        const std::string table = Db().Table(column.table);
-        const std::string name = column.column;
-        if (column.engine == Engine::postgresql) {
-            ASSERT_TRUE(Db().Sql().Exec("ALTER TABLE " + table + " ALTER COLUMN " + name + " TYPE " + column.madeType +
-                                        " USING NULL"));
-            return;
+        for (const std::string& statement :
+             MadeColumn(column.engine, Db().Table(column.table), column.column, column.madeType))
+            ASSERT_TRUE(Db().Sql().Exec(statement)) << statement;
+    }
+
+    // What makes the column of the type on each engine.
+    static std::vector<std::string> MadeColumn(Engine engine, const std::string& table, const std::string& name,
+                                               const std::string& type)
+    {
+        switch (engine) {
+        case Engine::postgresql:
+            return {"ALTER TABLE " + table + " ALTER COLUMN " + name + " TYPE " + type + " USING NULL"};
+        case Engine::mariadb:
+            return {"ALTER TABLE " + table + " MODIFY " + name + " " + type};
+        case Engine::sqlite:
+            break;
         }
         // SQLite changes no column's type; the old one is kept aside under
         // another name (a column of the key cannot be dropped).
-        ASSERT_TRUE(Db().Sql().Exec("ALTER TABLE " + table + " RENAME COLUMN " + name + " TO " + name + "_BEFORE"));
-        ASSERT_TRUE(Db().Sql().Exec("ALTER TABLE " + table + " ADD COLUMN " + name + " " + column.madeType));
+        return {"ALTER TABLE " + table + " RENAME COLUMN " + name + " TO " + name + "_BEFORE",
+                "ALTER TABLE " + table + " ADD COLUMN " + name + " " + type};
     }
 
     std::string TableLine(const ColumnCase& column)
@@ -155,6 +200,9 @@ TEST_P(WrongColumnTest, FailsWithTheTypesAndTheFix)
         EXPECT_NE(line.find("/huxhost/" + file, fix), std::string::npos) << "where the package puts it: " << line;
         return;
     }
+    const std::string statement = "ALTER TABLE " + Db().Table(column.table) + " ";
+    EXPECT_EQ(line.compare(fix + std::strlen(kFixLead), statement.size(), statement), 0)
+        << statement << "\nis not the start of the fix of: " << line;
     ASSERT_TRUE(Db().Sql().Exec(line.substr(fix + std::strlen(kFixLead))));
     const std::string mended = TableLine(column);
     EXPECT_TRUE(mended.starts_with("ok    ")) << mended;
@@ -210,7 +258,9 @@ TEST_P(StandardTablesTest, EveryTableHolds)
 INSTANTIATE_TEST_SUITE_P(Schemas, StandardTablesTest,
                          ::testing::Values(StandardCase{Engine::sqlite, 0}, StandardCase{Engine::sqlite, 1},
                                            StandardCase{Engine::sqlite, 2}, StandardCase{Engine::postgresql, 0},
-                                           StandardCase{Engine::postgresql, 1}, StandardCase{Engine::postgresql, 2}),
+                                           StandardCase{Engine::postgresql, 1}, StandardCase{Engine::postgresql, 2},
+                                           StandardCase{Engine::mariadb, 0}, StandardCase{Engine::mariadb, 1},
+                                           StandardCase{Engine::mariadb, 2}),
                          StandardCaseName);
 
 }  // namespace

@@ -2,8 +2,8 @@
 // of odbcinst.ini with a bare file name is looked for where the driver
 // manager looks (its own folder for drivers first), so the data source
 // check and the login agree: both hold for the drivers named
-// libsqlite3odbc.so and psqlodbcw.so, as Debian's lists name them, and
-// both fail for a name that no folder holds.
+// libsqlite3odbc.so, psqlodbcw.so and libmaodbc.so, as Debian's lists name
+// them, and both fail for a name that no folder holds.
 #include <cstring>
 
 #include "tests/check/first_run_fixture.h"
@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kDriverKey = "Driver=";
 constexpr const char* kFoundAs = ", found as ";
-constexpr const char* kSqliteSection = "[SQLite3]";
-constexpr const char* kPostgresSection = "[PostgreSQL Unicode]";
 
 struct DriverCase {
     const char* name;
@@ -60,6 +58,22 @@ const DriverCase kDrivers[] = {
      false,
      {"does not load (psqlodbc-missing.so", "correct the Driver line of [PostgreSQL Unicode] in ",
       "a file name without a folder is looked for in /"}},
+    {"BareFileName",
+     Engine::mariadb,
+     "libmaodbc.so",
+     true,
+     {"its driver \"MariaDB Unicode\" (libmaodbc.so, found as /"}},
+    {"BareFileNameOfNoFile",
+     Engine::mariadb,
+     "libmaodbc-missing.so",
+     false,
+     {"does not load (libmaodbc-missing.so", "correct the Driver line of [MariaDB Unicode] in ",
+      "a file name without a folder is looked for in /"}},
+    {"PathOfNoFile",
+     Engine::mariadb,
+     "/nonexistent/libmaodbc.so",
+     false,
+     {"does not load (/nonexistent/libmaodbc.so", "correct the Driver line of [MariaDB Unicode] in "}},
     {"PathOfNoFile",
      Engine::sqlite,
      "/nonexistent/libsqlite3odbc.so",
@@ -67,12 +81,26 @@ const DriverCase kDrivers[] = {
      {"does not load (/nonexistent/libsqlite3odbc.so", "correct the Driver line of [SQLite3] in "}},
 };
 
+// The section of the engine's driver in the tests' driver list.
+const char* DriverSection(Engine engine)
+{
+    switch (engine) {
+    case Engine::sqlite:
+        return "[SQLite3]";
+    case Engine::postgresql:
+        return "[PostgreSQL Unicode]";
+    case Engine::mariadb:
+        return "[MariaDB Unicode]";
+    }
+    return "?";
+}
+
 // The driver list with the library of the engine's driver named otherwise.
 void NameLibrary(Engine engine, const std::string& library)
 {
     const std::string list = huxtest::OdbcIniFolder() + "/odbcinst.ini";
     std::string text = huxtest::ReadFile(list);
-    const size_t section = text.find(engine == Engine::sqlite ? kSqliteSection : kPostgresSection);
+    const size_t section = text.find(DriverSection(engine));
     const size_t line = text.find(kDriverKey, section);
     ASSERT_NE(section, std::string::npos) << text;
     ASSERT_NE(line, std::string::npos) << text;

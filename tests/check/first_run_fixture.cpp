@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/files.h"
+#include "tests/support/mariadb_server.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/sql_connection.h"
 
@@ -18,9 +19,11 @@ constexpr const char* kLinger = "0";
 void FirstRunTest::TearDown()
 {
     m_database.reset();
-    if (!m_afterwards.empty()) {
-        huxtest::SqlConnection admin(huxtest::PostgresAdminConnectionString(), true);
-        for (const std::string& statement : m_afterwards) admin.Exec(statement, true);
+    for (const Administered& afterwards : m_afterwards) {
+        huxtest::SqlConnection admin(afterwards.engine == Engine::mariadb ? huxtest::MariadbAdminConnectionString()
+                                                                          : huxtest::PostgresAdminConnectionString(),
+                                     true);
+        admin.Exec(afterwards.statement, true);
     }
     // A folder made read-only for the case is removed as any other.
     chmod(WorkDir().c_str(), 0700);

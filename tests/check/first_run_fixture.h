@@ -52,14 +52,19 @@ public:
     std::string ReplayFile() const;
     // The rows that the external table holds.
     size_t ExternalRows(const std::string& table);
-    // A statement run on the server as its administrator when the test ends.
-    void AdministerAfterwards(const std::string& statement) { m_afterwards.push_back(statement); }
+    // A statement run on the server of the test's database as its
+    // administrator when the test ends.
+    void AdministerAfterwards(const std::string& statement) { m_afterwards.push_back({Db().engine(), statement}); }
 
 protected:
     void TearDown() override;
 
 private:
-    std::vector<std::string> m_afterwards;
+    struct Administered {
+        Engine engine;
+        std::string statement;
+    };
+    std::vector<Administered> m_afterwards;
     std::unique_ptr<huxtest::Sl323Database> m_database;
 };
 

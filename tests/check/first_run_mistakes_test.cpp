@@ -12,6 +12,7 @@
 #include "tests/check/first_run_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/host_log.h"
+#include "tests/support/mariadb_server.h"
 #include "tests/support/odbc_ini.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/sql_connection.h"
@@ -76,6 +77,11 @@ constexpr const char* kCommentedSettings =
 constexpr const char* kCommentedSource = "SL323  ; ODBC data source of the SL 323 database";
 constexpr const char* kLongCode = "6010150012";
 constexpr const char* kPasswordRole = "hux_first_run_login";
+// Stands in the expected texts for the owner prefix of the test's database,
+// which on MariaDB is a database named afresh for each test.
+constexpr const char* kOwner = "<owner>";
+const char* const kPrefixedTables[] = {"ST_STBPRP_B", "ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R",
+                                       "ST_PUMP_R",   "ST_WAS_R",  "ST_V_R"};
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -104,13 +110,27 @@ void UnknownSource(FirstRunTest& test, ProgramOptions&)
     test.WriteSettings(Replaced(test.SettingsText(1), "SOURCENAME=SL323", "SOURCENAME=HYDRO"));
 }
 
+// A login of the server's own whose password is "right".
+struct PasswordLogin {
+    std::string drop;
+    std::string create;
+};
+
+PasswordLogin PasswordLoginOn(Engine engine)
+{
+    const std::string name = kPasswordRole;
+    if (engine == Engine::mariadb)
+        return {"DROP USER IF EXISTS " + name, "CREATE USER " + name + " IDENTIFIED BY 'right'"};
+    return {"DROP ROLE IF EXISTS " + name, "CREATE ROLE " + name + " LOGIN PASSWORD 'right'"};
+}
+
 void WrongPassword(FirstRunTest& test, ProgramOptions&)
 {
-    test.AdministerAfterwards(std::string("DROP ROLE IF EXISTS ") + kPasswordRole);
-    test.Db().Sql().Exec(std::string("DROP ROLE IF EXISTS ") + kPasswordRole);
-    test.Db().Sql().Exec(std::string("CREATE ROLE ") + kPasswordRole + " LOGIN PASSWORD 'right'");
-    std::string text =
-        Replaced(test.SettingsText(1), "USER=" + huxtest::PostgresUser(), "USER=" + std::string(kPasswordRole));
+    const PasswordLogin login = PasswordLoginOn(test.Db().engine());
+    test.AdministerAfterwards(login.drop);
+    test.Db().Sql().Exec(login.drop);
+    test.Db().Sql().Exec(login.create);
+    std::string text = Replaced(test.SettingsText(1), "USER=" + test.Db().User(), "USER=" + std::string(kPasswordRole));
     test.WriteSettings(Replaced(text, "PASSWORD=\n", "PASSWORD=wrong\n"));
 }
 
@@ -119,6 +139,14 @@ void ServerDown(FirstRunTest& test, ProgramOptions&)
     huxtest::RegisterDataSource("SL323", "PostgreSQL Unicode",
                                 {{"Servername", "127.0.0.1"}, {"Port", "1"}, {"Database", "hydro"}});
     test.WriteSettings(test.SettingsText(1, "WDS"));
+}
+
+// Connector/ODBC takes the server as Server, where psqlODBC has Servername.
+void MariadbServerDown(FirstRunTest& test, ProgramOptions&)
+{
+    huxtest::RegisterDataSource("SL323", huxtest::kMariadbDriver,
+                                {{"Server", "127.0.0.1"}, {"Port", "1"}, {"Database", "hydro"}});
+    test.WriteSettings(test.SettingsText(1, "hydro"));
 }
 
 void RollbackOfWholeTransactions(FirstRunTest& test, ProgramOptions&)
@@ -154,12 +182,12 @@ void TypeAgainstItsTables(FirstRunTest& test, ProgramOptions&)
     test.WriteSettings(test.SettingsText(1));
 }
 
-// PostgreSQL: the tables moved to public; SQLite has plain names anyway.
+// PostgreSQL: the tables moved to public; SQLite has plain names anyway,
+// and on MariaDB they stay in the data source's database, which is not WDS.
 void TablesOutsideThePrefix(FirstRunTest& test, ProgramOptions&)
 {
     if (test.Db().engine() == Engine::postgresql) {
-        for (const char* table :
-             {"ST_STBPRP_B", "ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_WAS_R", "ST_V_R"})
+        for (const char* table : kPrefixedTables)
             test.Db().Sql().Exec(std::string("ALTER TABLE WDS.") + table + " SET SCHEMA public");
     }
     test.WriteSettings(test.SettingsText(1, "WDS"));
@@ -169,13 +197,20 @@ void TablesOutsideThePrefix(FirstRunTest& test, ProgramOptions&)
 // server refuses the rows, SQLite takes them (and the check still tells).
 void CodeLongerThanStcd(FirstRunTest& test, ProgramOptions&)
 {
-    if (test.Db().engine() == Engine::postgresql) {
+    switch (test.Db().engine()) {
+    case Engine::postgresql:
         for (const char* table : {"ST_PPTN_R", "ST_RSVR_R"})
             test.Db().Sql().Exec(std::string("ALTER TABLE WDS.") + table + " ALTER COLUMN STCD TYPE char(8)");
-    } else {
+        break;
+    case Engine::mariadb:
+        for (const char* table : {"ST_PPTN_R", "ST_RSVR_R"})
+            test.Db().Sql().Exec("ALTER TABLE " + test.Db().Table(table) + " MODIFY STCD char(8) NOT NULL");
+        break;
+    case Engine::sqlite:
         test.Db().Sql().Exec("DROP TABLE ST_STBPRP_B");
         test.Db().Sql().Exec("CREATE TABLE ST_STBPRP_B (STCD CHAR(8) NOT NULL PRIMARY KEY, STNM varchar(30))");
         for (const std::string& station : kExampleStations) test.Db().AddStation(station);
+        break;
     }
     MapFirstStation(test, kLongCode);
     test.WriteSettings(test.SettingsText(1));
@@ -276,6 +311,15 @@ const Mistake kMistakes[] = {
        "set [DATABASE] USER and PASSWORD in SL323.ini"}},
      {"password authentication failed", std::string("SL323 hint: the database refused the login of user \"") +
                                             kPasswordRole + "\"; set [DATABASE] USER and PASSWORD in SL323.ini"}},
+    {"WrongPassword",
+     Engine::mariadb,
+     1,
+     WrongPassword,
+     {{"login", std::string("the database refused the login of user \"") + kPasswordRole + "\"",
+       "set [DATABASE] USER and PASSWORD in SL323.ini"}},
+     {std::string("Access denied for user '") + kPasswordRole + "'",
+      std::string("SL323 hint: the database refused the login of user \"") + kPasswordRole +
+          "\"; set [DATABASE] USER and PASSWORD in SL323.ini"}},
     {"ServerDown",
      std::nullopt,
      1,
@@ -284,6 +328,13 @@ const Mistake kMistakes[] = {
 
      {"SL323: cannot connect to the external database \"SL323\"",
       "SL323 hint: the server of data source \"SL323\" does not answer; start it, or correct Servername and Port"}},
+    {"MariadbServerDown",
+     std::nullopt,
+     1,
+     MariadbServerDown,
+     {{"login", "the server of data source \"SL323\" does not answer", "start it, or correct "}},
+     {"SL323: cannot connect to the external database \"SL323\"",
+      "SL323 hint: the server of data source \"SL323\" does not answer; start it, or correct "}},
     {"NoSettingsFile",
      std::nullopt,
      1,
@@ -325,6 +376,15 @@ const Mistake kMistakes[] = {
       {"table WDS.ST_V_R", "the external database has no table WDS.ST_V_R", "set [DATABASE] TYPE"}},
      {"SL323 hint: table WDS.ST_RIVER_R of the external database has no column FLAG; set [DATABASE] TYPE",
       "SL323 hint: the external database has no table WDS.ST_V_R; set [DATABASE] TYPE"}},
+    {"TypeOneAgainstMinistryTables",
+     Engine::mariadb,
+     0,
+     TypeAgainstItsTables,
+     {{"table <owner>.ST_RIVER_R", "table <owner>.ST_RIVER_R of the external database has no column FLAG",
+       "set [DATABASE] TYPE in SL323.ini"},
+      {"table <owner>.ST_V_R", "the external database has no table <owner>.ST_V_R", "set [DATABASE] TYPE"}},
+     {"SL323 hint: table <owner>.ST_RIVER_R of the external database has no column FLAG; set [DATABASE] TYPE",
+      "SL323 hint: the external database has no table <owner>.ST_V_R; set [DATABASE] TYPE"}},
     {"PrefixWithoutItsTables",
      Engine::sqlite,
      1,
@@ -334,6 +394,13 @@ const Mistake kMistakes[] = {
      {"SL323 hint: the external database has no table WDS.ST_PPTN_R; set [DATABASE] PRENAME in SL323.ini"}},
     {"PrefixWithoutItsTables",
      Engine::postgresql,
+     1,
+     TablesOutsideThePrefix,
+     {{"table WDS.ST_PPTN_R", "the external database has no table WDS.ST_PPTN_R, but it has ST_PPTN_R",
+       "set [DATABASE] PRENAME= (empty) in SL323.ini"}},
+     {"SL323 hint: the external database has no table WDS.ST_PPTN_R; set [DATABASE] PRENAME in SL323.ini"}},
+    {"PrefixWithoutItsTables",
+     Engine::mariadb,
      1,
      TablesOutsideThePrefix,
      {{"table WDS.ST_PPTN_R", "the external database has no table WDS.ST_PPTN_R, but it has ST_PPTN_R",
@@ -358,6 +425,15 @@ const Mistake kMistakes[] = {
      {"SL323 hint: station code \"6010150012\" (10 characters) is longer than the column STCD of "
       "WDS.ST_PPTN_R holds; "
       "map its RTU to a code that fits"}},
+    {"CodeLongerThanStcd",
+     Engine::mariadb,
+     1,
+     CodeLongerThanStcd,
+     {{"STCD width",
+       "station code \"6010150012\" (10 characters) is longer than the column STCD of <owner>.ST_PPTN_R holds (8)",
+       "map its RTU to a code that fits"}},
+     {"SL323 hint: station code \"6010150012\" (10 characters) is longer than the column STCD of "
+      "<owner>.ST_PPTN_R holds; map its RTU to a code that fits"}},
     {"RollbackOfWholeTransactions",
      Engine::postgresql,
      1,
@@ -424,7 +500,14 @@ std::string CaseName(const ::testing::TestParamInfo<Mistake>& info)
     return std::string(mistake.name) + (mistake.engine ? std::string("_") + huxtest::EngineName(*mistake.engine) : "");
 }
 
-class MistakeTest : public FirstRunTest, public ::testing::WithParamInterface<Mistake> {};
+class MistakeTest : public FirstRunTest, public ::testing::WithParamInterface<Mistake> {
+protected:
+    // The text with the owner prefix of the test's database in place.
+    std::string Placed(const std::string& text)
+    {
+        return HasDatabase() ? Replaced(text, kOwner, Db().OwnerPrefix()) : text;
+    }
+};
 
 TEST_P(MistakeTest, CheckAndRunNameTheCauseAndTheFix)
 {
@@ -442,9 +525,10 @@ TEST_P(MistakeTest, CheckAndRunNameTheCauseAndTheFix)
     const ProgramResult check = Check(options);
     EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
     for (const FailingCheck& failing : mistake.failing) {
-        const std::string line = CheckLine(check, failing.check);
-        EXPECT_TRUE(line.starts_with("FAIL  ")) << failing.check << " in\n" << check.out;
-        EXPECT_NE(line.find(failing.cause), std::string::npos) << failing.cause << "\nnot in: " << line;
+        const std::string line = CheckLine(check, Placed(failing.check));
+        const std::string cause = Placed(failing.cause);
+        EXPECT_TRUE(line.starts_with("FAIL  ")) << Placed(failing.check) << " in\n" << check.out;
+        EXPECT_NE(line.find(cause), std::string::npos) << cause << "\nnot in: " << line;
         const size_t fix = line.find("; fix: ");
         ASSERT_NE(fix, std::string::npos) << line;
         EXPECT_NE(line.find(failing.fix, fix), std::string::npos) << failing.fix << "\nnot in the fix of: " << line;
@@ -457,14 +541,28 @@ TEST_P(MistakeTest, CheckAndRunNameTheCauseAndTheFix)
         EXPECT_NE(run.err.find(mistake.runError), std::string::npos) << run.err;
     }
     for (const std::string& text : mistake.logOnce)
-        EXPECT_EQ(LogLinesWith(text).size(), 1u) << text << "\nin the log:\n" << Log();
+        EXPECT_EQ(LogLinesWith(Placed(text)).size(), 1u) << Placed(text) << "\nin the log:\n" << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, MistakeTest, ::testing::ValuesIn(kMistakes), CaseName);
 
 // The folder set up as the README says holds every check, and a run writes
-// its rows without a single log line.
+// its rows without a single log line. The login names the engine as its
+// driver does.
 class SoundFolderTest : public FirstRunTest, public ::testing::WithParamInterface<Engine> {};
+
+const char* EngineTitle(Engine engine)
+{
+    switch (engine) {
+    case Engine::sqlite:
+        return "SQLite";
+    case Engine::postgresql:
+        return "PostgreSQL";
+    case Engine::mariadb:
+        return "MariaDB";
+    }
+    return "?";
+}
 
 TEST_P(SoundFolderTest, EveryCheckHoldsAndTheRunLogsNothing)
 {
@@ -474,6 +572,9 @@ TEST_P(SoundFolderTest, EveryCheckHoldsAndTheRunLogsNothing)
     const ProgramResult check = Check();
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
     EXPECT_NE(check.out.find("sl323check: all 18 checks hold"), std::string::npos) << check.out;
+    const std::string login = CheckLine(check, "login");
+    const std::string engine = std::string("connected to \"SL323\" (") + EngineTitle(GetParam()) + " ";
+    EXPECT_NE(login.find(engine), std::string::npos) << engine << "\nnot in: " << login;
     const ProgramResult run = Run();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_GT(ExternalRows("ST_RIVER_R"), 0u);

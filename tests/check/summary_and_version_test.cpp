@@ -6,6 +6,7 @@
 
 #include "tests/check/first_run_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/mariadb_server.h"
 #include "tests/support/odbc_ini.h"
 
 namespace firstrun {
@@ -18,6 +19,8 @@ struct SummaryCase {
     // Makes the folder; the settings are the database's of type 1.
     void (*make)(FirstRunTest&);
     std::string summary;
+    // The engine whose test server the folder needs, if any.
+    std::optional<Engine> server = std::nullopt;
 };
 
 void PrintTo(const SummaryCase& summary, std::ostream* out)
@@ -36,6 +39,12 @@ void Sound(FirstRunTest& test)
     test.WriteSettings(test.SettingsText(1));
 }
 
+void SoundOnMariadb(FirstRunTest& test)
+{
+    test.UseDatabase(Engine::mariadb, 1);
+    test.WriteSettings(test.SettingsText(1));
+}
+
 // The login fails: the seven tables, the stations and the width of STCD
 // are skipped.
 void ServerAway(FirstRunTest& test)
@@ -43,6 +52,13 @@ void ServerAway(FirstRunTest& test)
     huxtest::RegisterDataSource("SL323", "PostgreSQL Unicode",
                                 {{"Servername", "127.0.0.1"}, {"Port", "1"}, {"Database", "hydro"}});
     test.WriteSettings(test.SettingsText(1, "WDS"));
+}
+
+void MariadbServerAway(FirstRunTest& test)
+{
+    huxtest::RegisterDataSource("SL323", huxtest::kMariadbDriver,
+                                {{"Server", "127.0.0.1"}, {"Port", "1"}, {"Database", "hydro"}});
+    test.WriteSettings(test.SettingsText(1, "hydro"));
 }
 
 void ReadablePassword(FirstRunTest& test)
@@ -57,6 +73,8 @@ const SummaryCase kSummaries[] = {
     {"AllHold", Sound, "sl323check: all 18 checks hold"},
     {"FailedAndSkipped", ServerAway, "sl323check: 1 of 18 checks fail, 9 skipped"},
     {"FailedOnly", ReadablePassword, "sl323check: 1 of 18 checks fail"},
+    {"AllHoldOnMariadb", SoundOnMariadb, "sl323check: all 18 checks hold", Engine::mariadb},
+    {"FailedAndSkippedOnMariadb", MariadbServerAway, "sl323check: 1 of 18 checks fail, 9 skipped"},
 };
 
 class SummaryTest : public FirstRunTest, public ::testing::WithParamInterface<SummaryCase> {};
@@ -64,6 +82,7 @@ class SummaryTest : public FirstRunTest, public ::testing::WithParamInterface<Su
 TEST_P(SummaryTest, CountsFailuresAndSkipsApart)
 {
     const SummaryCase& summary = GetParam();
+    if (summary.server) HUX_REQUIRE_ENGINE(*summary.server);
     summary.make(*this);
     const ProgramResult check = Check();
     const std::vector<std::string> lines = huxtest::TextLines(check.out);
