@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "odbc/environment.h"
+#include "odbc/query_timeout.h"
 #include "odbc/transaction.h"
 
 namespace odbc {
@@ -56,6 +57,7 @@ void Connection::Close()
     if (m_inTransaction && m_handle) EndTransactionOn(m_handle, false);
     m_inTransaction = false;
     FreeKept();
+    m_sessionBounded = false;
     m_generation = NextGeneration();
     m_custody.closeConnection(&m_handle);
     m_handle = nullptr;
@@ -116,12 +118,17 @@ SQLHSTMT Connection::MakeStatement()
 {
     SQLHSTMT statement = nullptr;
     if (!m_custody.allocateStatement(m_handle, &statement) || !statement) return nullptr;
-    if (m_options.queryTimeoutSeconds) {
-        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(*m_options.queryTimeoutSeconds)),
-                       SQL_IS_UINTEGER);
-    }
+    if (m_options.queryTimeoutSeconds) BoundInTime(statement);
     return statement;
+}
+
+// The session's limit is set once per connect, by the first statement whose
+// driver does not keep the time-out.
+void Connection::BoundInTime(SQLHSTMT statement)
+{
+    const SQLULEN seconds = *m_options.queryTimeoutSeconds;
+    if (SetQueryTimeout(statement, seconds) || m_sessionBounded) return;
+    m_sessionBounded = BoundSessionStatements(m_handle, statement, seconds);
 }
 
 void Connection::ReleaseKeptStatement()

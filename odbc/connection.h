@@ -31,7 +31,9 @@ namespace odbc {
 
 // What each statement of a connection is made with.
 struct StatementOptions {
-    // Bound of every execution (SQL_ATTR_QUERY_TIMEOUT); none: the driver's.
+    // Bound of every execution (SQL_ATTR_QUERY_TIMEOUT, or the session's
+    // limit where the driver keeps none: query_timeout.h); none: the
+    // driver's.
     std::optional<SQLULEN> queryTimeoutSeconds;
     // Executions can be cancelled from another thread (in_flight.h).
     bool cancellable = false;
@@ -85,6 +87,7 @@ private:
     // columns or parameters may be bound on it.
     void GiveBack(SQLHSTMT statement, bool kept, bool mayHoldBindings);
     SQLHSTMT MakeStatement();
+    void BoundInTime(SQLHSTMT statement);
     void FreeKept();
 
     HandleCustody m_custody;
@@ -94,6 +97,8 @@ private:
     SQLHSTMT m_kept = nullptr;
     bool m_keptLent = false;
     bool m_inTransaction = false;
+    // The session's statements are bounded by the server's limit.
+    bool m_sessionBounded = false;
 };
 
 }  // namespace odbc

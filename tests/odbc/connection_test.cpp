@@ -5,9 +5,11 @@
 
 #include <sqlext.h>
 
+#include <string>
 #include <vector>
 
 #include "odbc/handles.h"
+#include "tests/odbc/locked_scratch.h"
 #include "tests/odbc/odbc_fixture.h"
 
 namespace odbctest {
@@ -185,27 +187,125 @@ TEST_P(ConnectionTest, TwoConnectionsNeverShareAGeneration)
 
 ODBC_ENGINES(ConnectionTest);
 
-// The SQLite driver keeps no query time-out of its own; the server's takes
-// it, on the kept statement and on one made while that is out alike.
-class StatementOptionsTest : public EngineTest {};
+// Where each server's statements find their bound in time, and how a
+// statement cut off by it fails. The SQLite driver keeps no query time-out
+// of its own (its busy time-out is an attribute of the data source).
+struct TimeoutAnswers {
+    // SQL_ATTR_QUERY_TIMEOUT as the statement reads it back.
+    SQLULEN attribute;
+    // The server's limit on the session's statements, and what it reads
+    // when the time-out is 17 s; none where the driver keeps the time-out.
+    const char* sessionLimitQuery;
+    const char* sessionLimit;
+    // A statement that runs 30 s unless it is cut off.
+    const char* longStatement;
+    // The failure of a statement cut off by its time-out.
+    const char* cutOffState;
+    const char* cutOffMessage;
+};
 
+TimeoutAnswers TimeoutAnswersOf(huxtest::Engine engine)
+{
+    switch (engine) {
+    case huxtest::Engine::postgresql:
+        return {.attribute = 17,
+                .sessionLimitQuery = nullptr,
+                .sessionLimit = nullptr,
+                .longStatement = "SELECT pg_sleep(30)",
+                .cutOffState = "57014",
+                .cutOffMessage = "canceling statement due to statement timeout"};
+    case huxtest::Engine::mariadb:
+        // Connector/ODBC keeps no query time-out: the session's
+        // max_statement_time bounds the statements instead, and the driver
+        // gives its "interrupted" the state of a declined cancel.
+        return {.attribute = 0,
+                .sessionLimitQuery = "SELECT @@max_statement_time",
+                .sessionLimit = "17.000000",
+                .longStatement = "SELECT SLEEP(30)",
+                .cutOffState = "HY018",
+                .cutOffMessage = "max_statement_time exceeded"};
+    case huxtest::Engine::sqlite:
+        break;
+    }
+    return {};
+}
+
+class StatementOptionsTest : public EngineTest {
+protected:
+    // The statement has its connection's bound of 17 s where the engine
+    // keeps it.
+    void ExpectBoundOf17Seconds(odbc::Statement& statement)
+    {
+        const TimeoutAnswers answers = TimeoutAnswersOf(GetParam());
+        SQLULEN seconds = 99;
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLGetStmtAttr(statement.handle(), SQL_ATTR_QUERY_TIMEOUT, &seconds, 0, nullptr)));
+        EXPECT_EQ(seconds, answers.attribute);
+        if (!answers.sessionLimitQuery) return;
+        ASSERT_TRUE(statement.Execute(answers.sessionLimitQuery).successOrInfo());
+        ASSERT_TRUE(statement.Fetch().successOrInfo());
+        EXPECT_EQ(statement.ColumnText(1), answers.sessionLimit);
+        ASSERT_TRUE(statement.Reset().notError());
+    }
+};
+
+// On the kept statement and on one made while that is out alike.
 TEST_P(StatementOptionsTest, EveryStatementGetsTheConnectionsQueryTimeout)
 {
     odbc::Connection connection(odbc::kOwnHandles, {.queryTimeoutSeconds = 17, .cancellable = false});
     Open(connection);
-    const odbc::Statement kept = connection.Borrow();
-    const odbc::Statement extra = connection.Borrow();
+    odbc::Statement kept = connection.Borrow();
+    odbc::Statement extra = connection.Borrow();
     ASSERT_TRUE(kept);
     ASSERT_TRUE(extra);
     EXPECT_NE(kept.handle(), extra.handle());
-    for (const odbc::Statement* statement : {&kept, &extra}) {
-        SQLULEN seconds = 0;
-        EXPECT_TRUE(SQL_SUCCEEDED(SQLGetStmtAttr(statement->handle(), SQL_ATTR_QUERY_TIMEOUT, &seconds, 0, nullptr)));
-        EXPECT_EQ(seconds, 17u);
+    for (odbc::Statement* statement : {&kept, &extra}) ExpectBoundOf17Seconds(*statement);
+}
+
+// A session's limit goes with its connection: each connect sets it again.
+TEST_P(StatementOptionsTest, EachConnectGetsTheBoundAgain)
+{
+    odbc::Connection connection(odbc::kOwnHandles, {.queryTimeoutSeconds = 17, .cancellable = false});
+    for (int connect = 1; connect <= 2; ++connect) {
+        SCOPED_TRACE(connect);
+        Open(connection);
+        odbc::Statement statement = connection.Borrow();
+        ASSERT_TRUE(statement);
+        ExpectBoundOf17Seconds(statement);
+        statement.Release();
+        connection.Close();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, StatementOptionsTest, ::testing::ValuesIn(huxtest::kServerEngines), EngineCaseName);
+
+// A statement that runs past the connection's time-out is ended by it: a
+// write that waits for a lock held all along, and one that would run 30 s.
+class QueryTimeoutTest : public LockedScratchTest {};
+
+TEST_P(QueryTimeoutTest, AStatementPastItsTimeoutIsCutOff)
+{
+    const TimeoutAnswers answers = TimeoutAnswersOf(GetParam());
+    LockScratch();
+    odbc::Connection& connection = OpenBackgroundConnection({.queryTimeoutSeconds = 1, .cancellable = false});
+    for (const std::string& text : {BlockedWrite(), std::string(answers.longStatement)}) {
+        SCOPED_TRACE(text);
+        StartInBackground(text);
+        const bool ended = huxtest::WaitUntil([&] { return BackgroundDone(); }, huxtest::kWaitBound,
+                                              [] { return std::string("the statement is still in flight"); });
+        // Without its bound the write would wait for the lock for good.
+        if (!ended) UnlockScratch();
+        const odbc::Status result = JoinBackground();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(result.code(), SQL_ERROR);
+        EXPECT_EQ(result.state(), answers.cutOffState) << result.ToString();
+        EXPECT_NE(result.message().find(answers.cutOffMessage), std::string::npos) << result.ToString();
+    }
+    UnlockScratch();
+    EXPECT_EQ(Db().Query("SELECT COUNT(*) FROM " + Scratch()), (std::vector<huxtest::Row>{{"0"}}));
+    EXPECT_TRUE(connection.Execute("INSERT INTO " + Scratch() + " (ID,T) VALUES (2,'after')").notError());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, QueryTimeoutTest, ::testing::ValuesIn(huxtest::kServerEngines), EngineCaseName);
 
 }  // namespace
 }  // namespace odbctest
