@@ -1,5 +1,5 @@
-// The catch-up's costs, against an external SQLite database (WAL, as the
-// station caches):
+// The catch-up's costs, against each engine's external database (SQLite in
+// WAL, as the station caches):
 // 1. the real-time path with the database up, catch-up off and on, in
 //    alternating rounds of the same run: the dispatch of one river level
 //    (cache write, probe, insert) per sample;
@@ -15,7 +15,11 @@
 //    unless given); the ratios are taken run by run, of the whole runs and
 //    of the time outside the pauses (each run less its station-days' 50 ms).
 //
-//   catch_up_bench [--stations N] [--rounds N] [--repeat R] [--keep]
+//   catch_up_bench [--stations N] [--rounds N] [--repeat R]
+//                  [--engines sqlite,postgresql,mariadb] [--folder DIR] [--keep]
+//
+// PostgreSQL and MariaDB are used when their test servers are configured, as
+// for bench/realtime_export_bench.
 
 #include <algorithm>
 #include <chrono>
@@ -31,9 +35,11 @@
 
 #include "base/mutex.h"
 #include "bench/realtime/bench_folder.h"
+#include "bench/realtime/bench_options.h"
 #include "bench/realtime/external_database.h"
 #include "bench/realtime/figures.h"
 #include "bench/realtime/plain_connection.h"
+#include "bench/realtime/recorded_owner.h"
 #include "bench/realtime/statement_recorder.h"
 #include "bench/realtime/station_connection.h"
 #include "bench/reexport/floor_send.h"
@@ -60,32 +66,32 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using rtbench::Engine;
+using rtbench::EngineName;
 using rtbench::ExternalDatabase;
 
 constexpr int kFirstRtu = 2001;
 constexpr int kSamplesPerDay = 288;
 constexpr const char* kUnreachable = "NoSuchSource";
 
-struct Options {
+struct Options : rtbench::BenchOptions {
     int stations = 100;
     int rounds = 4;
     int samplesPerRound = 2000;
     int repeat = 5;
-    bool keep = false;
 };
 
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
+        if (rtbench::TakeBenchOption(argc, argv, i, options)) continue;
         if (!std::strcmp(argv[i], "--stations") && i + 1 < argc)
             options.stations = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
             options.rounds = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
             options.repeat = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--keep"))
-            options.keep = true;
     }
     return options;
 }
@@ -141,11 +147,17 @@ double Round(OwedStationDays* owed, int first, int count)
     return Seconds(Clock::now() - start) * 1e6 / count;
 }
 
-void RealtimePathSideBySide(rtbench::BenchFolder& folder, const Options& options)
+bool RealtimePathSideBySide(rtbench::BenchFolder& folder, const Options& options, Engine engine)
 {
-    folder.EnterRun("realtime");
-    ExternalDatabase database(huxtest::Engine::sqlite, rtbench::kBenchDatabaseType, "SL323",
+    folder.EnterRun(std::string("realtime-") + EngineName(engine));
+    // A data source name of each engine's own: the driver manager keeps the
+    // driver of a name for a while.
+    ExternalDatabase database(engine, rtbench::kBenchDatabaseType, std::string("SL323_realtime-") + EngineName(engine),
                               rtbench::ExternalDatabaseOptions());
+    if (!database.ok()) {
+        std::fprintf(stderr, "catch_up_bench: %s: %s\n", EngineName(engine), database.error().c_str());
+        return false;
+    }
     DefineStations(1);
     UseSettings(database, database.dataSource());
     OwedStationDays owed(WorkingDirectory() + "/owed.txt");
@@ -159,12 +171,18 @@ void RealtimePathSideBySide(rtbench::BenchFolder& folder, const Options& options
     }
     std::sort(off.begin(), off.end());
     std::sort(on.begin(), on.end());
-    std::printf("real-time path, database up, %d rounds of %d samples each way:\n", options.rounds,
-                options.samplesPerRound);
+    std::printf("%s: real-time path, database up, %d rounds of %d samples each way:\n", EngineName(engine),
+                options.rounds, options.samplesPerRound);
     std::printf("  catch-up off: median %.1f us/sample (best %.1f)\n", off[off.size() / 2], off.front());
     std::printf("  catch-up on:  median %.1f us/sample (best %.1f), %zu station-days owed\n", on[on.size() / 2],
                 on.front(), owed.Count());
     ReleaseRegistry();
+    // With the database up nothing is owed: anything owed means writes that
+    // missed, whose figures would not be the path's.
+    if (owed.Count() == 0) return true;
+    std::fprintf(stderr, "catch_up_bench: %s: the real-time path owed station-days with the database up\n",
+                 EngineName(engine));
+    return false;
 }
 
 // A day of every station cached while the database is away, owed.
@@ -233,14 +251,22 @@ bool RestoreCaches(const OutageDay& outage, std::string& error)
 
 long long RiverRows(ExternalDatabase& database)
 {
-    const std::vector<huxtest::Row> rows = database.Sql().Query("SELECT COUNT(*) FROM ST_RIVER_R", true);
+    const std::vector<huxtest::Row> rows =
+        database.Sql().Query("SELECT COUNT(*) FROM " + database.Table(table::kRiver), true);
     return rows.empty() ? -1 : std::strtoll(rows.front().front().c_str(), nullptr, 10);
 }
 
-std::string RunName(const char* kind, int repetition)
+std::string RunName(const char* kind, Engine engine, int repetition)
 {
-    return std::string("SL323_") + kind + "-" + std::to_string(repetition);
+    return std::string("SL323_") + kind + "-" + EngineName(engine) + "-" + std::to_string(repetition);
 }
+
+// What the plug-in's run recorded, for the floor.
+struct CatchUpRecording {
+    std::vector<rtbench::RecordedStatement> statements;
+    std::string externalSource;
+    std::string externalOwner;
+};
 
 // The plug-in's catch-up on this thread, with the 50 ms pause after each
 // station-day, into a fresh database. The station caches and the external
@@ -248,12 +274,12 @@ std::string RunName(const char* kind, int repetition)
 // the connect that triggers a catch-up leave them; with `recorded`, every
 // statement and change of the transactions of the run is recorded (the
 // run's time, which the recording adds to, is not reported).
-CatchUpRun RunPluginCatchUp(const OutageDay& outage, OwedStationDays& owed, int repetition,
-                            std::vector<rtbench::RecordedStatement>* recorded, std::string* externalSource)
+CatchUpRun RunPluginCatchUp(const OutageDay& outage, OwedStationDays& owed, Engine engine, int repetition,
+                            CatchUpRecording* recorded)
 {
     CatchUpRun run;
     if (!RestoreCaches(outage, run.error)) return run;
-    ExternalDatabase database(huxtest::Engine::sqlite, rtbench::kBenchDatabaseType, RunName("plugin", repetition),
+    ExternalDatabase database(engine, rtbench::kBenchDatabaseType, RunName("plugin", engine, repetition),
                               rtbench::ExternalDatabaseOptions());
     if (!database.ok()) return {database.error()};
     UseSettings(database, database.dataSource());
@@ -280,8 +306,7 @@ CatchUpRun RunPluginCatchUp(const OutageDay& outage, OwedStationDays& owed, int 
     }
     if (recorded) {
         rtbench::StopRecording();
-        *recorded = rtbench::TakeRecorded();
-        *externalSource = database.dataSource();
+        *recorded = {rtbench::TakeRecorded(), database.dataSource(), database.OwnerPrefix()};
     }
     ReleaseRegistry();
     CloseExtDB();
@@ -337,14 +362,16 @@ private:
 // The recording again, in its order, into a fresh database and the caches
 // as the outage day left them, in plain ODBC calls on this thread, with the
 // pause after each station-day as the catch-up has it.
-CatchUpRun RunFloorCatchUp(const OutageDay& outage, const std::vector<rtbench::RecordedStatement>& recorded,
-                           const std::string& externalSource, int repetition)
+CatchUpRun RunFloorCatchUp(const OutageDay& outage, const CatchUpRecording& recording, Engine engine, int repetition)
 {
     CatchUpRun run;
     if (!RestoreCaches(outage, run.error)) return run;
-    ExternalDatabase database(huxtest::Engine::sqlite, rtbench::kBenchDatabaseType, RunName("floor", repetition),
+    ExternalDatabase database(engine, rtbench::kBenchDatabaseType, RunName("floor", engine, repetition),
                               rtbench::ExternalDatabaseOptions());
     if (!database.ok()) return {database.error()};
+    const std::vector<rtbench::RecordedStatement> recorded =
+        rtbench::WithOwner(recording.statements, recording.externalOwner, database.OwnerPrefix());
+    const std::string& externalSource = recording.externalSource;
     std::size_t failed = 0;
     {
         FloorConnections connections(outage, database.ConnectionString());
@@ -382,7 +409,7 @@ CatchUpRun RunFloorCatchUp(const OutageDay& outage, const std::vector<rtbench::R
 // their connections have closed.
 bool CacheTheOutage(const Options& options, OwedStationDays& owed, OutageDay& outage, double& seconds)
 {
-    ExternalDatabase settingsOnly(huxtest::Engine::sqlite, rtbench::kBenchDatabaseType, "SL323",
+    ExternalDatabase settingsOnly(Engine::sqlite, rtbench::kBenchDatabaseType, "SL323_outage",
                                   rtbench::ExternalDatabaseOptions());
     UseSettings(settingsOnly, kUnreachable);
     const auto cacheStart = Clock::now();
@@ -420,14 +447,14 @@ void PrintRatios(const char* label, const std::vector<double>& ratios)
     std::printf(")");
 }
 
-void ReportCatchUp(const Options& options, const OutageDay& outage, double outageSeconds,
+void ReportCatchUp(const Options& options, Engine engine, const OutageDay& outage, double outageSeconds,
                    const std::vector<rtbench::RecordedStatement>& recorded, const std::vector<CatchUpPair>& pairs)
 {
     const double pauses = static_cast<double>(outage.owed.size()) * kStationDayPauseMs / 1000.0;
     std::size_t statements = 0;
     for (const rtbench::RecordedStatement& entry : recorded) statements += entry.IsStatement();
-    std::printf("catch-up of one day of %d stations (%zu station-days, %d samples each) after a one-day outage:\n",
-                options.stations, outage.owed.size(), kSamplesPerDay);
+    std::printf("%s: catch-up of one day of %d stations (%zu station-days, %d samples each) after a one-day outage:\n",
+                EngineName(engine), options.stations, outage.owed.size(), kSamplesPerDay);
     std::printf("  the outage day through the real-time path, cache only: %.2f s (%.1f us/sample)\n", outageSeconds,
                 outageSeconds * 1e6 / (static_cast<double>(options.stations) * kSamplesPerDay));
     std::printf("  %zu statements and %zu changes of the transactions, %.2f s of pauses, %lld rows written\n",
@@ -454,36 +481,35 @@ void ReportCatchUp(const Options& options, const OutageDay& outage, double outag
 // A run of the plug-in records what the catch-up sends; then plug-in and
 // floor take turns in going first. A run that failed ends the benchmark:
 // its figures would compare unequal work.
-bool CatchUpOfADay(rtbench::BenchFolder& folder, const Options& options)
+bool CatchUpOfADay(rtbench::BenchFolder& folder, const Options& options, Engine engine)
 {
-    folder.EnterRun("catchup");
+    folder.EnterRun(std::string("catchup-") + EngineName(engine));
     DefineStations(options.stations);
     OwedStationDays owed(WorkingDirectory() + "/owed.txt");
     OutageDay outage;
     double outageSeconds = 0.0;
     if (!CacheTheOutage(options, owed, outage, outageSeconds)) return false;
 
-    std::vector<rtbench::RecordedStatement> recorded;
-    std::string externalSource;
-    std::string error = RunPluginCatchUp(outage, owed, 0, &recorded, &externalSource).error;
+    CatchUpRecording recording;
+    std::string error = RunPluginCatchUp(outage, owed, engine, 0, &recording).error;
     std::vector<CatchUpPair> pairs(static_cast<std::size_t>(options.repeat));
     for (int i = 0; i < options.repeat && error.empty(); ++i) {
         CatchUpPair& pair = pairs[static_cast<std::size_t>(i)];
         const bool pluginFirst = i % 2 == 0;
-        if (pluginFirst) pair.plugin = RunPluginCatchUp(outage, owed, i + 1, nullptr, nullptr);
-        if (pair.plugin.error.empty()) pair.floor = RunFloorCatchUp(outage, recorded, externalSource, i + 1);
+        if (pluginFirst) pair.plugin = RunPluginCatchUp(outage, owed, engine, i + 1, nullptr);
+        if (pair.plugin.error.empty()) pair.floor = RunFloorCatchUp(outage, recording, engine, i + 1);
         if (!pluginFirst && pair.floor.error.empty())
-            pair.plugin = RunPluginCatchUp(outage, owed, i + 1, nullptr, nullptr);
+            pair.plugin = RunPluginCatchUp(outage, owed, engine, i + 1, nullptr);
         error = !pair.plugin.error.empty() ? pair.plugin.error : pair.floor.error;
         if (error.empty() && (pair.plugin.rows != pair.floor.rows || pair.plugin.rows <= 0))
             error = "the plug-in wrote " + std::to_string(pair.plugin.rows) + " rows, the floor " +
                     std::to_string(pair.floor.rows);
     }
     if (!error.empty()) {
-        std::fprintf(stderr, "catch_up_bench: catch-up: %s\n", error.c_str());
+        std::fprintf(stderr, "catch_up_bench: %s: catch-up: %s\n", EngineName(engine), error.c_str());
         return false;
     }
-    ReportCatchUp(options, outage, outageSeconds, recorded, pairs);
+    ReportCatchUp(options, engine, outage, outageSeconds, recording.statements, pairs);
     return true;
 }
 
@@ -492,8 +518,11 @@ bool CatchUpOfADay(rtbench::BenchFolder& folder, const Options& options)
 int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
-    rtbench::BenchFolder folder("/tmp", options.keep);
+    rtbench::BenchFolder folder(options.folder, options.keep);
     if (!folder.ok()) return 1;
-    RealtimePathSideBySide(folder, options);
-    return CatchUpOfADay(folder, options) ? 0 : 1;
+    int status = 0;
+    for (const Engine engine : options.engines) {
+        if (!RealtimePathSideBySide(folder, options, engine) || !CatchUpOfADay(folder, options, engine)) status = 1;
+    }
+    return status;
 }

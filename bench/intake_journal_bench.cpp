@@ -13,7 +13,7 @@
 //     the journal to without is taken round by round.
 //
 //   intake_journal_bench [--samples N] [--rounds R] [--pause-us U]
-//                        [--journal-folder DIR] [--engines sqlite,postgresql]
+//                        [--journal-folder DIR] [--engines sqlite,postgresql,mariadb]
 //                        [--folder DIR] [--keep]
 //
 // --journal-folder puts each run's journal under DIR instead of SLData/intake
@@ -21,7 +21,9 @@
 // journal's syncs cost the drain's own writes.
 //
 // PostgreSQL is used when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
-// HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
+// HUX_TEST_PG_USER name a server (scripts/pg_test_server start), MariaDB
+// when HUX_TEST_MARIADB_HOST, HUX_TEST_MARIADB_PORT and HUX_TEST_MARIADB_USER
+// do (scripts/mariadb_test_server start).
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +94,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--samples N] [--rounds R] [--pause-us U] [--journal-folder DIR] "
-                         "[--engines sqlite,postgresql] [--folder DIR] [--keep]\n",
+                         "[--engines sqlite,postgresql,mariadb] [--folder DIR] [--keep]\n",
                          argv[0]);
             return false;
         }

@@ -1,7 +1,7 @@
 // Benchmark of the real-time export.
 //
 //   realtime_export_bench [--samples N] [--repeat R] [--save-calls K]
-//                         [--engines sqlite,postgresql] [--folder DIR] [--keep]
+//                         [--engines sqlite,postgresql,mariadb] [--folder DIR] [--keep]
 //                         [--plugin-only]
 //
 // (a) The host thread's cost of SaveRTDB per batch of ten samples, while the
@@ -17,7 +17,9 @@
 //     transactions); and the same on the kept handle in the transactions
 //     that the plug-in's run had (the same work as the plug-in's).
 // PostgreSQL is used when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
-// HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
+// HUX_TEST_PG_USER name a server (scripts/pg_test_server start), MariaDB
+// when HUX_TEST_MARIADB_HOST, HUX_TEST_MARIADB_PORT and HUX_TEST_MARIADB_USER
+// do (scripts/mariadb_test_server start).
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +114,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--samples N] [--repeat R] [--save-calls K] "
-                         "[--engines sqlite,postgresql] [--folder DIR] [--keep] [--plugin-only]\n",
+                         "[--engines sqlite,postgresql,mariadb] [--folder DIR] [--keep] [--plugin-only]\n",
                          argv[0]);
             return false;
         }
@@ -153,12 +155,20 @@ bool InOnePass(const std::string& run, const PluginRunResult& result)
     return false;
 }
 
+// The probes and writes of the samples, and the session settings that a
+// connect of the plug-in makes (on MariaDB, the bound of its statements).
+bool OnTheRealtimePath(const std::string& text)
+{
+    for (const char* start : {"SELECT", "INSERT", "UPDATE", "SET SESSION "})
+        if (text.rfind(start, 0) == 0) return true;
+    return false;
+}
+
 bool RecordingUsable(const std::string& run, const Recording& recording)
 {
     for (const RecordedStatement& statement : recording.measured) {
         if (!statement.IsStatement()) continue;
-        if (statement.text.rfind("SELECT", 0) != 0 && statement.text.rfind("INSERT", 0) != 0 &&
-            statement.text.rfind("UPDATE", 0) != 0) {
+        if (!OnTheRealtimePath(statement.text)) {
             Fail(run, "a statement outside the real-time path was recorded: " + statement.text);
             return false;
         }
@@ -245,7 +255,7 @@ EngineFigures RunEngine(BenchFolder& folder, const Workload& workload, const Opt
         recordOptions.record = true;
         const PluginRunResult recorded = RunThroughPlugin(folder, workload, recordOptions, "record-" + name);
         if (!Usable("record-" + name, workload, recorded)) return figures;
-        recording = {recorded.dataSource, recorded.warmUpStatements, recorded.measuredStatements};
+        recording = {recorded.dataSource, recorded.owner, recorded.warmUpStatements, recorded.measuredStatements};
         if (!RecordingUsable("record-" + name, recording)) return figures;
         CountStatements(recording, figures);
     }

@@ -9,7 +9,10 @@
 //   realtime_path_bench [--benchmark_filter=...]
 //
 // PostgreSQL cases run when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
-// HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
+// HUX_TEST_PG_USER name a server (scripts/pg_test_server start), MariaDB
+// cases when HUX_TEST_MARIADB_HOST, HUX_TEST_MARIADB_PORT and
+// HUX_TEST_MARIADB_USER do (scripts/mariadb_test_server start). The engine
+// argument of a case: 0 SQLite, 1 PostgreSQL, 2 MariaDB.
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +52,7 @@ struct Setup {
     std::unique_ptr<BenchFolder> folder;
     std::unique_ptr<ExternalDatabase> sqlite;
     std::unique_ptr<ExternalDatabase> postgres;
+    std::unique_ptr<ExternalDatabase> mariadb;
     std::unique_ptr<Workload> workload;
 };
 
@@ -144,7 +148,9 @@ BENCHMARK(BM_TimeText)->Arg(0)->Arg(5);
 
 const ExternalDatabase* DatabaseOfEngine(int64_t engine)
 {
-    const ExternalDatabase* database = engine == 0 ? TheSetup().sqlite.get() : TheSetup().postgres.get();
+    const std::unique_ptr<ExternalDatabase>* databases[] = {&TheSetup().sqlite, &TheSetup().postgres,
+                                                            &TheSetup().mariadb};
+    const ExternalDatabase* database = engine >= 0 && engine < 3 ? databases[engine]->get() : nullptr;
     return database != nullptr && database->ok() ? database : nullptr;
 }
 
@@ -178,7 +184,14 @@ void BM_RowProbe(benchmark::State& state)
     state.SetLabel(std::string(EngineName(database->engine())) +
                    (kept ? ", kept statement" : ", handle per statement"));
 }
-BENCHMARK(BM_RowProbe)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RowProbe)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The periodic close at the end of a pass, and the connect of the pass's
 // first statement.
@@ -201,7 +214,7 @@ void BM_ExternalReconnect(benchmark::State& state)
     CloseExtDB();
     state.SetLabel(EngineName(database->engine()));
 }
-BENCHMARK(BM_ExternalReconnect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExternalReconnect)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A statement on the open external connection, for comparison: the kept
 // statement lent and given back (reset).
@@ -254,6 +267,9 @@ int main(int argc, char** argv)
     if (PostgresConfigured())
         setup.postgres = std::make_unique<ExternalDatabase>(Engine::postgresql, kBenchDatabaseType, "SL323_path_pg",
                                                             ExternalDatabaseOptions());
+    if (MariadbConfigured())
+        setup.mariadb = std::make_unique<ExternalDatabase>(Engine::mariadb, kBenchDatabaseType, "SL323_path_mariadb",
+                                                           ExternalDatabaseOptions());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -261,6 +277,7 @@ int main(int argc, char** argv)
         std::lock_guard lock(ExtDBLock());
         CloseExtDB();
     }
+    setup.mariadb.reset();
     setup.postgres.reset();
     setup.sqlite.reset();
     return 0;

@@ -1,6 +1,6 @@
 // Benchmark of the re-export: one station-year.
 //
-//   station_year_bench [--days N] [--repeat R] [--engines sqlite,postgresql] [--folder DIR] [--keep]
+//   station_year_bench [--days N] [--repeat R] [--engines sqlite,postgresql,mariadb] [--folder DIR] [--keep]
 //
 // A river station with rain whose cache holds N days (365 unless given) of
 // five-minute levels and rain readings is re-exported by the export thread
@@ -16,7 +16,9 @@
 // ratios are taken run by run, of the whole runs and of the time outside the
 // pauses (each run less its station-days' 50 ms).
 // PostgreSQL is used when HUX_TEST_PG_HOST, HUX_TEST_PG_PORT and
-// HUX_TEST_PG_USER name a server (scripts/pg_test_server start).
+// HUX_TEST_PG_USER name a server (scripts/pg_test_server start), MariaDB
+// when HUX_TEST_MARIADB_HOST, HUX_TEST_MARIADB_PORT and HUX_TEST_MARIADB_USER
+// do (scripts/mariadb_test_server start).
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,6 +36,7 @@
 #include "bench/realtime/bench_options.h"
 #include "bench/realtime/external_database.h"
 #include "bench/realtime/figures.h"
+#include "bench/realtime/recorded_owner.h"
 #include "bench/realtime/statement_recorder.h"
 #include "bench/realtime/station_connection.h"
 #include "bench/reexport/floor_send.h"
@@ -77,6 +80,8 @@ struct RunFigures {
     size_t statements = 0;
     long long riverRows = -1;
     long long rainRows = -1;
+    // The owner prefix of the run's external tables.
+    std::string owner{};
 };
 
 // One repetition of one engine: the plug-in's run and the floor's.
@@ -173,6 +178,7 @@ RunFigures RunPlugin(BenchFolder& folder, Engine engine, int days, const std::st
     folder.EnterRun(name);
     ExternalDatabase database(engine, kBenchDatabaseType, "SL323_" + name, ExternalDatabaseOptions());
     if (!database.ok()) return {database.error()};
+    figures.owner = database.OwnerPrefix();
     huxtest::UseDatabaseSettings(database, kBenchDatabaseType);
     HostDefineRTU(kStationRtu, "river", kRtuRiver);
     auto station = std::make_shared<CSaveHisData>();
@@ -222,14 +228,15 @@ std::vector<bool> PausesBefore(const std::vector<RecordedStatement>& recorded, s
 // order, into a fresh database and a copy of the cache as it was before the
 // plug-in's runs, in plain ODBC calls from a thread of their own, with the
 // export thread's wait after each station-day.
-RunFigures RunFloor(BenchFolder& folder, Engine engine, const std::vector<RecordedStatement>& recorded, int days,
-                    const std::string& templatePath, int repetition)
+RunFigures RunFloor(BenchFolder& folder, Engine engine, const std::vector<RecordedStatement>& recording,
+                    const std::string& recordedOwner, int days, const std::string& templatePath, int repetition)
 {
     RunFigures figures;
     const std::string name = RunName("floor", engine, repetition);
     folder.EnterRun(name);
     ExternalDatabase database(engine, kBenchDatabaseType, "SL323_" + name, ExternalDatabaseOptions());
     if (!database.ok()) return {database.error()};
+    const std::vector<RecordedStatement> recorded = WithOwner(recording, recordedOwner, database.OwnerPrefix());
     CSaveHisData station;
     station.SetStationCode(kStation);
     if (!CopyTemplate(templatePath, station, figures.error)) return figures;
@@ -341,9 +348,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--repeat" && hasValue) {
             options.repeat = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--days N] [--repeat R] [--engines sqlite,postgresql] [--folder DIR] [--keep]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--days N] [--repeat R] [--engines sqlite,postgresql,mariadb] [--folder DIR] [--keep]\n",
+                argv[0]);
             return false;
         }
     }
@@ -361,7 +369,7 @@ bool RunEngine(BenchFolder& folder, const Options& options, Engine engine, const
         const bool pluginFirst = i % 2 == 0;
         if (pluginFirst)
             pair.plugin = RunPlugin(folder, engine, options.days, templatePath, i + 1, i == 0 ? &recorded : nullptr);
-        pair.floor = RunFloor(folder, engine, recorded, options.days, templatePath, i + 1);
+        pair.floor = RunFloor(folder, engine, recorded, pairs.front().plugin.owner, options.days, templatePath, i + 1);
         if (!pluginFirst) pair.plugin = RunPlugin(folder, engine, options.days, templatePath, i + 1, nullptr);
         error = !pair.plugin.error.empty() ? pair.plugin.error : pair.floor.error;
         if (error.empty()) SameRows(pair, error);

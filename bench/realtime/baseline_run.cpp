@@ -4,6 +4,7 @@
 
 #include "bench/realtime/baseline_replay.h"
 #include "bench/realtime/plugin_run.h"
+#include "bench/realtime/recorded_owner.h"
 #include "bench/realtime/station_connection.h"
 #include "core/settings.h"
 #include "localcache/local_database_file.h"
@@ -54,8 +55,10 @@ BaselineRunResult RunBaseline(BenchFolder& folder, const Workload& workload, Eng
         BaselineReplay replay(connections);
         result.error = replay.FailedSource();
         if (!result.error.empty()) return result;
-        replay.Replay(recording.warmUp, name + " warm-up", kind.mode);
-        const ReplayResult measured = replay.Replay(recording.measured, name, kind.mode);
+        const std::string owner = database.OwnerPrefix();
+        replay.Replay(WithOwner(recording.warmUp, recording.externalOwner, owner), name + " warm-up", kind.mode);
+        const ReplayResult measured =
+            replay.Replay(WithOwner(recording.measured, recording.externalOwner, owner), name, kind.mode);
         result.seconds = measured.seconds;
         result.cpuSeconds = measured.cpuSeconds;
         result.executingSeconds = measured.executingSeconds;

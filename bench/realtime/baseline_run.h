@@ -15,8 +15,10 @@
 namespace rtbench {
 
 struct Recording {
-    // The external data source of the recorded run.
+    // The external data source of the recorded run, and the owner prefix
+    // of its tables.
     std::string externalSource;
+    std::string externalOwner;
     std::vector<RecordedStatement> warmUp;
     std::vector<RecordedStatement> measured;
 };

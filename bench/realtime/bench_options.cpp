@@ -13,14 +13,22 @@ std::vector<Engine> ParseEngines(const std::string& list)
     std::vector<Engine> engines;
     if (list.find("sqlite") != std::string::npos) engines.push_back(Engine::sqlite);
     if (list.find("postgresql") != std::string::npos) engines.push_back(Engine::postgresql);
+    if (list.find("mariadb") != std::string::npos) engines.push_back(Engine::mariadb);
     return engines;
+}
+
+// SQLite, and each server whose test server is configured.
+std::string ConfiguredEngines()
+{
+    std::string list = "sqlite";
+    if (PostgresConfigured()) list += ",postgresql";
+    if (MariadbConfigured()) list += ",mariadb";
+    return list;
 }
 
 }  // namespace
 
-BenchOptions::BenchOptions()
-    : engines(ParseEngines(PostgresConfigured() ? "sqlite,postgresql" : "sqlite")), folder(huxtest::TemporaryRoot())
-{}
+BenchOptions::BenchOptions() : engines(ParseEngines(ConfiguredEngines())), folder(huxtest::TemporaryRoot()) {}
 
 bool TakeBenchOption(int argc, char** argv, int& i, BenchOptions& options)
 {

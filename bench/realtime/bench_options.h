@@ -11,8 +11,8 @@
 namespace rtbench {
 
 struct BenchOptions {
-    // SQLite, and PostgreSQL when the test server is configured; under the
-    // system's temporary folder.
+    // SQLite, and PostgreSQL and MariaDB when their test servers are
+    // configured; under the system's temporary folder.
     BenchOptions();
 
     std::vector<Engine> engines;
@@ -21,7 +21,7 @@ struct BenchOptions {
 };
 
 // Takes argv[i], and its value with i moved on to it, when it is --keep,
-// --engines sqlite,postgresql or --folder DIR; false for any other.
+// --engines sqlite,postgresql,mariadb (any of them) or --folder DIR; false for any other.
 bool TakeBenchOption(int argc, char** argv, int& i, BenchOptions& options);
 
 // The numbers of a comma-separated list such as "1000,5000".

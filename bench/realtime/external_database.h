@@ -1,7 +1,7 @@
-// The external SL 323 database of a run: the tests' own (a fresh SQLite file
-// or PostgreSQL database from the schema files under schema/, registered as
-// a data source), in the layout the benchmark writes, with the station
-// caches' SQLite settings. Failures show as ok() and error().
+// The external SL 323 database of a run: the tests' own (a fresh SQLite file,
+// or a PostgreSQL or MariaDB database, from the schema files under schema/,
+// registered as a data source), in the layout the benchmark writes, with the
+// station caches' SQLite settings. Failures show as ok() and error().
 #pragma once
 
 #include "tests/support/sl323_databases.h"
@@ -10,6 +10,7 @@ namespace rtbench {
 
 using huxtest::Engine;
 using huxtest::EngineName;
+using huxtest::MariadbConfigured;
 using huxtest::PostgresConfigured;
 using ExternalDatabase = huxtest::Sl323Database;
 

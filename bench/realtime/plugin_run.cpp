@@ -176,6 +176,7 @@ PluginRunResult RunThroughPlugin(BenchFolder& folder, const Workload& workload, 
         result.error = database.error();
         return result;
     }
+    result.owner = database.OwnerPrefix();
     WriteSettingsFile(database, options.timedSaveCalls == 0);
     HostSetClock(kRunClockAtStart);
     workload.DefineInHost();

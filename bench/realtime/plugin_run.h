@@ -37,6 +37,8 @@ struct PluginRunOptions {
 struct PluginRunResult : DrainFigures {
     std::string error;
     std::string dataSource;
+    // The owner prefix of the run's external tables.
+    std::string owner;
     // Nanoseconds per SaveRTDB call: the workload's hand-over while the
     // worker waits, and the timed calls while it drains.
     std::vector<double> saveIdleNs;
