@@ -1,4 +1,4 @@
-// The external PostgreSQL server goes down in the middle of a replay and
+// The external database's server goes down in the middle of a replay and
 // comes back: the thread keeps running, the local cache stays current, and
 // the external writes resume by themselves after the reconnect pause.
 
@@ -7,7 +7,6 @@
 
 #include "huxhost/host_control.h"
 #include "tests/realtime/realtime_fixture.h"
-#include "tests/support/postgres_server.h"
 #include "tests/support/sql_connection.h"
 
 namespace realtimetest {
@@ -21,7 +20,7 @@ protected:
     void TearDown() override
     {
         // A failed restart must not leave the server down for later tests.
-        if (m_serverStopped) huxtest::StartPostgres();
+        if (m_serverStopped) huxtest::StartServer(GetParam());
         ThreadExportTest::TearDown();
     }
 
@@ -58,13 +57,13 @@ TEST_P(RealtimeFaultTest, ServerRestartDuringAReplay)
     Replay(6);
     ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return ExternalLevels(); }, std::vector<int>{0, 1, 2, 3, 4, 5}, 30s));
 
-    ASSERT_TRUE(huxtest::StopPostgres());
+    ASSERT_TRUE(huxtest::StopServer(GetParam()));
     m_serverStopped = true;
     Replay(6);
     ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return LocalCount(); }, 12u, 60s))
         << "the cache goes on without the server";
 
-    ASSERT_TRUE(huxtest::StartPostgres());
+    ASSERT_TRUE(huxtest::StartServer(GetParam()));
     m_serverStopped = false;
     const int firstAfterRestart = m_replayed;
     bool resumed = false;

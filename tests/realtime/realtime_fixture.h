@@ -49,7 +49,7 @@ protected:
                                         const std::string& columns);
 };
 
-// The same cases against SQLite and PostgreSQL.
+// The same cases on every engine.
 class EngineTest : public ExportTest, public ::testing::WithParamInterface<huxtest::Engine> {
 protected:
     void SetUp() override;

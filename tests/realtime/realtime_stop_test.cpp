@@ -16,7 +16,7 @@
 #include "sl323/ext_db_exec.h"
 #include "tests/realtime/realtime_fixture.h"
 #include "tests/support/files.h"
-#include "tests/support/sql_connection.h"
+#include "tests/support/table_lock.h"
 
 namespace realtimetest {
 namespace {
@@ -149,9 +149,8 @@ protected:
         SetExtDBStatementObserver([&](const std::string& text) {
             if (text.find("ST_RIVER_R") != std::string::npos) riverStatementSent = true;
         });
-        huxtest::SqlConnection locker(Db().ConnectionString());
-        ASSERT_TRUE(locker.Exec("BEGIN"));
-        ASSERT_TRUE(locker.Exec("LOCK TABLE " + Db().Table("ST_RIVER_R") + " IN ACCESS EXCLUSIVE MODE"));
+        huxtest::TableLock lock(Db(), Db().Table("ST_RIVER_R"));
+        ASSERT_TRUE(lock.ok());
 
         CreateSuspended();
         Queue(MakeBatch(kRiverRtu, {MakeSample(kRiverLevelSensor, MinutesAfterStart(5), 1.0f)}));
@@ -164,7 +163,7 @@ protected:
         EXPECT_TRUE(m_thread->HasEnded());
         EXPECT_EQ(m_thread->GetExitCode(), 0u);
         m_thread->StopExtDBThread();
-        locker.Exec("ROLLBACK");
+        lock.Release();
         SetExtDBStatementObserver({});
         EXPECT_GE(HostLogLinesWith("SL323 Error SQL: ").size(), 1u);
         EXPECT_TRUE(RiverLevels("1204").empty());

@@ -1,4 +1,4 @@
-// The catch-up against outages of the external database: PostgreSQL stopped
+// The catch-up against outages of the external database: a server stopped
 // and started by the test, SQLite made unreachable by renaming its file.
 // The plug-in runs as the host runs it (start-up, samples through SaveRTDB's
 // queue, exit), with [CATCHUP] ENABLE in its settings file.
@@ -33,6 +33,7 @@
 #include "tests/support/odbc_ini.h"
 #include "tests/support/samples.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/table_lock.h"
 #include "tests/support/waiting.h"
 
 namespace reexporttest {
@@ -100,11 +101,13 @@ protected:
     }
     std::string SqliteFile() const { return huxtest::OdbcIniFolder() + "/" + Db().dataSource() + ".db"; }
 
+    bool OnAServer() const { return GetParam() != Engine::sqlite; }
+
     // Statements fail from now on: the server is gone, or the file is.
     void BeginOutage()
     {
-        if (GetParam() == Engine::postgresql) {
-            ASSERT_TRUE(huxtest::StopPostgres());
+        if (OnAServer()) {
+            ASSERT_TRUE(huxtest::StopServer(GetParam()));
         } else {
             ASSERT_EQ(std::rename(SqliteFile().c_str(), (SqliteFile() + ".away").c_str()), 0);
             CloseExtDB();
@@ -116,8 +119,8 @@ protected:
     void EndOutageQuietly()
     {
         m_outage = false;
-        if (GetParam() == Engine::postgresql) {
-            ASSERT_TRUE(huxtest::StartPostgres());
+        if (OnAServer()) {
+            ASSERT_TRUE(huxtest::StartServer(GetParam()));
             Db().Reconnect();
         } else {
             ASSERT_EQ(std::rename((SqliteFile() + ".away").c_str(), SqliteFile().c_str()), 0);
@@ -127,7 +130,7 @@ protected:
     void EndOutage()
     {
         EndOutageQuietly();
-        if (HasFatalFailure() || GetParam() == Engine::postgresql) return;
+        if (HasFatalFailure() || OnAServer()) return;
         // Connected again at once, as the next sample's statement would:
         // the connect that works starts the catch-up.
         CloseExtDB();
@@ -253,7 +256,7 @@ TEST_P(CatchUpTest, TheDatabaseBackWithNoSamplesArrivingIsCaughtUp)
     // A SQLite file renamed away leaves the connection open on the empty
     // file that the driver makes in its place: only a server that stops
     // takes the connection with it.
-    if (GetParam() != Engine::postgresql) GTEST_SKIP() << "the outage of a server";
+    if (!OnAServer()) GTEST_SKIP() << "the outage of a server";
     SetOwedProbeIntervalForTesting(100ms);
     Start(1);
     ReplayIntoOutage();
@@ -381,19 +384,18 @@ TEST_P(CatchUpTest, DaysOfAStationWithoutACacheStayOwedAndAreNamedOnce)
 // it, to both stores.
 TEST_P(CatchUpTest, AHostThatExitsWithABacklogSendsItAfterItsNextStart)
 {
-    if (GetParam() != Engine::postgresql) GTEST_SKIP() << "a statement waiting on a SQLite lock is not cancelled";
+    if (!OnAServer()) GTEST_SKIP() << "a statement waiting on a SQLite lock is not cancelled";
     Start(1);
     Feed(0, 4);
     ASSERT_TRUE(huxtest::WaitUntilEqual([&] { return ExternalRiverRows(); }, size_t{4}));
-    huxtest::SqlConnection locker(Db().ConnectionString());
-    ASSERT_TRUE(locker.Exec("BEGIN"));
-    ASSERT_TRUE(locker.Exec("LOCK TABLE " + Table("ST_RIVER_R") + " IN ACCESS EXCLUSIVE MODE"));
+    huxtest::TableLock lock(Db(), Table("ST_RIVER_R"));
+    ASSERT_TRUE(lock.ok());
     Feed(4, kOutageTo);
     StopPlugin();
     EXPECT_LT(CachedRiverRows(), size_t{kOutageTo}) << "the stop bound passed before the backlog was written";
     EXPECT_TRUE(HostLogLinesWith("queued batches not written").empty());
     EXPECT_EQ(HostAbandonedBatches(), 0u);
-    ASSERT_TRUE(locker.Exec("ROLLBACK"));
+    lock.Release();
 
     Start(1);
     ASSERT_TRUE(huxtest::WaitUntil(

@@ -17,6 +17,7 @@
 #include "tests/reexport/reexport_fixture.h"
 #include "tests/support/host_log.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/table_lock.h"
 #include "tests/support/waiting.h"
 
 namespace reexporttest {
@@ -300,24 +301,23 @@ TEST_F(ExportThreadTest, ARunWithoutAWindowRunsAllTheSame)
 // The external table is locked by another session, so the station-day's
 // statement blocks: past the stop bound it is cancelled, the station-day
 // gives up, and the thread ends.
-class ExportForcedStopTest : public ExportThreadTest {
+class ExportForcedStopTest : public ExportThreadTest, public ::testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override
     {
         ReexportTest::SetUp();
-        HUX_REQUIRE_POSTGRES();
+        HUX_REQUIRE_ENGINE(GetParam());
         huxtest::TestApplication();
-        UseDatabase(Engine::postgresql, 0);
+        UseDatabase(GetParam(), 0);
         HostDefineRTU(1204, "river", kRtuRiver);
         CacheLevels("1204", "ST_RIVER_R", "Z", 3);
     }
 };
 
-TEST_F(ExportForcedStopTest, ABlockedStationDayIsCancelledPastTheBound)
+TEST_P(ExportForcedStopTest, ABlockedStationDayIsCancelledPastTheBound)
 {
-    huxtest::SqlConnection locker(Db().ConnectionString());
-    ASSERT_TRUE(locker.Exec("BEGIN"));
-    ASSERT_TRUE(locker.Exec("LOCK TABLE " + Table("ST_RIVER_R") + " IN ACCESS EXCLUSIVE MODE"));
+    huxtest::TableLock lock(Db(), Table("ST_RIVER_R"));
+    ASSERT_TRUE(lock.ok());
     COutLocalDataThread& thread = Thread();
     ProgressReceiver receiver;
     ASSERT_TRUE(thread.HandOver({"1204"}, At(0, 0, 0), At(3, 0, 0), &receiver));
@@ -333,7 +333,7 @@ TEST_F(ExportForcedStopTest, ABlockedStationDayIsCancelledPastTheBound)
     EXPECT_FALSE(thread.StopWorkerThread(200));
     EXPECT_TRUE(thread.HasEnded());
     EXPECT_EQ(thread.GetExitCode(), 0u);
-    locker.Exec("ROLLBACK");
+    lock.Release();
     ProgressRelay::FlushRelaysOfThisThread();
     EXPECT_EQ(receiver.done, 1);
     EXPECT_TRUE(receiver.steps.size() <= 1u) << receiver.Describe();
@@ -341,6 +341,8 @@ TEST_F(ExportForcedStopTest, ABlockedStationDayIsCancelledPastTheBound)
     EXPECT_GE(HostLogLinesWith("SL323 Error SQL: ").size(), 1u);
     EXPECT_TRUE(External("ST_RIVER_R", "TM", "1204").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ExportForcedStopTest, ::testing::ValuesIn(huxtest::kServerEngines), EngineCaseName);
 
 }  // namespace
 }  // namespace reexporttest

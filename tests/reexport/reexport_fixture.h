@@ -77,7 +77,7 @@ private:
     std::vector<std::string> m_statements GUARDED_BY(m_statementsLock);
 };
 
-// The same cases against SQLite and PostgreSQL (owner prefix WDS).
+// The same cases on every engine (the owner prefix of each).
 class ReexportEngineTest : public ReexportTest, public ::testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override;

@@ -1,7 +1,7 @@
 // Rows that the real-time path wrote, deleted or edited in the external
 // database, come back from the station caches with the values, intervals,
 // trends and FLAG that the real-time path gave them: every table, every RTU
-// type, each database type, SQLite and PostgreSQL.
+// type, each database type, every engine.
 #include <tuple>
 
 #include "core/domain_types.h"

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "core/plugin_state.h"
 #include "core/settings.h"
@@ -131,11 +132,19 @@ TEST_P(ExtDbProbeTest, EachProbeAnswersDoneNoRowFailedOrUnreachable)
         ASSERT_TRUE(Db().Sql().Exec("DROP TABLE " + Table("ST_RIVER_R")));
     };
     const auto loseDatabase = [this] {
-        const bool sqlite = GetParam() == huxtest::Engine::sqlite;
-        ASSERT_TRUE(huxtest::RegisterDataSource(
-            "GONE", sqlite ? "SQLite3" : "PostgreSQL Unicode",
-            sqlite ? huxtest::Attributes{{"Database", PathIn("no/such/folder/SL323.db")}}
-                   : huxtest::Attributes{{"Servername", "127.0.0.1"}, {"Port", "1"}, {"Database", "sl323"}}));
+        // The engine's driver, at a file or a port where nothing answers.
+        const auto [driver, attributes] = [&]() -> std::pair<const char*, huxtest::Attributes> {
+            switch (GetParam()) {
+            case huxtest::Engine::sqlite:
+                return {"SQLite3", {{"Database", PathIn("no/such/folder/SL323.db")}}};
+            case huxtest::Engine::mariadb:
+                return {huxtest::kMariadbDriver, {{"Server", "127.0.0.1"}, {"Port", "1"}, {"Database", "sl323"}}};
+            case huxtest::Engine::postgresql:
+                break;
+            }
+            return {"PostgreSQL Unicode", {{"Servername", "127.0.0.1"}, {"Port", "1"}, {"Database", "sl323"}}};
+        }();
+        ASSERT_TRUE(huxtest::RegisterDataSource("GONE", driver, attributes));
         SettingsValues gone = CurrentSettings();
         gone.sourceName = "GONE";
         ReplaceSettings(gone);

@@ -53,7 +53,18 @@ protected:
     }
 
     std::string Pptn() const { return Db().Table("ST_PPTN_R"); }
-    // "WDS." on PostgreSQL, nothing on SQLite: as the plug-in names tables.
+
+    // Gives DRP another type than the standard's numeric(5,1) on a server
+    // (SQLite keeps any value as it is given).
+    void RetypeDrp(const std::string& type)
+    {
+        if (GetParam() == Engine::sqlite) return;
+        const std::string change = GetParam() == Engine::mariadb ? " MODIFY DRP " : " ALTER COLUMN DRP TYPE ";
+        ASSERT_TRUE(Db().Sql().Exec("ALTER TABLE " + Pptn() + change + type));
+    }
+
+    // "WDS." on PostgreSQL, the database on MariaDB, nothing on SQLite: as
+    // the plug-in names tables.
     std::string Owner() const { return Db().OwnerPrefix().empty() ? "" : Db().OwnerPrefix() + "."; }
 
     void AddFiveMinuteRow(const std::string& code, const std::string& time, const std::string& drp)

@@ -1,6 +1,6 @@
 // The hourly rows of database type 2: window sums of the five-minute rows,
 // the weather code, insert or update, the station loop and the failure paths,
-// against SQLite and PostgreSQL.
+// on every engine.
 #include "sl323/hourly_rainfall.h"
 
 #include <string>
@@ -38,8 +38,7 @@ struct SumCase {
 TEST_P(HourlyRainfallTest, HourlyRowHoldsTheWindowSumAndTheWeatherCode)
 {
     // Hundredths, so that sums on both sides of 0.01 reach the computation.
-    if (GetParam() == Engine::postgresql)
-        Db().Sql().Exec("ALTER TABLE " + Pptn() + " ALTER COLUMN DRP TYPE numeric(5,2)");
+    RetypeDrp("numeric(5,2)");
     const std::vector<SumCase> cases = {
         {"rain", {"0.5", "0.0", "1.5"}, 2.0, "7"},
         {"hundredth", {"0.01"}, 0.0, "8"},
@@ -280,8 +279,7 @@ TEST_P(HourlyRainfallTest, FailingWritesAreLoggedAndTheNextStationIsStillCompute
 // as "inf"; the next station is computed still.
 TEST_P(HourlyRainfallTest, ANonFiniteSumIsLoggedAndItsRowSkipped)
 {
-    if (GetParam() == Engine::postgresql)
-        Db().Sql().Exec("ALTER TABLE " + Pptn() + " ALTER COLUMN DRP TYPE double precision");
+    RetypeDrp("double precision");
     HostDefineRTU(1204, "flooded", 5);
     HostDefineRTU(1205, "dry", 5);
     Db().AddStation("1204");

@@ -48,7 +48,7 @@ private:
     std::vector<std::string> m_statements;
 };
 
-// The same cases against SQLite and PostgreSQL.
+// The same cases on every engine.
 class ExtDbTest : public ExtDbFixture, public ::testing::WithParamInterface<huxtest::Engine> {
 protected:
     void SetUp() override;
