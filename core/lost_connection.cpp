@@ -2,12 +2,15 @@
 
 #include <sqlext.h>
 
+#include <cstddef>
 #include <string>
 
 namespace {
 
 constexpr const char* kConnectionClass = "08";
 constexpr const char* kSqliteDbmsName = "SQLite";
+// Connector/ODBC names the server it reached; MySQL's speak the same codes.
+constexpr const char* kMariadbDbmsNames[] = {"MariaDB", "MySQL"};
 // PostgreSQL: the server shuts the session (administrator, crash, start-up).
 constexpr const char* kServerShutsSession = "57P0";
 
@@ -24,14 +27,29 @@ constexpr SQLINTEGER kSqliteRollbackCodes[] = {
     26,  // SQLITE_NOTADB
 };
 
+// MariaDB's error numbers, the native error of Connector/ODBC, after which
+// the session is gone or InnoDB has rolled back the whole transaction. A lock
+// wait that timed out rolls back the transaction or only the statement, as
+// the server's innodb_rollback_on_timeout says; either way the connection is
+// closed, which rolls back the rest, so that the whole transaction is owed.
+constexpr SQLINTEGER kMariadbLostCodes[] = {
+    1053,  // ER_SERVER_SHUTDOWN
+    1205,  // ER_LOCK_WAIT_TIMEOUT
+    1213,  // ER_LOCK_DEADLOCK
+    1927,  // ER_CONNECTION_KILLED (SQLSTATE 70100, as a cancelled statement)
+    2006,  // CR_SERVER_GONE_ERROR
+    2013,  // CR_SERVER_LOST
+};
+
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
 }
 
-bool SqliteRolledBack(SQLINTEGER nativeError)
+template <size_t N>
+bool OneOf(SQLINTEGER nativeError, const SQLINTEGER (&codes)[N])
 {
-    for (const SQLINTEGER code : kSqliteRollbackCodes) {
+    for (const SQLINTEGER code : codes) {
         if (nativeError == code) return true;
     }
     return false;
@@ -48,14 +66,19 @@ DatabaseEngine EngineOf(SQLHDBC connection)
     SQLSMALLINT length = 0;
     if (!connection || !SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length)))
         return DatabaseEngine::other;
-    return StartsWith(name, kSqliteDbmsName) ? DatabaseEngine::sqlite : DatabaseEngine::other;
+    if (StartsWith(name, kSqliteDbmsName)) return DatabaseEngine::sqlite;
+    for (const char* mariadb : kMariadbDbmsNames) {
+        if (StartsWith(name, mariadb)) return DatabaseEngine::mariadb;
+    }
+    return DatabaseEngine::other;
 }
 
 bool EndsTheConnection(const odbc::Status& status, DatabaseEngine engine)
 {
     for (const odbc::DiagnosticRecord& record : status.records()) {
         if (StartsWith(record.state, kConnectionClass) || StartsWith(record.state, kServerShutsSession)) return true;
-        if (engine == DatabaseEngine::sqlite && SqliteRolledBack(record.nativeError)) return true;
+        if (engine == DatabaseEngine::sqlite && OneOf(record.nativeError, kSqliteRollbackCodes)) return true;
+        if (engine == DatabaseEngine::mariadb && OneOf(record.nativeError, kMariadbLostCodes)) return true;
     }
     return false;
 }
