@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <iterator>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "core/settings_review.h"
@@ -34,6 +37,28 @@ constexpr const char* kRightTruncation = "22001";
 // another type, and a text that the type cannot read.
 constexpr const char* kDatatypeMismatch = "42804";
 constexpr const char* kInvalidTextRepresentation = "22P02";
+// MariaDB's in strict mode, its error numbers (Connector/ODBC gives them the
+// general SQLSTATEs 01000, 22007 and 22008): a value cut to fit the column
+// (an enumeration, a number into an integer), a time or date that the
+// column's type cannot read, a text that is no number.
+constexpr SQLINTEGER kMariadbTypeRefusals[] = {
+    1265,  // WARN_DATA_TRUNCATED
+    1292,  // ER_TRUNCATED_WRONG_VALUE
+    1366,  // ER_TRUNCATED_WRONG_VALUE_FOR_FIELD
+};
+
+// Connector/ODBC's refused connects, its native codes (under HY000, and
+// 42000 for the database): the server not reached (nothing listens, no such
+// host, the connection gone during the handshake), and a database that the
+// server lacks.
+constexpr SQLINTEGER kMariadbServerNotReached[] = {
+    2002,  // CR_CONNECTION_ERROR
+    2003,  // CR_CONN_HOST_ERROR
+    2005,  // CR_UNKNOWN_HOST
+    2006,  // CR_SERVER_GONE_ERROR
+    2013,  // CR_SERVER_LOST
+};
+constexpr SQLINTEGER kMariadbUnknownDatabase[] = {1049};
 
 // What the drivers say in their messages where the SQLSTATE is a general one
 // (the SQLite driver gives HY000 for everything, psqlODBC 08001 for every
@@ -46,6 +71,8 @@ constexpr const char* kDoesNotExist = "does not exist";
 constexpr const char* kNoTableMessage = "no such table";
 constexpr const char* kNoColumnMessages[] = {"no such column: ", "has no column named "};
 constexpr const char* kPostgresColumnMessage = "column \"";
+// MariaDB: "Unknown column 'FLAG' in 'INSERT INTO'".
+constexpr const char* kMariadbColumnMessage = "Unknown column '";
 
 constexpr const char* kSystemFolderVariable = "ODBCSYSINI";
 constexpr const char* kUserListVariable = "ODBCINI";
@@ -53,6 +80,9 @@ constexpr const char* kExportWhere =
     " for the folder of the deployment's ODBC lists in whatever starts the host (README: ODBC configuration), or ";
 constexpr const char* kCommentNote = " (a ';' inside a value belongs to it: write comments on lines of their own)";
 constexpr const char* kPasswordAttribute = "PWD=";
+// The keys that name a data source's server: psqlODBC's, Connector/ODBC's.
+constexpr const char* kServerKey = "Servername";
+constexpr const char* kMariadbServerKey = "Server";
 constexpr const char* kHiddenValue = "...";
 constexpr const char* kStationColumnName = "STCD";
 constexpr const char* kValuesLiteral = "VALUES ('";
@@ -66,6 +96,13 @@ bool HasState(const odbc::Status& status, std::initializer_list<const char*> sta
         }
     }
     return false;
+}
+
+bool HasNativeError(const odbc::Status& status, std::span<const SQLINTEGER> codes)
+{
+    return std::any_of(status.records().begin(), status.records().end(), [&](const odbc::DiagnosticRecord& record) {
+        return std::find(codes.begin(), codes.end(), record.nativeError) != codes.end();
+    });
 }
 
 bool StateClass(const odbc::Status& status, const char* stateClass)
@@ -185,17 +222,35 @@ ExtFailureDiagnosis Login(const SettingsValues& settings)
                      "set [DATABASE] USER and PASSWORD in SL323.ini to a login of the database");
 }
 
-ExtFailureDiagnosis Unreachable(const SettingsValues& settings, const std::string& messages)
+// The key of the data source (or connection string) that names its server.
+std::string ServerKey(const std::string& sourceName)
+{
+    const auto has = [&](const char* key) {
+        if (sourceName.find('=') == std::string::npos) return !odbc::DataSourceValue(sourceName, key).empty();
+        return (";" + Upper(sourceName)).find(";" + Upper(key) + "=") != std::string::npos;
+    };
+    return !has(kServerKey) && has(kMariadbServerKey) ? kMariadbServerKey : kServerKey;
+}
+
+bool ServerNotReached(const odbc::Status& status)
+{
+    return StateClass(status, kConnectionClass) || HasState(status, {kLoginTimeout, kTimeout}) ||
+           HasNativeError(status, kMariadbServerNotReached) || HasNativeError(status, kMariadbUnknownDatabase);
+}
+
+ExtFailureDiagnosis Unreachable(const SettingsValues& settings, const odbc::Status& status, const std::string& messages)
 {
     const std::string label = DataSourceLabel(settings.sourceName);
     const std::string file = DataSourceFile(settings.sourceName);
-    if (Says(messages, kMissingDatabaseMessage) && Says(messages, kDoesNotExist))
+    if ((Says(messages, kMissingDatabaseMessage) && Says(messages, kDoesNotExist)) ||
+        HasNativeError(status, kMariadbUnknownDatabase))
         return Diagnosis(ExtFailureCause::databaseMissing, settings.sourceName,
                          "the server of data source " + label + " has no such database",
                          "correct the Database of the data source in " + file);
-    return Diagnosis(ExtFailureCause::serverUnreachable, settings.sourceName,
-                     "the server of data source " + label + " does not answer",
-                     "start it, or correct Servername and Port of the data source in " + file);
+    return Diagnosis(
+        ExtFailureCause::serverUnreachable, settings.sourceName,
+        "the server of data source " + label + " does not answer",
+        "start it, or correct " + ServerKey(settings.sourceName) + " and Port of the data source in " + file);
 }
 
 // "TYPE=1 writes it", "TYPE=0, 1 and 2 write it"
@@ -224,12 +279,16 @@ std::string ColumnOf(const std::string& messages)
         const size_t end = messages.find_first_of(" \n(", start);
         return Upper(messages.substr(start, end - start));
     }
-    const size_t at = messages.find(kPostgresColumnMessage);
-    if (at == std::string::npos) return {};
-    const size_t start = at + std::string(kPostgresColumnMessage).size();
-    const size_t end = messages.find('"', start);
-    const std::string column = end == std::string::npos ? std::string() : messages.substr(start, end - start);
-    return Upper(column.substr(column.rfind('.') == std::string::npos ? 0 : column.rfind('.') + 1));
+    for (const auto& [phrase, quote] :
+         {std::pair{kPostgresColumnMessage, '"'}, std::pair{kMariadbColumnMessage, '\''}}) {
+        const size_t at = messages.find(phrase);
+        if (at == std::string::npos) continue;
+        const size_t start = at + std::string(phrase).size();
+        const size_t end = messages.find(quote, start);
+        const std::string column = end == std::string::npos ? std::string() : messages.substr(start, end - start);
+        return Upper(column.substr(column.rfind('.') == std::string::npos ? 0 : column.rfind('.') + 1));
+    }
+    return {};
 }
 
 bool SaysNoColumn(const std::string& messages)
@@ -316,8 +375,7 @@ ExtFailureDiagnosis DiagnoseConnectFailure(const odbc::Status& status, const Set
         (HasState(status, {kGeneralWarning}) && Says(messages, kCannotOpenLibrary)))
         return DriverNotLoaded(settings, messages);
     if (LoginRefused(status, messages)) return Login(settings);
-    if (StateClass(status, kConnectionClass) || HasState(status, {kLoginTimeout, kTimeout}))
-        return Unreachable(settings, messages);
+    if (ServerNotReached(status)) return Unreachable(settings, status, messages);
     return {};
 }
 
@@ -331,7 +389,8 @@ ExtFailureDiagnosis DiagnoseStatementFailure(const odbc::Status& status, const s
         return DiagnoseMissingColumn(StatementTable(statementText), ColumnOf(messages), settings);
     if (HasState(status, {kRightTruncation}))
         return DiagnoseCodeTooLong(StatementStationCode(statementText), StatementTable(statementText), 0);
-    if (HasState(status, {kDatatypeMismatch, kInvalidTextRepresentation}))
+    if (HasState(status, {kDatatypeMismatch, kInvalidTextRepresentation}) ||
+        HasNativeError(status, kMariadbTypeRefusals))
         return DiagnoseWrongColumnType(StatementTable(statementText));
     return {};
 }

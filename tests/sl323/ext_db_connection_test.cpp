@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/plugin_state.h"
 #include "core/settings.h"
@@ -15,6 +19,7 @@
 #include "host/huxbase.h"
 #include "huxhost/host_control.h"
 #include "localcache/local_data_source.h"
+#include "odbc/configuration.h"
 #include "odbc/in_flight.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_exec.h"
@@ -22,6 +27,7 @@
 #include "tests/sl323/writers_fixture.h"
 #include "tests/support/odbc_ini.h"
 #include "tests/support/store_results.h"
+#include "tests/support/table_lock.h"
 #include "tests/support/waiting.h"
 
 namespace writerstest {
@@ -74,6 +80,9 @@ TEST_P(ExtDbConnectionTest, ARefusedStatementIsLoggedOnceAndTheConnectionStaysOp
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExtDbConnectionTest, ::testing::ValuesIn(huxtest::kEveryEngine), EngineCaseName);
 
+// A database on a server of each engine.
+class ServerTest : public ExtDbTest {};
+
 class UnreachableTest : public ExtDbFixture {
 protected:
     void UseSource(const std::string& name)
@@ -87,30 +96,81 @@ protected:
 
 // Statements behave alike whether the data source is unknown or its server
 // is down: dropped without a statement line, both checks false. The log
-// says once that connecting fails, for each data source, with a hint.
+// says once that connecting fails, for each data source, with a hint that
+// names the data source's own key for its server.
 TEST_F(UnreachableTest, StatementsAreDroppedWithOneLineWhenTheFailureStarts)
 {
     huxtest::RegisterDataSource(
         "CLOSEDPORT", "PostgreSQL Unicode",
         {{"Servername", "127.0.0.1"}, {"Port", "1"}, {"Database", "sl323"}, {"Username", "hux"}});
+    huxtest::RegisterDataSource("CLOSEDMARIADB", huxtest::kMariadbDriver,
+                                {{"Server", "127.0.0.1"}, {"Port", "1"}, {"Database", "sl323"}, {"User", "hux"}});
+    const auto serverHint = [](const std::string& source, const std::string& key) {
+        return "SL323 hint: the server of data source \"" + source + "\" does not answer; start it, or correct " + key +
+               " and Port of the data source in " + odbc::FindDataSource(source).file;
+    };
+    const struct {
+        const char* source;
+        std::string hint;
+    } kSources[] = {
+        {"NOSUCHSOURCE", "SL323 hint: no ODBC data source is named \"NOSUCHSOURCE\""},
+        {"CLOSEDPORT", serverHint("CLOSEDPORT", "Servername")},
+        {"CLOSEDMARIADB", serverHint("CLOSEDMARIADB", "Server")},
+    };
     SetExtDBReconnectPause(0ms);
-    for (const char* source : {"NOSUCHSOURCE", "CLOSEDPORT"}) {
-        SCOPED_TRACE(source);
-        UseSource(source);
+    for (const auto& c : kSources) {
+        SCOPED_TRACE(c.source);
+        UseSource(c.source);
         const int attempts = ExtDBConnectAttempts();
         ExecExtDBSQL("INSERT INTO ST_PPTN_R (STCD,TM,DRP,INTV) VALUES ('1204',{ts '2010-06-01 08:00:00'},0.5,0.05)");
         EXPECT_EQ(ExtDBStationExists("1204").kind(), huxtest::kUnreachable);
         EXPECT_EQ(ExtDBRecordExists("1204", kRowTime, "ST_PPTN_R").kind(), huxtest::kUnreachable);
         EXPECT_EQ(ExtDBConnectAttempts(), attempts + 3);
         EXPECT_FALSE(Connected());
-        const std::string started = "SL323: cannot connect to the external database \"" + std::string(source) + "\"";
+        const std::string started = "SL323: cannot connect to the external database \"" + std::string(c.source) + "\"";
         EXPECT_EQ(HostLogLinesWith(started).size(), 1u);
+        const std::vector<std::string> hints = HostLogLinesWith("SL323 hint: ");
+        ASSERT_FALSE(hints.empty());
+        EXPECT_EQ(hints.back().substr(0, c.hint.size()), c.hint);
     }
     EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
-    EXPECT_EQ(HostLogLinesWith("SL323 hint: no ODBC data source is named \"NOSUCHSOURCE\"").size(), 1u);
-    EXPECT_EQ(HostLogLinesWith("SL323 hint: the server of data source \"CLOSEDPORT\" does not answer").size(), 1u);
-    EXPECT_EQ(HostLogLines().size(), 4u) << HostReadLog();
+    EXPECT_EQ(HostLogLinesWith("SL323 hint: ").size(), std::size(kSources));
+    EXPECT_EQ(HostLogLines().size(), 2 * std::size(kSources)) << HostReadLog();
 }
+
+// A data source that names a database its server lacks: the hint points at
+// its Database, on each server.
+class MissingDatabaseTest : public ServerTest {};
+
+TEST_P(MissingDatabaseTest, TheHintNamesTheDatabaseOfTheDataSource)
+{
+    if (GetParam() == huxtest::Engine::mariadb) {
+        huxtest::RegisterDataSource("NODATABASE", huxtest::kMariadbDriver,
+                                    {{"Server", huxtest::MariadbHost()},
+                                     {"Port", huxtest::MariadbPort()},
+                                     {"Database", "no_such_database"},
+                                     {"User", huxtest::MariadbUser()}});
+    } else {
+        huxtest::RegisterDataSource("NODATABASE", "PostgreSQL Unicode",
+                                    {{"Servername", huxtest::PostgresHost()},
+                                     {"Port", huxtest::PostgresPort()},
+                                     {"Database", "no_such_database"},
+                                     {"Username", huxtest::PostgresUser()}});
+    }
+    SettingsValues values;
+    values.sourceName = "NODATABASE";
+    ReplaceSettings(values);
+    EXPECT_EQ(ExtDBStationExists("1204").kind(), huxtest::kUnreachable);
+    EXPECT_EQ(HostLogLinesWith("SL323 hint: ").size(), 1u) << HostReadLog();
+    EXPECT_EQ(HostLogLinesWith("SL323 hint: the server of data source \"NODATABASE\" has no such database; correct "
+                               "the Database of the data source in " +
+                               odbc::FindDataSource("NODATABASE").file)
+                  .size(),
+              1u)
+        << HostReadLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MissingDatabaseTest, ::testing::ValuesIn(huxtest::kServerEngines), EngineCaseName);
 
 class ReconnectPauseTest : public ExtDbFixture {};
 
@@ -171,38 +231,47 @@ TEST_F(ReconnectPauseTest, CloseWhenUnconnectedIsHarmless)
     EXPECT_EQ(HostReadLog(), "");
 }
 
-class StatementBoundTest : public ExtDbFixture {};
+class StatementBoundTest : public ServerTest {};
 
 // The SQLite driver keeps no query time-out of its own (its busy time-out is
-// an attribute of the data source); the server's driver takes it.
-TEST_F(StatementBoundTest, EveryStatementIsBoundInTime)
+// an attribute of the data source); psqlODBC takes it for each statement,
+// and on MariaDB, whose driver keeps none, the session's limit bounds them.
+TEST_P(StatementBoundTest, EveryStatementIsBoundInTime)
 {
-    HUX_REQUIRE_POSTGRES();
-    UseDatabase(huxtest::Engine::postgresql, 0);
+    UseDatabase(0);
     std::lock_guard lock(ExtDBLock());
     const odbc::Statement statement = GetExtDBStatement();
     ASSERT_TRUE(statement);
+    if (GetParam() == huxtest::Engine::mariadb) {
+        const std::optional<std::vector<huxtest::Row>> limit =
+            huxtest::QueryOn(statement.handle(), "SELECT @@max_statement_time");
+        ASSERT_TRUE(limit && !limit->empty());
+        EXPECT_EQ(huxtest::Number(limit->front().front()), static_cast<double>(kExtDBQueryTimeoutSeconds));
+        return;
+    }
     SQLULEN seconds = 0;
     EXPECT_TRUE(SQL_SUCCEEDED(SQLGetStmtAttr(statement.handle(), SQL_ATTR_QUERY_TIMEOUT, &seconds, 0, nullptr)));
     EXPECT_EQ(seconds, kExtDBQueryTimeoutSeconds);
 }
 
-// A PostgreSQL database whose river table another session holds locked, so
+// A server's database whose river table another session holds locked, so
 // that a write to it stays in flight until it is cancelled or the lock goes.
-class CancelTest : public ExtDbFixture {
+class CancelTest : public ServerTest {
 protected:
-    static constexpr const char* kBlockedInsert =
-        "INSERT INTO WDS.ST_RIVER_R (STCD,TM,Z,WPTN) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.000,6)";
+    std::string BlockedInsert() const
+    {
+        return "INSERT INTO " + Table("ST_RIVER_R") +
+               " (STCD,TM,Z,WPTN) VALUES ('1204',{ts '2010-06-01 08:00:00'},1.000,6)";
+    }
 
     void LockRiverTable()
     {
-        UseDatabase(huxtest::Engine::postgresql, 0);
-        m_locker = std::make_unique<huxtest::SqlConnection>(Db().ConnectionString());
-        ASSERT_TRUE(m_locker->Exec("BEGIN"));
-        ASSERT_TRUE(m_locker->Exec("LOCK TABLE WDS.ST_RIVER_R IN ACCESS EXCLUSIVE MODE"));
+        UseDatabase(0);
+        m_lock = std::make_unique<huxtest::TableLock>(Db(), Table("ST_RIVER_R"));
+        ASSERT_TRUE(m_lock->ok());
         SetExtDBStatementObserver([this](const std::string&) { m_sent = true; });
     }
-    void ReleaseRiverTable() { m_locker->Exec("ROLLBACK"); }
+    void ReleaseRiverTable() { m_lock->Release(); }
     // A statement has reached the external connection.
     ::testing::AssertionResult WaitUntilSent() const
     {
@@ -211,18 +280,17 @@ protected:
     }
 
 private:
-    std::unique_ptr<huxtest::SqlConnection> m_locker;
+    std::unique_ptr<huxtest::TableLock> m_lock;
     std::atomic<bool> m_sent{false};
 };
 
 // A statement held up by a lock of another session is cancelled from another
 // thread; it then fails as any failing statement does.
-TEST_F(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
+TEST_P(CancelTest, StatementInFlightIsCancelledFromAnotherThread)
 {
-    HUX_REQUIRE_POSTGRES();
     LockRiverTable();
     if (HasFatalFailure()) return;
-    const std::string insert = kBlockedInsert;
+    const std::string insert = BlockedInsert();
     std::atomic<bool> done{false};
     std::thread writer([&] {
         ExecExtDBSQL(insert);
@@ -270,12 +338,11 @@ private:
 
 // A worker stopped past its bound gives up its own statements only: the write
 // that another thread has in flight meanwhile goes through.
-TEST_F(CancelTest, StopPastTheBoundLeavesAnotherThreadsStatementAlone)
+TEST_P(CancelTest, StopPastTheBoundLeavesAnotherThreadsStatementAlone)
 {
-    HUX_REQUIRE_POSTGRES();
     LockRiverTable();
     if (HasFatalFailure()) return;
-    std::thread writer([] { ExecExtDBSQL(kBlockedInsert); });
+    std::thread writer([insert = BlockedInsert()] { ExecExtDBSQL(insert); });
     ASSERT_TRUE(WaitUntilSent());
 
     SlowWorkThread worker;
@@ -289,6 +356,9 @@ TEST_F(CancelTest, StopPastTheBoundLeavesAnotherThreadsStatementAlone)
     EXPECT_TRUE(HostLogLinesWith("SL323 Error SQL: ").empty());
     EXPECT_EQ(Rows("ST_RIVER_R", "Z").size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, StatementBoundTest, ::testing::ValuesIn(huxtest::kServerEngines), EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Servers, CancelTest, ::testing::ValuesIn(huxtest::kServerEngines), EngineCaseName);
 
 class ConnectDuringRegistrationTest : public ExtDbFixture {};
 

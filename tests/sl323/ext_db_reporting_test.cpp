@@ -215,24 +215,53 @@ TEST_P(ExtDbReportingHintTest, HintComesOncePerCauseBesideEveryFailedStatement)
         << counted[0];
 }
 
-// A column that the database keeps in another type than the standard's
-// refuses every row: the hint says so once and points to the check that
-// names the column. SQLite takes any value into any column.
+// A column that the database keeps in another type than the standard's, and
+// the station whose rows it refuses.
+struct WrongTypeCase {
+    huxtest::Engine engine;
+    const char* alteration;  // follows "ALTER TABLE <table> "
+    const char* station;
+};
+
+const WrongTypeCase kWrongTypeCases[] = {
+    // An integer expression for a boolean: 42804.
+    {huxtest::Engine::postgresql, "ALTER COLUMN FLAG TYPE boolean USING FLAG <> 0", kStation},
+    // A code that is no number: 22P02.
+    {huxtest::Engine::postgresql, "ALTER COLUMN STCD TYPE integer USING STCD::integer", "A1204"},
+    // The flag 0 is no value of the enumeration: 1265, SQLSTATE 01000.
+    {huxtest::Engine::mariadb, "MODIFY FLAG enum('Y','N')", kStation},
+    // A level is no date: 1292, SQLSTATE 22008.
+    {huxtest::Engine::mariadb, "MODIFY Z date", kStation},
+    // A code that is no number: 1366, SQLSTATE 22007.
+    {huxtest::Engine::mariadb, "MODIFY STCD integer NOT NULL", "A1204"},
+};
+
+// Such a column refuses every row: the hint says so once and points to the
+// check that names the column. SQLite takes any value into any column.
 TEST_P(ExtDbReportingHintTest, AColumnOfTheWrongTypeIsHintedOnce)
 {
     if (GetParam() == huxtest::Engine::sqlite) GTEST_SKIP() << "SQLite refuses no value for its column's type";
-    UseDatabase(1);
-    SetType(1);
-    const std::string table = Table("ST_RIVER_R");
-    ASSERT_TRUE(Db().Sql().Exec("ALTER TABLE " + table + " ALTER COLUMN FLAG TYPE boolean USING FLAG <> 0"));
-    WriteLevels(0);
+    for (const WrongTypeCase& c : kWrongTypeCases) {
+        if (c.engine != GetParam()) continue;
+        SCOPED_TRACE(c.alteration);
+        UseDatabase(1);
+        SetType(1);
+        const std::string table = Table("ST_RIVER_R");
+        ASSERT_TRUE(Db().Sql().Exec("ALTER TABLE " + table + " " + c.alteration));
+        const size_t hintsBefore = HostLogLinesWith("SL323 hint: ").size();
+        for (int i = 0; i < kSamples; ++i)
+            WriteWaterLevel(Reading(MinutesAfterBase(5 * i), 1.0f + i), c.station, kRtuRiver);
 
-    EXPECT_TRUE(Rows("ST_RIVER_R", "Z").empty());
-    const std::vector<std::string> hints = HostLogLinesWith("SL323 hint: ");
-    ASSERT_EQ(hints.size(), 1u);
-    EXPECT_EQ(hints[0], "SL323 hint: a column of " + table +
-                            " in the external database is of a type that does not take the value; give its columns "
-                            "the standard's types: sl323check names each column that differs, with the fix");
+        EXPECT_EQ(Db().Query("SELECT COUNT(*) FROM " + table), (std::vector<huxtest::Row>{{"0"}}));
+        const std::vector<std::string> hints = HostLogLinesWith("SL323 hint: ");
+        ASSERT_EQ(hints.size(), hintsBefore + 1) << huxtest::ReadFile(PathIn("huxhost.log"));
+        EXPECT_EQ(hints.back(), "SL323 hint: a column of " + table +
+                                    " in the external database is of a type that does not take the value; give its "
+                                    "columns the standard's types: sl323check names each column that differs, with "
+                                    "the fix");
+        std::lock_guard lock(ExtDBLock());
+        ForgetFailedExtDBConnect();
+    }
 }
 
 WRITERS_INSTANTIATE(ExtDbReportingHintTest);
