@@ -15,6 +15,7 @@
 #include "mapping/mapping_store.h"
 #include "mapping/station_code_map.h"
 #include "sl323/ext_db_exec.h"
+#include "sl323/ext_db_probe.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/realtime/realtime_fixture.h"
 #include "tests/support/decimal_comma_locale.h"
@@ -126,6 +127,72 @@ TEST_P(DispatcherTest, ACodeWithAControlByteIsRefusedAndItsRtuWritesUnderItsId)
                                         "(\\x1b[2J); the RTU is written under its id")
                   .size(),
               1u);
+}
+
+// Codes and names in Chinese go through both stores as they are, on every
+// engine: the rows carry the mapped code, the probe of the station table
+// finds the station under it, and its name reads back as it was listed. A
+// column of ten characters holds ten Chinese ones (thirty bytes).
+TEST_P(DispatcherTest, ChineseCodesAndNamesGoThroughUnchanged)
+{
+    const struct {
+        int rtu;
+        const char* code;
+        const char* name;
+    } kStations[] = {
+        {1208, "青龙河01", "青龙河 大桥站"},
+        {1209, "东湖'库", "东湖水库"},
+        {1210, "一二三四五六七八九十", "十个字的站号"},
+    };
+    std::vector<std::pair<int, std::string>> codes;
+    for (const auto& station : kStations) codes.emplace_back(station.rtu, station.code);
+    MapRtus(codes);
+    for (const auto& station : kStations) {
+        huxtest::DefineStation(station.rtu, kRtuRiver, station.rtu * 100, kDataWaterLevel, station.name);
+        Db().AddStation(station.code, station.name);
+        Dispatch(station.rtu, {MakeSample(station.rtu * 100, MinutesAfterStart(5), 1.5f)});
+    }
+    for (const auto& station : kStations) {
+        SCOPED_TRACE(station.code);
+        EXPECT_EQ(ExternalRows("ST_RIVER_R", "STCD,Z", station.code),
+                  (std::vector<huxtest::Row>{{station.code, GetParam() == Engine::sqlite ? "1.5" : "1.500"}}));
+        EXPECT_EQ(LocalRows(station.code, "ST_RIVER_R", "Z").size(), 1u);
+        EXPECT_EQ(ExtDBStationExists(station.code).kind(), huxtest::kDone);
+        EXPECT_EQ(Db().Query("SELECT STNM FROM " + Db().Table("ST_STBPRP_B") +
+                             " WHERE STCD=" + huxtest::SqlLiteral(station.code)),
+                  (std::vector<huxtest::Row>{{station.name}}));
+    }
+    EXPECT_TRUE(HostLogLinesWith("Error").empty());
+}
+
+// Codes that differ only in the case of a letter, or in a trailing blank,
+// name two stations, as their two caches do: the samples of one time keep
+// a row each, whichever comes first.
+TEST_P(DispatcherTest, CodesThatDifferInCaseOrATrailingBlankAreTwoStations)
+{
+    // The schema's STCD takes the database's collation, utf8mb4_general_ci,
+    // which compares without regard to case and trailing blanks: the second
+    // code's probe finds the first one's row, and its update overwrites it.
+    if (GetParam() == Engine::mariadb) GTEST_SKIP() << "STCD's collation on MariaDB makes the codes one station";
+    const struct {
+        int rtu;
+        const char* code;
+        float level;
+    } kStations[] = {{1211, "abc", 1.5f}, {1212, "ABC", 2.5f}, {1213, "1204 ", 3.5f}, {1214, "1204", 4.5f}};
+    std::vector<std::pair<int, std::string>> codes;
+    for (const auto& station : kStations) codes.emplace_back(station.rtu, station.code);
+    MapRtus(codes);
+    std::vector<huxtest::Row> expected;
+    for (const auto& station : kStations) {
+        huxtest::DefineStation(station.rtu, kRtuRiver, station.rtu * 100, kDataWaterLevel);
+        Dispatch(station.rtu, {MakeSample(station.rtu * 100, MinutesAfterStart(5), station.level)});
+        expected.push_back({station.code, std::to_string(station.level).substr(0, 3)});
+    }
+    std::vector<huxtest::Row> written;
+    for (const huxtest::Row& row : Db().Query("SELECT STCD, Z FROM " + Db().Table("ST_RIVER_R") + " ORDER BY Z"))
+        written.push_back({row[0], row[1].substr(0, 3)});
+    EXPECT_EQ(written, expected);
+    for (const auto& station : kStations) EXPECT_EQ(LocalRows(station.code, "ST_RIVER_R", "Z").size(), 1u);
 }
 
 TEST_P(DispatcherTest, AbnormalStatesAreSkippedUnlessErrorDataIsSet)

@@ -44,7 +44,8 @@ void ExportTest::SetFlags(bool testData, bool errorData)
 std::vector<huxtest::Row> ExportTest::ExternalRows(const std::string& table, const std::string& columns,
                                                    const std::string& stcd)
 {
-    return Db().Query("SELECT " + columns + " FROM " + Db().Table(table) + " WHERE STCD='" + stcd + "' ORDER BY TM");
+    return Db().Query("SELECT " + columns + " FROM " + Db().Table(table) + " WHERE STCD=" + huxtest::SqlLiteral(stcd) +
+                      " ORDER BY TM");
 }
 
 size_t ExportTest::ExternalRowCount(const std::string& table)
