@@ -64,7 +64,7 @@ std::string CreateTableStatement(const EngineSpelling& engine, const StandardTab
 {
     std::string statement = std::string("CREATE TABLE ") + table.name + " (\n";
     for (const StandardColumn& column : table.columns) statement += ColumnLine(engine, column) + ",\n";
-    return statement + KeyLine(table) + "\n);\n";
+    return statement + KeyLine(table) + "\n)" + engine.tableOptions + ";\n";
 }
 
 std::string SchemaFileText(const EngineSpelling& engine, DatabaseType type)

@@ -17,6 +17,12 @@ struct EngineSpelling {
     // The commands that create the tables from a file, %s standing for the
     // file; shown in the header.
     const char* loadCommand;
+    // Text comparison as on PostgreSQL, whose codes differ in case and whose
+    // char(n) ignores trailing blanks while varchar(n) keeps them: the
+    // collation after a char(n) type, and the table's own options after its
+    // closing parenthesis; empty where the engine compares so by itself.
+    const char* fixedTextCollation;
+    const char* tableOptions;
 };
 
 // Every engine that schema/ holds files for, in the order they are written.

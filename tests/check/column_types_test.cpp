@@ -102,9 +102,10 @@ const ColumnCase kWrongColumns[] = {
      "MODIFY FACTV numeric(7,3)"},
     {"IntervalSinglePrecision", Engine::mariadb, 1, "ST_PPTN_R", "INTV", "float", "float", "numeric(5,2)",
      "MODIFY INTV numeric(5,2)"},
-    {"TrendBit", Engine::mariadb, 1, "ST_RSVR_R", "RWPTN", "bit(1)", "bit", "char(1)", "MODIFY RWPTN char(1)"},
+    {"TrendBit", Engine::mariadb, 1, "ST_RSVR_R", "RWPTN", "bit(1)", "bit", "char(1)",
+     "MODIFY RWPTN char(1) COLLATE utf8mb4_bin"},
     {"StationCodeNumber", Engine::mariadb, 1, "ST_V_R", "STCD", "integer", "integer", "char(8)",
-     "MODIFY STCD char(8) NOT NULL"},
+     "MODIFY STCD char(8) COLLATE utf8mb4_bin NOT NULL"},
 };
 
 // Spelled otherwise than the standard, each takes what the statements

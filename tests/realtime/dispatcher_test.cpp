@@ -170,10 +170,6 @@ TEST_P(DispatcherTest, ChineseCodesAndNamesGoThroughUnchanged)
 // a row each, whichever comes first.
 TEST_P(DispatcherTest, CodesThatDifferInCaseOrATrailingBlankAreTwoStations)
 {
-    // The schema's STCD takes the database's collation, utf8mb4_general_ci,
-    // which compares without regard to case and trailing blanks: the second
-    // code's probe finds the first one's row, and its update overwrites it.
-    if (GetParam() == Engine::mariadb) GTEST_SKIP() << "STCD's collation on MariaDB makes the codes one station";
     const struct {
         int rtu;
         const char* code;

@@ -22,6 +22,9 @@ constexpr const char* kPostgresSearchPath = "SET search_path TO wds,public";
 // a shorter one of a char column with blanks).
 constexpr const char* kStandardStationCode = "STCD char(8)";
 constexpr const char* kTestStationCode = "STCD varchar(10)";
+// MariaDB's char(n) carries a collation that pads, which a varchar must not
+// keep: the table's own, which compares exactly, then applies to it.
+constexpr const char* kMariadbStandardStationCode = "STCD char(8) COLLATE utf8mb4_bin";
 
 // The schema file that the product ships for the engine and type.
 std::string SchemaPath(Engine engine, int type)
@@ -32,9 +35,9 @@ std::string SchemaPath(Engine engine, int type)
 
 // How many columns were widened: every table has one STCD, so none means
 // the file no longer spells it as the tests expect.
-int WidenStationCode(std::string& schema)
+int WidenStationCode(Engine engine, std::string& schema)
 {
-    const std::string from = kStandardStationCode;
+    const std::string from = engine == Engine::mariadb ? kMariadbStandardStationCode : kStandardStationCode;
     int widened = 0;
     for (size_t at = schema.find(from); at != std::string::npos; at = schema.find(from, at)) {
         schema.replace(at, from.size(), kTestStationCode);
@@ -227,7 +230,7 @@ bool Sl323Database::RunSchema(int type)
     const std::string path = SchemaPath(m_engine, type);
     std::string schema = ReadFile(path);
     if (schema.empty()) return Fail("no schema " + path);
-    if (!m_options.standardStationCode && WidenStationCode(schema) == 0)
+    if (!m_options.standardStationCode && WidenStationCode(m_engine, schema) == 0)
         return Fail("no \"" + std::string(kStandardStationCode) + "\" to widen in " + path);
     const bool made = (m_engine != Engine::postgresql || m_sql->Exec(kCreatePostgresOwner, m_options.allowFailure)) &&
                       m_sql->ExecScript(schema, m_options.allowFailure);
