@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/environment_variable.h"
 #include "tests/support/program_run.h"
 #include "tests/support/server_lock.h"
 #include "tests/support/sql_connection.h"
@@ -19,18 +19,6 @@ constexpr const char* kDefaultHost = "127.0.0.1";
 constexpr const char* kDefaultPort = "3306";
 constexpr const char* kDefaultUser = "hux";
 constexpr const char* kServerScript = "/scripts/mariadb_test_server";
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string EnvOr(const char* name, const std::string& fallback)
-{
-    const std::string value = Env(name);
-    return value.empty() ? fallback : value;
-}
 
 ServerLock& MariadbLock()
 {

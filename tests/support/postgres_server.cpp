@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "tests/support/environment_variable.h"
 #include "tests/support/program_run.h"
 #include "tests/support/server_lock.h"
 #include "tests/support/sql_connection.h"
@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 constexpr const char* kDefaultHost = "127.0.0.1";
 constexpr const char* kDefaultPort = "5432";
 constexpr const char* kDefaultUser = "hux";
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string EnvOr(const char* name, const std::string& fallback)
-{
-    const std::string value = Env(name);
-    return value.empty() ? fallback : value;
-}
 
 // pg_ctl with the server's data folder, as the server's owner when the
 // test runs as another user.
