@@ -28,6 +28,7 @@
 #include "tests/support/samples.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/sql_connection.h"
+#include "tests/support/table_lock.h"
 #include "tests/support/waiting.h"
 
 namespace {
@@ -268,23 +269,11 @@ TEST_F(HostUnderAFileLimitTest, AFewHundredStationsUnderALimitOf64OpenFilesLoseN
 // the plug-in writes every reading into both databases.
 class BacklogExitTest : public huxtest::PluginWorkDirTest, public ::testing::WithParamInterface<huxtest::Engine> {};
 
-// How a session of the engine holds every table against all others, and
-// lets them go.
-struct EveryTableLock {
-    std::vector<std::string> take;
-    std::string release;
-};
-
-EveryTableLock LockOf(const huxtest::Sl323Database& database)
+std::vector<std::string> EveryTable(const huxtest::Sl323Database& database)
 {
-    std::string tables;
-    std::string writeLocks;
-    for (const std::string& table : kExternalTables) {
-        tables += (tables.empty() ? "" : ", ") + database.Table(table);
-        writeLocks += (writeLocks.empty() ? "" : ", ") + database.Table(table) + " WRITE";
-    }
-    if (database.engine() == huxtest::Engine::mariadb) return {{"LOCK TABLES " + writeLocks}, "UNLOCK TABLES"};
-    return {{"BEGIN", "LOCK TABLE " + tables + " IN ACCESS EXCLUSIVE MODE"}, "ROLLBACK"};
+    std::vector<std::string> tables;
+    for (const std::string& table : kExternalTables) tables.push_back(database.Table(table));
+    return tables;
 }
 
 TEST_P(BacklogExitTest, AnExitWithABacklogOfThousandsOfNewStationsAbandonsNothing)
@@ -300,12 +289,11 @@ TEST_P(BacklogExitTest, AnExitWithABacklogOfThousandsOfNewStationsAbandonsNothin
                                                 "--stations-per-type", "500", "--steps", "2"});
     ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
 
-    huxtest::SqlConnection locker(database.ConnectionString());
-    const EveryTableLock lock = LockOf(database);
-    for (const std::string& statement : lock.take) ASSERT_TRUE(locker.Exec(statement));
+    huxtest::TableLock lock(database, EveryTable(database));
+    ASSERT_TRUE(lock.ok());
     const auto run = huxtest::RunHuxhost({"run", HUX_PLUGIN_PATH, "--network", PathIn("network.txt"), "--replay",
                                           PathIn("replay.txt"), "--follow-clock", "--linger", "0"});
-    ASSERT_TRUE(locker.Exec(lock.release));
+    lock.Release();
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(huxtest::HostLogLinesWith("not written").empty());
 

@@ -1,65 +1,30 @@
 #include "tests/odbc/locked_scratch.h"
 
-#include <utility>
-
 namespace odbctest {
-namespace {
-
-// How a session of each server holds a table against every write, lets it
-// go again, and sees another session wait for it.
-struct LockForms {
-    std::vector<std::string> lock;
-    const char* unlock;
-    const char* waitingSessions;
-};
-
-LockForms LockFormsOf(huxtest::Engine engine, const std::string& table)
-{
-    switch (engine) {
-    case huxtest::Engine::postgresql:
-        return {
-            {"BEGIN", "LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE"},
-            "ROLLBACK",
-            "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"};
-    case huxtest::Engine::mariadb:
-        return {{"LOCK TABLES " + table + " WRITE"},
-                "UNLOCK TABLES",
-                "SELECT COUNT(*) FROM information_schema.processlist WHERE db = DATABASE() "
-                "AND state LIKE 'Waiting for table%lock'"};
-    case huxtest::Engine::sqlite:
-        break;
-    }
-    ADD_FAILURE() << "no table lock on " << huxtest::EngineName(engine);
-    return {};
-}
-
-}  // namespace
 
 void LockedScratchTest::TearDown()
 {
     UnlockScratch();
     if (m_background.joinable()) m_background.join();
     m_connection.reset();
-    m_locker.reset();
+    m_lock.reset();
     EngineTest::TearDown();
 }
 
 void LockedScratchTest::LockScratch()
 {
-    m_locker = std::make_unique<huxtest::SqlConnection>(Db().ConnectionString());
-    for (const std::string& statement : LockFormsOf(GetParam(), Scratch()).lock) ASSERT_TRUE(m_locker->Exec(statement));
-    m_locked = true;
+    m_lock = std::make_unique<huxtest::TableLock>(Db(), Scratch());
+    ASSERT_TRUE(m_lock->ok());
 }
 
 void LockedScratchTest::UnlockScratch()
 {
-    if (std::exchange(m_locked, false)) m_locker->Exec(LockFormsOf(GetParam(), Scratch()).unlock);
+    if (m_lock) m_lock->Release();
 }
 
 bool LockedScratchTest::SomeSessionWaits()
 {
-    const std::vector<huxtest::Row> rows = m_locker->Query(LockFormsOf(GetParam(), Scratch()).waitingSessions);
-    return !rows.empty() && !rows.front().empty() && rows.front().front() != "0";
+    return m_lock && m_lock->SomeSessionWaits();
 }
 
 odbc::Connection& LockedScratchTest::OpenBackgroundConnection(const odbc::StatementOptions& options)

@@ -13,6 +13,7 @@
 #include "odbc/connection.h"
 #include "tests/odbc/odbc_fixture.h"
 #include "tests/support/sql_connection.h"
+#include "tests/support/table_lock.h"
 
 namespace odbctest {
 
@@ -42,8 +43,7 @@ protected:
     std::string BlockedWrite() const;
 
 private:
-    std::unique_ptr<huxtest::SqlConnection> m_locker;
-    bool m_locked = false;
+    std::unique_ptr<huxtest::TableLock> m_lock;
     std::unique_ptr<odbc::Connection> m_connection;
     std::thread m_background;
     std::atomic<bool> m_done{false};
