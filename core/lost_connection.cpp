@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "odbc/connection_info.h"
+
 namespace {
 
 constexpr const char* kConnectionClass = "08";
@@ -62,10 +64,7 @@ constexpr const char* kLostMessage = "the connection was lost inside the transac
 
 DatabaseEngine EngineOf(SQLHDBC connection)
 {
-    char name[64] = {};
-    SQLSMALLINT length = 0;
-    if (!connection || !SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length)))
-        return DatabaseEngine::other;
+    const std::string name = odbc::InfoText(connection, SQL_DBMS_NAME);
     if (StartsWith(name, kSqliteDbmsName)) return DatabaseEngine::sqlite;
     for (const char* mariadb : kMariadbDbmsNames) {
         if (StartsWith(name, mariadb)) return DatabaseEngine::mariadb;

@@ -2,10 +2,8 @@
 
 #include <sqlext.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "core/access_driver.h"
+#include "odbc/connection_info.h"
 
 namespace {
 
@@ -22,19 +20,6 @@ const DialectRow kDialectRows[] = {
 constexpr const char* kJetFileAttribute = "DBQ";
 constexpr const char* kSqliteFileAttribute = "Database";
 
-std::string InfoText(SQLHDBC connection, SQLUSMALLINT infoType)
-{
-    std::vector<char> buffer(256);
-    SQLSMALLINT length = 0;
-    SQLRETURN rc = SQLGetInfo(connection, infoType, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length);
-    if (SQL_SUCCEEDED(rc) && static_cast<size_t>(length) >= buffer.size()) {
-        buffer.resize(static_cast<size_t>(length) + 1);
-        rc = SQLGetInfo(connection, infoType, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length);
-    }
-    if (!SQL_SUCCEEDED(rc)) return {};
-    return std::string(buffer.data(), std::min(static_cast<size_t>(length), buffer.size() - 1));
-}
-
 }  // namespace
 
 bool IsJetDriverName(const std::string& name)
@@ -49,8 +34,8 @@ SqlDialect DialectOfDriverName(const std::string& driverName)
 
 SqlDialect DialectOfConnection(SQLHDBC connection)
 {
-    const bool jet =
-        IsJetDriverName(InfoText(connection, SQL_DRIVER_NAME)) || IsJetDriverName(InfoText(connection, SQL_DBMS_NAME));
+    const bool jet = IsJetDriverName(odbc::InfoText(connection, SQL_DRIVER_NAME)) ||
+                     IsJetDriverName(odbc::InfoText(connection, SQL_DBMS_NAME));
     return jet ? SqlDialect::jet : SqlDialect::sqlite;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "odbc/connection_info.h"
 #include "odbc/handles.h"
 
 namespace odbc {
@@ -20,14 +21,6 @@ struct SessionLimit {
 constexpr SessionLimit kSessionLimits[] = {
     {"MariaDB", "SET SESSION max_statement_time="},
 };
-
-std::string DbmsName(SQLHDBC connection)
-{
-    SQLCHAR name[128] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length))) return {};
-    return reinterpret_cast<const char*>(name);
-}
 
 const SessionLimit* FindSessionLimit(const std::string& dbmsName)
 {
@@ -50,7 +43,7 @@ bool SetQueryTimeout(SQLHSTMT statement, SQLULEN seconds)
 
 bool BoundSessionStatements(SQLHDBC connection, SQLHSTMT statement, SQLULEN seconds)
 {
-    const SessionLimit* limit = FindSessionLimit(DbmsName(connection));
+    const SessionLimit* limit = FindSessionLimit(InfoText(connection, SQL_DBMS_NAME));
     if (!limit) return false;
     std::string text = limit->form + std::to_string(seconds);
     const SQLRETURN set =
