@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include "tests/support/files.h"
-#include "tests/support/mariadb_server.h"
-#include "tests/support/postgres_server.h"
 #include "tests/support/sql_connection.h"
 
 namespace firstrun {
@@ -20,9 +18,7 @@ void FirstRunTest::TearDown()
 {
     m_database.reset();
     for (const Administered& afterwards : m_afterwards) {
-        huxtest::SqlConnection admin(afterwards.engine == Engine::mariadb ? huxtest::MariadbAdminConnectionString()
-                                                                          : huxtest::PostgresAdminConnectionString(),
-                                     true);
+        huxtest::SqlConnection admin(huxtest::ServerAdminConnectionString(afterwards.engine), true);
         admin.Exec(afterwards.statement, true);
     }
     // A folder made read-only for the case is removed as any other.

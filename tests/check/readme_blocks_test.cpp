@@ -182,16 +182,10 @@ std::string AdministratorsClient(Engine engine, const std::string& folder)
     return folder;
 }
 
-std::string AdminConnectionString(Engine engine, const std::string& database)
-{
-    return engine == Engine::mariadb ? huxtest::MariadbAdminConnectionString(database)
-                                     : huxtest::PostgresAdminConnectionString(database);
-}
-
 // The database and the login that the section makes.
 void DropWhatTheReadmeMakes(Engine engine)
 {
-    huxtest::SqlConnection admin(AdminConnectionString(engine, engine == Engine::mariadb ? "" : "postgres"), true);
+    huxtest::SqlConnection admin(huxtest::ServerAdminConnectionString(engine), true);
     if (engine == Engine::mariadb) {
         admin.Exec(std::string("DROP DATABASE IF EXISTS ") + kReadmeDatabase, true);
         admin.Exec("DROP USER IF EXISTS sl323", true);
@@ -280,7 +274,7 @@ TEST_P(ReadmeBlocksTest, FirstRunWorksAsPrinted)
     EXPECT_EQ(huxtest::WithoutStartLines(huxtest::ReadFile(deployment + "/huxhost.log")), "")
         << "a first run that reaches its database logs nothing";
 
-    huxtest::SqlConnection hydro(AdminConnectionString(run.engine, kReadmeDatabase));
+    huxtest::SqlConnection hydro(huxtest::ServerAdminConnectionString(run.engine, kReadmeDatabase));
     for (const char* table : kWrittenTables) {
         const std::vector<huxtest::Row> rows =
             hydro.Query(std::string("SELECT COUNT(*) FROM ") + run.tableOwner + table);

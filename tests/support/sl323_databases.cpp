@@ -107,6 +107,12 @@ bool StartServer(Engine engine)
     return false;
 }
 
+std::string ServerAdminConnectionString(Engine engine, const std::string& database)
+{
+    if (engine == Engine::mariadb) return MariadbAdminConnectionString(database);
+    return PostgresAdminConnectionString(database.empty() ? "postgres" : database);
+}
+
 void StartStoppedServers()
 {
     if (PostgresStoppedByThisTest()) StartPostgres();
@@ -243,13 +249,9 @@ Sl323Database::~Sl323Database()
     m_sql.reset();
     if (m_serverDatabase.empty()) return;
     StartStoppedServers();
-    if (m_engine == Engine::postgresql) {
-        SqlConnection admin(PostgresAdminConnectionString(), m_options.allowFailure);
-        admin.Exec("DROP DATABASE IF EXISTS " + m_serverDatabase + " WITH (FORCE)", m_options.allowFailure);
-    } else {
-        SqlConnection admin(MariadbAdminConnectionString(), m_options.allowFailure);
-        admin.Exec("DROP DATABASE IF EXISTS " + m_serverDatabase, m_options.allowFailure);
-    }
+    SqlConnection admin(ServerAdminConnectionString(m_engine), m_options.allowFailure);
+    const std::string force = m_engine == Engine::postgresql ? " WITH (FORCE)" : "";
+    admin.Exec("DROP DATABASE IF EXISTS " + m_serverDatabase + force, m_options.allowFailure);
 }
 
 std::string Sl323Database::OwnerPrefix() const

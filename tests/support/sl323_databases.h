@@ -41,6 +41,10 @@ bool StopServer(Engine engine);
 bool StartServer(Engine engine);
 // Starts again whichever server this process stopped.
 void StartStoppedServers();
+// The test server of a server engine as its administrator, on the database
+// named, or on one that every server has (PostgreSQL's "postgres", none on
+// MariaDB) when the name is empty.
+std::string ServerAdminConnectionString(Engine engine, const std::string& database = "");
 
 struct Sl323Options {
     // Attributes of a SQLite database beyond its file, in its connection
