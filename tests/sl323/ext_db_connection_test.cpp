@@ -144,19 +144,7 @@ class MissingDatabaseTest : public ServerTest {};
 
 TEST_P(MissingDatabaseTest, TheHintNamesTheDatabaseOfTheDataSource)
 {
-    if (GetParam() == huxtest::Engine::mariadb) {
-        huxtest::RegisterDataSource("NODATABASE", huxtest::kMariadbDriver,
-                                    {{"Server", huxtest::MariadbHost()},
-                                     {"Port", huxtest::MariadbPort()},
-                                     {"Database", "no_such_database"},
-                                     {"User", huxtest::MariadbUser()}});
-    } else {
-        huxtest::RegisterDataSource("NODATABASE", "PostgreSQL Unicode",
-                                    {{"Servername", huxtest::PostgresHost()},
-                                     {"Port", huxtest::PostgresPort()},
-                                     {"Database", "no_such_database"},
-                                     {"Username", huxtest::PostgresUser()}});
-    }
+    ASSERT_TRUE(huxtest::RegisterServerDataSource(GetParam(), "NODATABASE", "no_such_database"));
     SettingsValues values;
     values.sourceName = "NODATABASE";
     ReplaceSettings(values);

@@ -113,6 +113,23 @@ std::string ServerAdminConnectionString(Engine engine, const std::string& databa
     return PostgresAdminConnectionString(database.empty() ? "postgres" : database);
 }
 
+bool RegisterServerDataSource(Engine engine, const std::string& name, const std::string& database)
+{
+    if (engine == Engine::mariadb)
+        return RegisterDataSource(name, kMariadbDriver,
+                                  {{"Server", MariadbHost()},
+                                   {"Port", MariadbPort()},
+                                   {"Database", database},
+                                   {"Uid", MariadbUser()},
+                                   {"Charset", kMariadbCharset}});
+    return RegisterDataSource(name, kPostgresDriver,
+                              {{"Servername", PostgresHost()},
+                               {"Port", PostgresPort()},
+                               {"Database", database},
+                               {"Username", PostgresUser()},
+                               {"ConnSettings", kPostgresSearchPath}});
+}
+
 void StartStoppedServers()
 {
     if (PostgresStoppedByThisTest()) StartPostgres();
@@ -184,12 +201,7 @@ bool Sl323Database::CreatePostgres()
     m_serverDatabase = database;
     m_connectionString = PostgresAdminConnectionString(database) + "ConnSettings=" + kPostgresSearchPath + ";";
     m_sql = std::make_unique<SqlConnection>(m_connectionString, m_options.allowFailure);
-    return Ready(RegisterDataSource(m_dataSource, kPostgresDriver,
-                                    {{"Servername", PostgresHost()},
-                                     {"Port", PostgresPort()},
-                                     {"Database", database},
-                                     {"Username", PostgresUser()},
-                                     {"ConnSettings", kPostgresSearchPath}}));
+    return Ready(RegisterServerDataSource(Engine::postgresql, m_dataSource, database));
 }
 
 // The tables go into a database of their own, which is what PRENAME names:
@@ -212,12 +224,7 @@ bool Sl323Database::CreateMariadb()
     m_serverDatabase = database;
     m_connectionString = MariadbAdminConnectionString(database);
     m_sql = std::make_unique<SqlConnection>(m_connectionString, m_options.allowFailure);
-    return Ready(RegisterDataSource(m_dataSource, kMariadbDriver,
-                                    {{"Server", MariadbHost()},
-                                     {"Port", MariadbPort()},
-                                     {"Database", database},
-                                     {"Uid", MariadbUser()},
-                                     {"Charset", kMariadbCharset}}));
+    return Ready(RegisterServerDataSource(Engine::mariadb, m_dataSource, database));
 }
 
 // The test's own connection and the data source are both there. Their

@@ -45,6 +45,9 @@ void StartStoppedServers();
 // named, or on one that every server has (PostgreSQL's "postgres", none on
 // MariaDB) when the name is empty.
 std::string ServerAdminConnectionString(Engine engine, const std::string& database = "");
+// Registers a data source of the name for the database on the engine's test
+// server, as the tests' account, in the driver's own keys.
+bool RegisterServerDataSource(Engine engine, const std::string& name, const std::string& database);
 
 struct Sl323Options {
     // Attributes of a SQLite database beyond its file, in its connection
