@@ -2,7 +2,6 @@
 
 #include <sqlext.h>
 
-#include <cstddef>
 #include <string>
 
 #include "odbc/connection_info.h"
@@ -48,15 +47,6 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-template <size_t N>
-bool OneOf(SQLINTEGER nativeError, const SQLINTEGER (&codes)[N])
-{
-    for (const SQLINTEGER code : codes) {
-        if (nativeError == code) return true;
-    }
-    return false;
-}
-
 constexpr const char* kLostState = "08S01";
 constexpr const char* kLostMessage = "the connection was lost inside the transaction";
 
@@ -76,9 +66,9 @@ bool EndsTheConnection(const odbc::Status& status, DatabaseEngine engine)
 {
     for (const odbc::DiagnosticRecord& record : status.records()) {
         if (StartsWith(record.state, kConnectionClass) || StartsWith(record.state, kServerShutsSession)) return true;
-        if (engine == DatabaseEngine::sqlite && OneOf(record.nativeError, kSqliteRollbackCodes)) return true;
-        if (engine == DatabaseEngine::mariadb && OneOf(record.nativeError, kMariadbLostCodes)) return true;
     }
+    if (engine == DatabaseEngine::sqlite) return status.HasNativeError(kSqliteRollbackCodes);
+    if (engine == DatabaseEngine::mariadb) return status.HasNativeError(kMariadbLostCodes);
     return false;
 }
 

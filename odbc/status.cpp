@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace odbc {
@@ -38,6 +39,13 @@ std::string Status::state() const
 SQLINTEGER Status::nativeError() const
 {
     return m_records.empty() ? 0 : m_records.front().nativeError;
+}
+
+bool Status::HasNativeError(std::span<const SQLINTEGER> codes) const
+{
+    return std::any_of(m_records.begin(), m_records.end(), [&](const DiagnosticRecord& record) {
+        return std::find(codes.begin(), codes.end(), record.nativeError) != codes.end();
+    });
 }
 
 std::string Status::message() const

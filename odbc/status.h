@@ -6,6 +6,7 @@
 
 #include <sql.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     std::string state() const;
     SQLINTEGER nativeError() const;
     std::string message() const;
+    // Some record carries one of the native codes (an engine's own error
+    // numbers, where the SQLSTATE is a general one).
+    bool HasNativeError(std::span<const SQLINTEGER> codes) const;
     // The return code, then each record as DescribeRecord gives it.
     std::string ToString() const;
     // Each record as DescribeRecord gives it, joined by "; " (empty without

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <initializer_list>
 #include <iterator>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -96,13 +95,6 @@ bool HasState(const odbc::Status& status, std::initializer_list<const char*> sta
         }
     }
     return false;
-}
-
-bool HasNativeError(const odbc::Status& status, std::span<const SQLINTEGER> codes)
-{
-    return std::any_of(status.records().begin(), status.records().end(), [&](const odbc::DiagnosticRecord& record) {
-        return std::find(codes.begin(), codes.end(), record.nativeError) != codes.end();
-    });
 }
 
 bool StateClass(const odbc::Status& status, const char* stateClass)
@@ -235,7 +227,7 @@ std::string ServerKey(const std::string& sourceName)
 bool ServerNotReached(const odbc::Status& status)
 {
     return StateClass(status, kConnectionClass) || HasState(status, {kLoginTimeout, kTimeout}) ||
-           HasNativeError(status, kMariadbServerNotReached) || HasNativeError(status, kMariadbUnknownDatabase);
+           status.HasNativeError(kMariadbServerNotReached) || status.HasNativeError(kMariadbUnknownDatabase);
 }
 
 ExtFailureDiagnosis Unreachable(const SettingsValues& settings, const odbc::Status& status, const std::string& messages)
@@ -243,7 +235,7 @@ ExtFailureDiagnosis Unreachable(const SettingsValues& settings, const odbc::Stat
     const std::string label = DataSourceLabel(settings.sourceName);
     const std::string file = DataSourceFile(settings.sourceName);
     if ((Says(messages, kMissingDatabaseMessage) && Says(messages, kDoesNotExist)) ||
-        HasNativeError(status, kMariadbUnknownDatabase))
+        status.HasNativeError(kMariadbUnknownDatabase))
         return Diagnosis(ExtFailureCause::databaseMissing, settings.sourceName,
                          "the server of data source " + label + " has no such database",
                          "correct the Database of the data source in " + file);
@@ -390,7 +382,7 @@ ExtFailureDiagnosis DiagnoseStatementFailure(const odbc::Status& status, const s
     if (HasState(status, {kRightTruncation}))
         return DiagnoseCodeTooLong(StatementStationCode(statementText), StatementTable(statementText), 0);
     if (HasState(status, {kDatatypeMismatch, kInvalidTextRepresentation}) ||
-        HasNativeError(status, kMariadbTypeRefusals))
+        status.HasNativeError(kMariadbTypeRefusals))
         return DiagnoseWrongColumnType(StatementTable(statementText));
     return {};
 }
