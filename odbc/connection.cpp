@@ -29,7 +29,7 @@ uint64_t NextGeneration()
 Connection::Connection(const HandleCustody& custody, const StatementOptions& options)
     : m_custody(custody), m_options(options), m_generation(NextGeneration())
 {
-    SharedEnvironment();
+    KeepEnvironments();
 }
 
 Connection::~Connection()

@@ -2,7 +2,11 @@
 
 #include <sqlext.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace odbc {
 
@@ -21,10 +25,41 @@ Environment::~Environment()
     if (m_handle) SQLFreeHandle(SQL_HANDLE_ENV, m_handle);
 }
 
-SQLHENV SharedEnvironment()
+namespace {
+
+class EnvironmentSet {
+public:
+    SQLHENV Next()
+    {
+        const size_t index = m_next.fetch_add(1, std::memory_order_relaxed) % kConnectionEnvironments;
+        const std::lock_guard<std::mutex> lock(m_lock);
+        std::unique_ptr<Environment>& environment = m_environments[index];
+        if (!environment || !environment->handle()) environment = std::make_unique<Environment>();
+        return environment->handle();
+    }
+
+private:
+    std::mutex m_lock;
+    std::array<std::unique_ptr<Environment>, kConnectionEnvironments> m_environments;
+    std::atomic<size_t> m_next{0};
+};
+
+EnvironmentSet& Environments()
 {
-    static const Environment environment;
-    return environment.handle();
+    static EnvironmentSet environments;
+    return environments;
+}
+
+}  // namespace
+
+SQLHENV ConnectionEnvironment()
+{
+    return Environments().Next();
+}
+
+void KeepEnvironments()
+{
+    Environments();
 }
 
 }  // namespace odbc

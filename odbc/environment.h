@@ -1,4 +1,4 @@
-// The ODBC 3 environment that every connection of the process is made in.
+// The ODBC 3 environments that the connections of the process are made in.
 #pragma once
 
 #include <sql.h>
@@ -20,11 +20,21 @@ private:
     SQLHENV m_handle = nullptr;
 };
 
-// The process's one environment, made on first use (thread-safe) and freed
-// at exit. Objects that may close a connection while they are destroyed
-// call this when they are made (Connection does), so that the environment
-// outlives them. Not to be called from a static initialiser: the driver
-// manager reads its configuration when the environment is made.
-SQLHENV SharedEnvironment();
+// How many environments the connections are spread over. A driver keeps
+// the connections of one environment in a list that it walks at each
+// connect and disconnect (the SQLite driver does), so that with thousands of
+// stations in one environment every connect would cost their number.
+inline constexpr unsigned kConnectionEnvironments = 64;
+
+// The environment for the next connection, taken in turn from the
+// process's environments: each is made at its first use (thread-safe) and
+// all are freed at exit. Null when the driver manager refuses one. Objects
+// that may close a connection while they are destroyed call
+// KeepEnvironments when they are made (Connection does), so that the
+// environments outlive them. Neither is to be called from a static
+// initialiser: the driver manager reads its configuration when an
+// environment is made.
+SQLHENV ConnectionEnvironment();
+void KeepEnvironments();
 
 }  // namespace odbc

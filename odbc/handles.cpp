@@ -77,7 +77,7 @@ Status Connect(const std::string& source, const std::string& user, const std::st
                const ConnectOptions& options, SQLHDBC* connection)
 {
     *connection = nullptr;
-    SQLHENV environment = SharedEnvironment();
+    SQLHENV environment = ConnectionEnvironment();
     if (!environment) return Status::Error(kNoEnvironmentState, kNoEnvironmentMessage);
     SQLHDBC handle = nullptr;
     const SQLRETURN allocated = SQLAllocHandle(SQL_HANDLE_DBC, environment, &handle);

@@ -5,9 +5,12 @@
 
 #include <sqlext.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "odbc/environment.h"
 #include "odbc/handles.h"
 #include "tests/odbc/locked_scratch.h"
 #include "tests/odbc/odbc_fixture.h"
@@ -183,6 +186,41 @@ TEST_P(ConnectionTest, TwoConnectionsNeverShareAGeneration)
     first.Close();
     EXPECT_NE(first.generation(), before);
     EXPECT_NE(first.generation(), second.generation());
+}
+
+// Connections are made in the process's environments in turn, so that a
+// driver's list of an environment's connections stays short; each of them
+// reaches the database, and one kept open outlives the rest being closed.
+TEST_P(ConnectionTest, ConnectionsInEveryEnvironmentReachTheDatabase)
+{
+    std::vector<std::unique_ptr<odbc::Connection>> connections;
+    for (unsigned i = 0; i < odbc::kConnectionEnvironments + 1; ++i) {
+        connections.push_back(std::make_unique<odbc::Connection>());
+        Open(*connections.back());
+        if (HasFatalFailure()) return;
+    }
+    for (size_t i = 0; i < connections.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(connections[i]
+                        ->Execute("INSERT INTO " + Scratch() + " (ID, T) VALUES (" + std::to_string(i) + ", 'x')")
+                        .exactlySuccess());
+    }
+    for (size_t i = 1; i < connections.size(); ++i) connections[i]->Close();
+    odbc::Statement count = connections[0]->Borrow();
+    ASSERT_TRUE(count.Execute("SELECT COUNT(*) FROM " + Scratch()).exactlySuccess());
+    ASSERT_TRUE(count.Fetch().exactlySuccess());
+    EXPECT_EQ(count.ColumnText(1), std::to_string(connections.size()));
+}
+
+TEST_F(ConnectTest, EnvironmentsAreTakenInTurn)
+{
+    std::set<SQLHENV> environments;
+    const SQLHENV first = odbc::ConnectionEnvironment();
+    environments.insert(first);
+    for (unsigned i = 1; i < odbc::kConnectionEnvironments; ++i) environments.insert(odbc::ConnectionEnvironment());
+    EXPECT_EQ(environments.count(nullptr), 0u);
+    EXPECT_EQ(environments.size(), odbc::kConnectionEnvironments);
+    EXPECT_EQ(odbc::ConnectionEnvironment(), first);
 }
 
 ODBC_ENGINES(ConnectionTest);
