@@ -14,6 +14,7 @@
 #include "localcache/station_files.h"
 #include "realtime/owed_station_days.h"
 #include "realtime/realtime_pass.h"
+#include "sl323/ext_db.h"
 #include "sl323/writers.h"
 
 namespace {
@@ -125,5 +126,10 @@ void PrepareStations(const std::vector<const HuxSampleBatch*>& batches, const st
         if (!station) station = AddStation(*key);
         if (!station->Connected()) unconnected.push_back(std::move(station));
     }
+    if (unconnected.empty()) return;
+    // The driver manager and the driver read each key of the external data
+    // source by parsing the whole of odbc.ini: connected before the new
+    // stations' data sources enter it, the connect does not pay for them.
+    if (!(givenUp && givenUp())) ExtDBAnswers();
     CreateMissingLocalDBs(unconnected, givenUp);
 }

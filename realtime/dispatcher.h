@@ -38,5 +38,6 @@ void DispatchBatch(const HuxSampleBatch& batch);
 // Before a pass: the station objects of the batches' stations, added to the
 // station database map where missing, and the files of those not yet
 // connected made (several at once, localcache/station_files.h) until
-// `givenUp` gives true.
+// `givenUp` gives true. When some are, the external database is connected
+// first (unless connected, or within the pause after a failed connect).
 void PrepareStations(const std::vector<const HuxSampleBatch*>& batches, const std::function<bool()>& givenUp = {});

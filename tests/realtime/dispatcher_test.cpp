@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,16 @@
 #include "core/type_registration.h"
 #include "huxhost/host_control.h"
 #include "localcache/station_databases.h"
+#include "localcache/station_key_encoding.h"
 #include "mapping/mapping_store.h"
 #include "mapping/station_code_map.h"
+#include "sl323/ext_db.h"
 #include "sl323/ext_db_exec.h"
 #include "sl323/ext_db_probe.h"
 #include "sl323/ext_db_testing.h"
 #include "tests/realtime/realtime_fixture.h"
 #include "tests/support/decimal_comma_locale.h"
+#include "tests/support/odbc_ini.h"
 #include "tests/support/store_results.h"
 
 namespace realtimetest {
@@ -309,6 +313,27 @@ TEST_P(DispatcherTest, StationWithoutALocalFileStillWritesExternallyAndRetriesLa
     ASSERT_EQ(local.size(), 1u);
     EXPECT_DOUBLE_EQ(Number(local[0][0]), 2.0);
     EXPECT_EQ(ExternalRows("ST_RIVER_R", "Z", "5002").size(), 2u);
+}
+
+// The driver manager and the driver read the external data source's keys by
+// parsing all of odbc.ini: a first pass connects before its new stations'
+// data sources enter the file, so that a new network of thousands of
+// stations does not make that connect parse thousands of sections.
+TEST_P(DispatcherTest, ExternalDatabaseConnectsBeforeNewStationsAreRegistered)
+{
+    const int sensor = DefineStation(5003, kRtuRiver, kDataWaterLevel);
+    const std::string dataSource = StationDataSourceName("5003");
+    CloseExtDB();
+    std::optional<bool> registeredAtConnect;
+    SetExtDBConnectedCallback([&] { registeredAtConnect = !huxtest::DataSourceSection(dataSource).empty(); });
+    const std::unique_ptr<OwnedSampleBatch> batch = MakeBatch(5003, {MakeSample(sensor, MinutesAfterStart(5), 1.0f)});
+    PrepareStations({&batch->batch()});
+    SetExtDBConnectedCallback({});
+
+    ASSERT_TRUE(registeredAtConnect.has_value()) << "no external connect before the pass";
+    EXPECT_FALSE(*registeredAtConnect);
+    EXPECT_FALSE(huxtest::DataSourceSection(dataSource).empty());
+    EXPECT_TRUE(LocalFileExists("5003"));
 }
 
 // A host that takes the user's locale (as a Qt application does) must not
