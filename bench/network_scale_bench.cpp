@@ -26,6 +26,7 @@
 #include "bench/realtime/bench_options.h"
 #include "bench/scale/scale_network.h"
 #include "bench/scale/scale_run.h"
+#include "huxhost/sqlite_page_cache.h"
 #include "localcache/station_connections.h"
 #include "tests/support/files.h"
 
@@ -121,6 +122,8 @@ void PrintRow(int stations, const ScaleFigures& f)
 
 int main(int argc, char** argv)
 {
+    // As huxhost does, before SQLite's first use.
+    if (const std::optional<std::string> kept = SizeSqlitePageCache()) std::fprintf(stderr, "%s\n", kept->c_str());
     Options options;
     if (!ParseOptions(argc, argv, options)) return 2;
     rtbench::BenchFolder folder(options.folder, options.keep);
