@@ -103,10 +103,7 @@ void StationConnections::EndLease(const CSaveHisData* station, const Entry* entr
     const auto found = m_entries.find(station);
     if (found == m_entries.end() || found->second.get() != entry || found->second->leases == 0) return;
     const bool idle = --found->second->leases == 0;
-    if (idle && (closeWhenIdle || !found->second->connection.connected()))
-        CloseEntry(found);
-    else if (idle)
-        KeepStatementOf(*found->second);
+    if (idle && (closeWhenIdle || !found->second->connection.connected())) CloseEntry(found);
     CloseSurplus(m_bound, nullptr);
 }
 
@@ -268,28 +265,8 @@ void StationConnections::CloseEntry(Entries::iterator entry)
 {
     if (entry->second->joined && entry->second->connection.inTransaction()) entry->second->transactionLost = true;
     if (entry->second->connection.connected()) entry->second->connection.Close();
-    ForgetStatementOf(*entry->second);
     Unlist(*entry->second);
     if (entry->second->leases == 0) m_entries.erase(entry);
-}
-
-void StationConnections::KeepStatementOf(Entry& entry)
-{
-    if (entry.keepsStatement) m_withStatement.erase(entry.withStatement);
-    m_withStatement.push_front(&entry);
-    entry.withStatement = m_withStatement.begin();
-    entry.keepsStatement = true;
-    if (m_withStatement.size() <= kIdleConnectionsWithStatement) return;
-    Entry* oldest = m_withStatement.back();
-    ForgetStatementOf(*oldest);
-    if (oldest->leases == 0) oldest->connection.ReleaseKeptStatement();
-}
-
-void StationConnections::ForgetStatementOf(Entry& entry)
-{
-    if (!entry.keepsStatement) return;
-    m_withStatement.erase(entry.withStatement);
-    entry.keepsStatement = false;
 }
 
 void StationConnections::Unlist(Entry& entry)

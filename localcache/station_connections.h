@@ -41,10 +41,6 @@ class CSaveHisData;
 inline constexpr size_t kDefaultStationConnections = 1024;
 // Files that one station connection keeps open.
 inline constexpr size_t kFilesPerStationConnection = 3;
-// Idle connections that keep their statement handle, the most recently
-// used: every other one gives it up, as the driver manager checks each
-// handle against a list of all of them, and a handle costs some 14 KiB.
-inline constexpr size_t kIdleConnectionsWithStatement = 32;
 inline constexpr size_t kParallelCommits = 8;
 
 // What the process's limit of open files allows once a quarter of it (at
@@ -143,8 +139,6 @@ private:
         std::list<Entry*>::iterator recency;
         bool joined = false;
         bool transactionLost = false;
-        bool keepsStatement = false;
-        std::list<Entry*>::iterator withStatement;
     };
     using Entries = std::unordered_map<const CSaveHisData*, std::unique_ptr<Entry>>;
 
@@ -158,10 +152,6 @@ private:
     // recency list; the entry goes unless it is leased.
     void CloseEntry(Entries::iterator entry) REQUIRES(odbc::g_accessMutex, m_lock);
     void Unlist(Entry& entry) REQUIRES(m_lock);
-    // An idle connection keeps its statement while it is among the most
-    // recently used; the one that falls out gives its statement up.
-    void KeepStatementOf(Entry& entry) REQUIRES(odbc::g_accessMutex, m_lock);
-    void ForgetStatementOf(Entry& entry) REQUIRES(m_lock);
 
     Mutex m_lock ACQUIRED_AFTER(odbc::g_accessMutex);
     Entries m_entries GUARDED_BY(m_lock);
@@ -169,7 +159,6 @@ private:
     std::list<Entry*> m_recency GUARDED_BY(m_lock);
     // Idle connections that keep their statement, the most recently used
     // first.
-    std::list<Entry*> m_withStatement GUARDED_BY(m_lock);
     size_t m_peak GUARDED_BY(m_lock) = 0;
     // The bound as the last connect found it: a lease that ends closes what
     // an earlier connect had to open beyond it.

@@ -131,11 +131,6 @@ void Connection::BoundInTime(SQLHSTMT statement)
     m_sessionBounded = BoundSessionStatements(m_handle, statement, seconds);
 }
 
-void Connection::ReleaseKeptStatement()
-{
-    if (!m_keptLent) FreeKept();
-}
-
 void Connection::FreeKept()
 {
     if (m_kept && m_handle) m_custody.freeStatement(m_handle, m_kept);

@@ -62,10 +62,6 @@ public:
     SQLHDBC handle() const { return m_handle; }
     uint64_t generation() const { return m_generation; }
 
-    // Frees the kept statement while it is not lent out, so that an idle
-    // connection holds no statement handle; the next Borrow makes one.
-    void ReleaseKeptStatement();
-
     // A statement for one use: the kept one, or a new one while that is out.
     // Empty when unconnected or when the custody makes no statement.
     Statement Borrow();
