@@ -157,8 +157,6 @@ private:
     Entries m_entries GUARDED_BY(m_lock);
     // Open connections, the most recently leased first.
     std::list<Entry*> m_recency GUARDED_BY(m_lock);
-    // Idle connections that keep their statement, the most recently used
-    // first.
     size_t m_peak GUARDED_BY(m_lock) = 0;
     // The bound as the last connect found it: a lease that ends closes what
     // an earlier connect had to open beyond it.

@@ -6,7 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+
+#include "base/mutex.h"
 
 namespace odbc {
 
@@ -32,15 +33,15 @@ public:
     SQLHENV Next()
     {
         const size_t index = m_next.fetch_add(1, std::memory_order_relaxed) % kConnectionEnvironments;
-        const std::lock_guard<std::mutex> lock(m_lock);
+        LockGuard lock(m_lock);
         std::unique_ptr<Environment>& environment = m_environments[index];
         if (!environment || !environment->handle()) environment = std::make_unique<Environment>();
         return environment->handle();
     }
 
 private:
-    std::mutex m_lock;
-    std::array<std::unique_ptr<Environment>, kConnectionEnvironments> m_environments;
+    Mutex m_lock;
+    std::array<std::unique_ptr<Environment>, kConnectionEnvironments> m_environments GUARDED_BY(m_lock);
     std::atomic<size_t> m_next{0};
 };
 
