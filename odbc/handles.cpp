@@ -26,24 +26,11 @@ SQLCHAR* TextOrNone(const std::string& text)
     return text.empty() ? nullptr : Text(text);
 }
 
-// A connection string value, braced when it holds characters that would
-// otherwise end or split it.
-std::string AttributeValue(const std::string& value)
-{
-    if (value.find_first_of(";{}= ") == std::string::npos) return value;
-    std::string braced = "{";
-    for (char c : value) {
-        braced += c;
-        if (c == '}') braced += '}';
-    }
-    return braced + "}";
-}
-
 std::string WithCredentials(std::string text, const std::string& user, const std::string& password)
 {
     if (!text.empty() && text.back() != ';') text += ';';
-    if (!user.empty()) text += "UID=" + AttributeValue(user) + ";";
-    if (!password.empty()) text += "PWD=" + AttributeValue(password) + ";";
+    if (!user.empty()) text += "UID=" + ConnectionStringValue(user) + ";";
+    if (!password.empty()) text += "PWD=" + ConnectionStringValue(password) + ";";
     return text;
 }
 
@@ -67,6 +54,17 @@ SQLRETURN ConnectHandle(SQLHDBC connection, const std::string& source, const std
 }
 
 }  // namespace
+
+std::string ConnectionStringValue(const std::string& value)
+{
+    if (value.find_first_of(";{}= ") == std::string::npos) return value;
+    std::string braced = "{";
+    for (char c : value) {
+        braced += c;
+        if (c == '}') braced += '}';
+    }
+    return braced + "}";
+}
 
 // The driver manager loads and unloads drivers through libltdl, whose state
 // it guards with a lock of its own; the setup library behind a data source

@@ -13,6 +13,8 @@
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "odbc/connection.h"
+#include "odbc/data_source_text.h"
+#include "odbc/handles.h"
 #include "sl323/ext_db_reporting.h"
 #include "sl323/ext_db_rollback_level.h"
 
@@ -57,6 +59,18 @@ bool InReconnectPause() REQUIRES(ExtDBLock())
     return g_lastFailedConnect && SteadyClock::now() - *g_lastFailedConnect < g_reconnectPause;
 }
 
+// The data source's entry as one text: by its name, the driver manager and
+// the driver would parse all of odbc.ini, a section per station, for each
+// key. A login that a connection string would carry only in braces goes by
+// name, as before.
+std::string ConnectSource(const SettingsValues& settings)
+{
+    const bool plainLogin = odbc::ConnectionStringValue(settings.user) == settings.user &&
+                            odbc::ConnectionStringValue(settings.password) == settings.password;
+    if (!plainLogin || settings.sourceName.find('=') != std::string::npos) return settings.sourceName;
+    return odbc::DataSourceConnectionText(settings.sourceName).value_or(settings.sourceName);
+}
+
 }  // namespace
 
 StoreResult OpenExtDB()
@@ -65,7 +79,7 @@ StoreResult OpenExtDB()
     const SettingsValues settings = CurrentSettings();
     ++g_connectAttempts;
     const StoreResult connected =
-        OpenThroughHost(ExtConnection(), settings.sourceName, settings.user, settings.password);
+        OpenThroughHost(ExtConnection(), ConnectSource(settings), settings.user, settings.password);
     NoteExtDBConnect(settings, connected);
     if (connected.missed()) {
         g_lastFailedConnect = SteadyClock::now();

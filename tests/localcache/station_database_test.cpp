@@ -9,11 +9,9 @@
 #include <iterator>
 #include <optional>
 #include <set>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 
-#include "base/file_descriptor.h"
 #include "core/plugin_state.h"
 #include "core/profile_file.h"
 #include "core/station_keys.h"
@@ -29,6 +27,7 @@
 #include "odbc/access_lock.h"
 #include "realtime/dispatcher.h"
 #include "tests/localcache/local_cache_fixture.h"
+#include "tests/support/file_watch.h"
 #include "tests/support/files.h"
 #include "tests/support/odbc_ini.h"
 #include "tests/support/store_results.h"
@@ -42,36 +41,6 @@ namespace fs = std::filesystem;
 
 using huxtest::DataSourceSection;
 using huxtest::RemoveDataSource;
-
-// Counts the opens, reads and writes of one file from the watch's making
-// on (inotify).
-class InotifyWatch {
-public:
-    explicit InotifyWatch(const std::string& path) : m_descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (m_descriptor.valid())
-            m_ok = inotify_add_watch(m_descriptor.get(), path.c_str(), IN_OPEN | IN_ACCESS | IN_MODIFY) >= 0;
-    }
-    bool ok() const { return m_ok; }
-    size_t Events() const
-    {
-        size_t events = 0;
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t length = read(m_descriptor.get(), buffer, sizeof buffer);
-            if (length <= 0) return events;
-            for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                ++events;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-private:
-    FileDescriptor m_descriptor;
-    bool m_ok = false;
-};
 
 const std::vector<std::string> kTables = {"ST_PPTN_R", "ST_RIVER_R", "ST_RSVR_R", "ST_PUMP_R", "ST_WAS_R", "ST_V_R"};
 const std::vector<std::string> kIndexes = {"IDXTM_PPTN_R", "IDXTM_RIVER_R", "IDXTM_RSVR_R",
@@ -195,7 +164,7 @@ TEST_F(StationDatabaseTest, ConnectsAfterTheFirstOpenNothingOfOdbcIni)
     const int sensor = DefineSensor(1204, kRtuRiver, kDataRainfall);
     auto station = Station("1204");
     ASSERT_EQ(station->OpenLocalDB().kind(), huxtest::kDone);
-    const InotifyWatch watch(PathIn("odbc.ini"));
+    const huxtest::FileWatch watch(PathIn("odbc.ini"));
     ASSERT_TRUE(watch.ok());
     for (int i = 0; i < 5; ++i) {
         station->CloseLocalDB();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -20,11 +21,13 @@
 #include "huxhost/host_control.h"
 #include "localcache/local_data_source.h"
 #include "odbc/configuration.h"
+#include "odbc/handles.h"
 #include "odbc/in_flight.h"
 #include "sl323/ext_db.h"
 #include "sl323/ext_db_exec.h"
 #include "sl323/ext_db_probe.h"
 #include "tests/sl323/writers_fixture.h"
+#include "tests/support/file_watch.h"
 #include "tests/support/odbc_ini.h"
 #include "tests/support/store_results.h"
 #include "tests/support/table_lock.h"
@@ -76,6 +79,37 @@ TEST_P(ExtDbConnectionTest, ARefusedStatementIsLoggedOnceAndTheConnectionStaysOp
     ExecExtDBSQL(RiverInsert("B"));
     EXPECT_EQ(ExtDBConnectAttempts(), 1);
     EXPECT_EQ(Rows("ST_RIVER_R", "STCD", "B").size(), 1u);
+}
+
+// The external connect reads its data source's entry once: by name, the
+// driver manager and the driver opened odbc.ini again for each key they
+// read, and beside thousands of station sections each of those parsed all
+// of them. Writing a key through the installer drops unixODBC's cache of
+// values before each connect.
+TEST_P(ExtDbConnectionTest, TheConnectReadsTheDataSourceListOnceNotForEachKey)
+{
+    UseDatabase(0);
+    CloseExtDB();
+    const SettingsValues settings = CurrentSettings();
+    const auto opensOf = [&](const std::function<void()>& connect) {
+        EXPECT_TRUE(huxtest::WriteDataSourceValue(settings.sourceName, "Description", "the SL 323 database"));
+        // An open and its close each: the kernel folds events that repeat
+        // the one before.
+        const huxtest::FileWatch watch(huxtest::DataSourceFile(), IN_OPEN | IN_CLOSE_NOWRITE);
+        EXPECT_TRUE(watch.ok());
+        connect();
+        return watch.Events() / 2;
+    };
+    const size_t byName = opensOf([&] {
+        SQLHDBC handle = nullptr;
+        EXPECT_TRUE(odbc::Connect(settings.sourceName, settings.user, settings.password, {}, &handle).successOrInfo());
+        odbc::CloseConnection(&handle);
+    });
+    const size_t byThePlugIn = opensOf([] { EXPECT_EQ(OpenExtDB().kind(), huxtest::kDone); });
+    EXPECT_GE(byName, 10u);
+    EXPECT_LE(byThePlugIn * 10, byName) << byThePlugIn << " opens against " << byName << " by name";
+    EXPECT_TRUE(Connected());
+    EXPECT_TRUE(ExecExtDBSQL(RiverInsert("40001")).done());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExtDbConnectionTest, ::testing::ValuesIn(huxtest::kEveryEngine), EngineCaseName);
