@@ -78,8 +78,8 @@ StoreResult OpenExtDB()
     LockGuard lock(ExtDBLock());
     const SettingsValues settings = CurrentSettings();
     ++g_connectAttempts;
-    const StoreResult connected =
-        OpenThroughHost(ExtConnection(), ConnectSource(settings), settings.user, settings.password);
+    const std::string source = ConnectSource(settings);
+    const StoreResult connected = OpenThroughHost(ExtConnection(), source, settings.user, settings.password);
     NoteExtDBConnect(settings, connected);
     if (connected.missed()) {
         g_lastFailedConnect = SteadyClock::now();
@@ -87,7 +87,7 @@ StoreResult OpenExtDB()
     }
     g_lastFailedConnect.reset();
     g_transaction.engine = EngineOf(ExtConnection().handle());
-    g_transaction.autocommitOnly = RefusedStatementEndsTransaction(ProtocolOfSource(settings.sourceName));
+    g_transaction.autocommitOnly = RefusedStatementEndsTransaction(ProtocolOfSource(source));
     if (g_connectedCallback) g_connectedCallback();
     return connected;
 }

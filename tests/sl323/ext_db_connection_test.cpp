@@ -81,9 +81,9 @@ TEST_P(ExtDbConnectionTest, ARefusedStatementIsLoggedOnceAndTheConnectionStaysOp
     EXPECT_EQ(Rows("ST_RIVER_R", "STCD", "B").size(), 1u);
 }
 
-// The external connect reads its data source's entry once: by name, the
-// driver manager and the driver opened odbc.ini again for each key they
-// read, and beside thousands of station sections each of those parsed all
+// The external connect reads its data source's entry once, its rollback
+// level included: by name, the driver manager and the driver opened
+// odbc.ini again for each key they read, and beside thousands of station sections each of those parsed all
 // of them. Writing a key through the installer drops unixODBC's cache of
 // values before each connect.
 TEST_P(ExtDbConnectionTest, TheConnectReadsTheDataSourceListOnceNotForEachKey)
@@ -107,7 +107,7 @@ TEST_P(ExtDbConnectionTest, TheConnectReadsTheDataSourceListOnceNotForEachKey)
     });
     const size_t byThePlugIn = opensOf([] { EXPECT_EQ(OpenExtDB().kind(), huxtest::kDone); });
     EXPECT_GE(byName, 10u);
-    EXPECT_LE(byThePlugIn * 10, byName) << byThePlugIn << " opens against " << byName << " by name";
+    EXPECT_EQ(byThePlugIn, 1u) << byName << " by name";
     EXPECT_TRUE(Connected());
     EXPECT_TRUE(ExecExtDBSQL(RiverInsert("40001")).done());
 }
