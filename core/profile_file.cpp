@@ -254,6 +254,24 @@ ProfileSections ReadProfileSections(const std::string& file)
     return sections;
 }
 
+std::optional<ProfileSectionKeys> ReadProfileSection(const std::string& file, const std::string& section)
+{
+    const auto content = ReadWholeFile(file);
+    if (!content) return std::nullopt;
+    const ProfileText text = Parse(*content);
+    const SectionRange range = FindSection(text, section);
+    if (range.header == std::string::npos) return std::nullopt;
+    ProfileSectionKeys keys;
+    for (size_t i = range.header + 1; i < range.end; ++i) {
+        const auto parsed = ParseKeyLine(text.lines[i]);
+        if (!parsed) continue;
+        bool seen = false;
+        for (const auto& [known, ignored] : keys) seen = seen || EqualNoCase(known, parsed->key);
+        if (!seen) keys.emplace_back(parsed->key, parsed->value);
+    }
+    return keys;
+}
+
 bool AppendProfileSection(const std::string& file, const std::string& section,
                           const std::vector<std::pair<std::string, std::string>>& keys, mode_t newFileMode)
 {

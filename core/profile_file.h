@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -33,6 +34,13 @@ bool WriteProfileString(const std::string& file, const std::string& section, con
 using ProfileKeys = std::map<std::string, std::string>;
 using ProfileSections = std::map<std::string, ProfileKeys>;
 ProfileSections ReadProfileSections(const std::string& file);
+
+// The keys of the first section of that name (compared without regard to
+// case), in their order and spelling, of two keys of one name the first:
+// what ReadProfileString would give for each of them. Nothing when the file
+// cannot be read or holds no such section.
+using ProfileSectionKeys = std::vector<std::pair<std::string, std::string>>;
+std::optional<ProfileSectionKeys> ReadProfileSection(const std::string& file, const std::string& section);
 
 // ASCII letters folded to lower case, as ReadProfileSections gives names.
 std::string FoldedProfileName(const std::string& name);

@@ -29,8 +29,8 @@ SQLCHAR* TextOrNone(const std::string& text)
 std::string WithCredentials(std::string text, const std::string& user, const std::string& password)
 {
     if (!text.empty() && text.back() != ';') text += ';';
-    if (!user.empty()) text += "UID=" + ConnectionStringValue(user) + ";";
-    if (!password.empty()) text += "PWD=" + ConnectionStringValue(password) + ";";
+    if (!user.empty()) text += "UID=" + ConnectionAttributeValue(user) + ";";
+    if (!password.empty()) text += "PWD=" + ConnectionAttributeValue(password) + ";";
     return text;
 }
 
@@ -55,7 +55,7 @@ SQLRETURN ConnectHandle(SQLHDBC connection, const std::string& source, const std
 
 }  // namespace
 
-std::string ConnectionStringValue(const std::string& value)
+std::string ConnectionAttributeValue(const std::string& value)
 {
     if (value.find_first_of(";{}= ") == std::string::npos) return value;
     std::string braced = "{";

@@ -26,7 +26,7 @@ Status Connect(const std::string& source, const std::string& user, const std::st
                const ConnectOptions& options, SQLHDBC* connection);
 // A value for a connection string, braced when it holds characters that
 // would otherwise end or split it.
-std::string ConnectionStringValue(const std::string& value);
+std::string ConnectionAttributeValue(const std::string& value);
 // Disconnects and frees the connection and leaves the handle null; a null
 // handle is accepted.
 void CloseConnection(SQLHDBC* connection);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/mutex.h"
+#include "core/data_source_text.h"
 #include "core/host_connection.h"
 #include "core/lost_connection.h"
 #include "core/plugin_state.h"
@@ -13,7 +14,6 @@
 #include "core/sql_text.h"
 #include "host/huxbase.h"
 #include "odbc/connection.h"
-#include "odbc/data_source_text.h"
 #include "odbc/handles.h"
 #include "sl323/ext_db_reporting.h"
 #include "sl323/ext_db_rollback_level.h"
@@ -65,10 +65,10 @@ bool InReconnectPause() REQUIRES(ExtDBLock())
 // name, as before.
 std::string ConnectSource(const SettingsValues& settings)
 {
-    const bool plainLogin = odbc::ConnectionStringValue(settings.user) == settings.user &&
-                            odbc::ConnectionStringValue(settings.password) == settings.password;
-    if (!plainLogin || settings.sourceName.find('=') != std::string::npos) return settings.sourceName;
-    return odbc::DataSourceConnectionText(settings.sourceName).value_or(settings.sourceName);
+    const bool plainLogin = odbc::ConnectionAttributeValue(settings.user) == settings.user &&
+                            odbc::ConnectionAttributeValue(settings.password) == settings.password;
+    if (!plainLogin) return settings.sourceName;
+    return DataSourceConnectionText(settings.sourceName).value_or(settings.sourceName);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Whole sections of an initialisation file, for a file of thousands of
-// them (the system odbc.ini): every section read in one go, a section
-// appended without rewriting the rest, and one replaced in place.
+// them (the system odbc.ini): every section read in one go, one section
+// in order, a section appended without rewriting the rest, and one replaced
+// in place.
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -42,6 +44,25 @@ TEST_F(ProfileSectionsTest, EverySectionIsReadAsAKeyReadFindsIt)
     EXPECT_EQ(sections, expected);
     EXPECT_EQ(ReadProfileString(kFile, "SL_1204", "DATABASE", "", 100), "/w/SL_1204.MDB");
     EXPECT_TRUE(ReadProfileSections("missing.ini").empty());
+}
+
+// One section as ReadProfileString finds its keys, but in their order and
+// spelling: what a connection string is built from.
+TEST_F(ProfileSectionsTest, OneSectionKeepsItsKeysInOrderAndSpelling)
+{
+    WriteFile(kFile,
+              "[OTHER]\nDriver=X\n"
+              "[ Ext ]\n"
+              "Servername = db.local\r\n"
+              "; a comment\n"
+              "Port=5432\n"
+              "servername=the second key of the name\n"
+              "Flag\n"
+              "[ext]\nDriver=a second section of the name\n");
+    const Keys expected = {{"Servername", "db.local"}, {"Port", "5432"}, {"Flag", ""}};
+    EXPECT_EQ(ReadProfileSection(kFile, "EXT"), expected);
+    EXPECT_EQ(ReadProfileSection(kFile, "NONE"), std::nullopt);
+    EXPECT_EQ(ReadProfileSection("missing.ini", "EXT"), std::nullopt);
 }
 
 struct AppendCase {

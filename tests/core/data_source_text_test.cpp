@@ -2,7 +2,7 @@
 // the driver first, what the driver manager would find (the first section
 // of the name, case aside; the first of each key; the user list before the
 // system list), and nothing where a connect by name must say why.
-#include "odbc/data_source_text.h"
+#include "core/data_source_text.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +12,7 @@
 #include "tests/support/odbc_ini.h"
 #include "tests/support/work_dir.h"
 
-namespace odbctest {
+namespace coretest {
 namespace {
 
 class DataSourceTextTest : public huxtest::WorkDirTest {
@@ -54,7 +54,7 @@ TEST_F(DataSourceTextTest, TheEntryBecomesADriverConnectionString)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         WriteList(huxtest::DataSourceFile(), c.list);
-        EXPECT_EQ(odbc::DataSourceConnectionText(c.name), c.text);
+        EXPECT_EQ(DataSourceConnectionText(c.name), c.text);
     }
 }
 
@@ -69,13 +69,13 @@ TEST_F(DataSourceTextTest, TheUserListComesBeforeTheSystemList)
     WriteList(huxtest::DataSourceFile(), "[EXT]\nDriver=SQLite3\nDatabase=/system\n[SYS]\nDriver=SQLite3\n");
 
     WriteList(userList, "[EXT]\nDriver=SQLite3\nDatabase=/user\n");
-    EXPECT_EQ(odbc::DataSourceConnectionText("EXT"), "DRIVER={SQLite3};Database=/user;");
-    EXPECT_EQ(odbc::DataSourceConnectionText("SYS"), "DRIVER={SQLite3};");
+    EXPECT_EQ(DataSourceConnectionText("EXT"), "DRIVER={SQLite3};Database=/user;");
+    EXPECT_EQ(DataSourceConnectionText("SYS"), "DRIVER={SQLite3};");
     WriteList(userList, "[EXT]\nDatabase=/user\n");
-    EXPECT_EQ(odbc::DataSourceConnectionText("EXT"), std::nullopt);
+    EXPECT_EQ(DataSourceConnectionText("EXT"), std::nullopt);
 
     setenv("ODBCINI", kept.c_str(), 1);
 }
 
 }  // namespace
-}  // namespace odbctest
+}  // namespace coretest

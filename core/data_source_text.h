@@ -8,13 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace odbc {
-
 // "DRIVER={<Driver>};<key>=<value>;..." with the entry's other keys in their
 // order, from the user list first, then the system list, as the driver
 // manager looks. Nothing when neither list has the name with a Driver, or
 // when a key or value holds ';', '{' or '}' (which not every driver reads
 // in braces): then connect by the name, which also says why it fails.
 std::optional<std::string> DataSourceConnectionText(const std::string& name);
-
-}  // namespace odbc
