@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "core/profile_file.h"
 #include "odbc/configuration.h"
 
@@ -44,7 +47,38 @@ std::optional<std::string> TextOf(const ProfileSectionKeys& keys)
     return "DRIVER={" + driver + "};" + rest;
 }
 
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// "KEY=value" of a connection string, the key without regard to case.
+std::string ConnectionStringValue(const std::string& text, const std::string& key)
+{
+    const std::string upper = Upper(text);
+    const std::string wanted = Upper(key) + "=";
+    for (size_t at = 0; at < upper.size();) {
+        const size_t end = upper.find(';', at);
+        const std::string pair = upper.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const size_t start = pair.find_first_not_of(' ');
+        if (start != std::string::npos && pair.compare(start, wanted.size(), wanted) == 0) {
+            const size_t value = at + start + wanted.size();
+            return text.substr(value, end == std::string::npos ? std::string::npos : end - value);
+        }
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string SourceKeyValue(const std::string& source, const std::string& key)
+{
+    if (source.find('=') != std::string::npos) return ConnectionStringValue(source, key);
+    return odbc::DataSourceValue(source, key);
+}
 
 std::optional<std::string> DataSourceConnectionText(const std::string& name)
 {

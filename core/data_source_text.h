@@ -14,3 +14,9 @@
 // when a key or value holds ';', '{' or '}' (which not every driver reads
 // in braces): then connect by the name, which also says why it fails.
 std::optional<std::string> DataSourceConnectionText(const std::string& name);
+
+// The value of a key of a SOURCENAME: of the connection string when it is
+// one (holds '='; the key compared without regard to case, blanks before it
+// skipped), else of the data source's entry in the lists (user list first).
+// Empty when it has none.
+std::string SourceKeyValue(const std::string& source, const std::string& key);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/data_source_text.h"
 #include "core/settings_review.h"
 #include "core/sql_text.h"
 #include "odbc/configuration.h"
@@ -217,10 +218,7 @@ ExtFailureDiagnosis Login(const SettingsValues& settings)
 // The key of the data source (or connection string) that names its server.
 std::string ServerKey(const std::string& sourceName)
 {
-    const auto has = [&](const char* key) {
-        if (sourceName.find('=') == std::string::npos) return !odbc::DataSourceValue(sourceName, key).empty();
-        return (";" + Upper(sourceName)).find(";" + Upper(key) + "=") != std::string::npos;
-    };
+    const auto has = [&](const char* key) { return !SourceKeyValue(sourceName, key).empty(); };
     return !has(kServerKey) && has(kMariadbServerKey) ? kMariadbServerKey : kServerKey;
 }
 
