@@ -127,9 +127,11 @@ void PrepareStations(const std::vector<const HuxSampleBatch*>& batches, const st
         if (!station->Connected()) unconnected.push_back(std::move(station));
     }
     if (unconnected.empty()) return;
-    // The driver manager and the driver read each key of the external data
-    // source by parsing the whole of odbc.ini: connected before the new
-    // stations' data sources enter it, the connect does not pay for them.
+    // Where the external connect goes by the data source's name (an entry
+    // that no connection string carries), the driver manager and the driver
+    // read each of its keys by parsing the whole of odbc.ini: connected
+    // before the new stations' data sources enter it, it does not pay for
+    // them.
     if (!(givenUp && givenUp())) ExtDBAnswers();
     CreateMissingLocalDBs(unconnected, givenUp);
 }
